@@ -1,0 +1,77 @@
+#include "app/dm1frm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+TDM1 *DM1 = nullptr;
+
+namespace {
+int connectionCounter = 0;
+}
+
+TDM1::TDM1(QObject *parent)
+    : QObject(parent), m_connection(QStringLiteral("ADOConnection1_%1").arg(++connectionCounter))
+{
+    setObjectName(QStringLiteral("DM1"));
+}
+
+TDM1::~TDM1() { disconnect(); }
+
+bool TDM1::connectTo(const QString &path)
+{
+    disconnect();
+    // SQLite would create a missing file; this program only opens the one it was given.
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile())
+        return false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        bool ok = db.open();
+        if (ok) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("select count(*) from 操作员")) && q.next();
+            ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            ok = ok && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        }
+        if (!ok) {
+            db.close();
+        }
+        if (ok) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            return true;
+        }
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    return false;
+}
+
+void TDM1::disconnect()
+{
+    qDeleteAll(m_datasets);
+    m_datasets.clear();
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool TDM1::isConnected() const
+{
+    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase TDM1::db() const { return QSqlDatabase::database(m_connection, false); }
+
+QSqlQueryModel *TDM1::dataset(const QString &name)
+{
+    QSqlQueryModel *&m = m_datasets[name];
+    if (!m) {
+        m = new QSqlQueryModel(this);
+        m->setObjectName(name);
+    }
+    return m;
+}

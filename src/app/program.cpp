@@ -1,0 +1,42 @@
+#include "app/program.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "app/mainfrm.h"
+
+namespace {
+
+// The dialogs that live for the whole run, created in this order after the main window:
+// xiugaicaozuoyuan, xinyewu, xiugaihuiyuan, kaleibiexiugai, xiugaileixing, danxuanxiangmu,
+// mima, xinleibie, shezhiqiankuan, duihuan, xiangxijilu, xiugaikucun.
+void createLongLivedDialogs()
+{
+}
+
+void destroyLongLivedDialogs()
+{
+}
+
+} // namespace
+
+bool startProgram()
+{
+    DM1 = new TDM1();
+    MAIN = new TMAIN();
+    if (!MAIN->startUp())
+        return false;
+    createLongLivedDialogs();
+    MAIN->showMaximized();
+    return true;
+}
+
+void endProgram()
+{
+    destroyLongLivedDialogs();
+    delete MAIN;
+    MAIN = nullptr;
+    delete loginform;
+    loginform = nullptr;
+    delete DM1;
+    DM1 = nullptr;
+}

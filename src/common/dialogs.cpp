@@ -1,0 +1,138 @@
+// Qt implementation of the dialog seam.
+#include "common/dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace salon {
+namespace {
+
+QMessageBox::Icon toQt(MsgIcon i)
+{
+    switch (i) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+class QtDialogs final : public Dialogs {
+public:
+    void message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon) override
+    {
+        QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, parent);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.exec();
+    }
+    bool question(QWidget *parent, const QString &title, const QString &text, MsgIcon icon) override
+    {
+        QMessageBox box(toQt(icon), title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        return box.exec() == QMessageBox::Ok;
+    }
+    std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
+                                     const QString &initial, bool password) override
+    {
+        QInputDialog d(parent);
+        d.setWindowTitle(title);
+        d.setLabelText(label);
+        d.setTextValue(initial);
+        d.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+        d.setOkButtonText(QStringLiteral("确定"));
+        d.setCancelButtonText(QStringLiteral("取消"));
+        if (d.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return d.textValue();
+    }
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultName,
+                         const QString &filter, QString *selectedFilter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, defaultName, filter, selectedFilter,
+                                            QFileDialog::DontConfirmOverwrite);
+    }
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    void preview(QWidget *parent, const PrintJob &job) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(job.documentName);
+        printer.setPageLayout(job.layout);
+        QPrintPreviewDialog d(&printer, parent);
+        d.setWindowTitle(job.documentName);
+        QObject::connect(&d, &QPrintPreviewDialog::paintRequested, [&](QPrinter *p) { job.paint(*p); });
+        d.exec();
+    }
+    bool print(const PrintJob &job, QString *error) override
+    {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) {
+            if (error)
+                *error = QStringLiteral("没有找到默认打印机，无法打印！");
+            return false;
+        }
+        QPrinter printer(info, QPrinter::HighResolution);
+        printer.setDocName(job.documentName);
+        printer.setPageLayout(job.layout);
+        if (!printer.isValid()) {
+            if (error)
+                *error = QStringLiteral("打印机不可用，无法打印！");
+            return false;
+        }
+        job.paint(printer);
+        return true;
+    }
+    void notice(QWidget *parent, const QString &text, int ms) override
+    {
+        QDialog d(parent, Qt::Dialog | Qt::FramelessWindowHint);
+        auto *l = new QVBoxLayout(&d);
+        auto *label = new QLabel(text, &d);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMargin(24);
+        l->addWidget(label);
+        d.setModal(true);
+        d.show();
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
+};
+
+QtDialogs &qtDialogs()
+{
+    static QtDialogs d;
+    return d;
+}
+
+Dialogs *current = nullptr;
+
+} // namespace
+
+Dialogs &Dialogs::get() { return current ? *current : qtDialogs(); }
+
+Dialogs *Dialogs::install(Dialogs *d)
+{
+    Dialogs *prev = current;
+    current = d;
+    return prev;
+}
+
+} // namespace salon

@@ -1,0 +1,109 @@
+#include "common/inifile.h"
+
+#include "common/appfolder.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace salon {
+namespace {
+
+QStringList readLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool isSection(const QString &line, QString *name)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']')))
+        return false;
+    *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+}
+
+bool isKey(const QString &line, const QString &key, QString *value)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0 || line.trimmed().startsWith(QLatin1Char(';')))
+        return false;
+    if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        return false;
+    *value = line.mid(eq + 1);
+    return true;
+}
+
+} // namespace
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    bool inSection = false;
+    QString name, value;
+    for (const QString &line : readLines(m_path)) {
+        if (isSection(line, &name))
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+        else if (inSection && isKey(line, key, &value))
+            return value;
+    }
+    return def;
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    QStringList lines = readLines(m_path);
+    const QString entry = key + QLatin1Char('=') + value;
+    int sectionStart = -1, sectionEnd = -1;
+    QString name, old;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (isSection(lines[i], &name)) {
+            if (sectionStart >= 0 && sectionEnd < 0)
+                sectionEnd = i;
+            if (sectionStart < 0 && name.compare(section, Qt::CaseInsensitive) == 0)
+                sectionStart = i;
+        } else if (sectionStart >= 0 && sectionEnd < 0 && isKey(lines[i], key, &old)) {
+            lines[i] = entry;
+            sectionStart = -2; // done
+            break;
+        }
+    }
+    if (sectionStart == -1) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+    } else if (sectionStart >= 0) {
+        int at = sectionEnd < 0 ? lines.size() : sectionEnd;
+        while (at > sectionStart + 1 && lines[at - 1].trimmed().isEmpty())
+            --at;
+        lines.insert(at, entry);
+    }
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    return f.commit();
+}
+
+QString settingsPath() { return appPath(QStringLiteral("myini.ini")); }
+
+QString readSetting(const QString &key, const QString &def)
+{
+    return IniFile(settingsPath()).readString(QStringLiteral("程序参数"), key, def);
+}
+
+bool writeSetting(const QString &key, const QString &value)
+{
+    return IniFile(settingsPath()).writeString(QStringLiteral("程序参数"), key, value);
+}
+
+} // namespace salon

@@ -1,0 +1,74 @@
+#include "common/numbers.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace salon {
+
+std::optional<double> parseNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString notANumberMessage(const QString &text)
+{
+    return QStringLiteral("“%1”不是有效的数字").arg(text);
+}
+
+QString formatNumber(double v)
+{
+    if (v == 0 || !std::isfinite(v))
+        return std::isfinite(v) ? QStringLiteral("0") : QString::number(v);
+    const double a = std::fabs(v);
+    if (a >= 1e15 || a < 1e-5)
+        return QString::number(v, 'g', 15);
+    // 'g' switches to exponents below 1e-4; write those small values in fixed form.
+    QString s = QString::number(v, 'g', 15);
+    if (s.contains(QLatin1Char('e'))) {
+        const int decimals = 15 - 1 - int(std::floor(std::log10(a)));
+        s = QString::number(v, 'f', decimals);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+    }
+    return s;
+}
+
+double Round2(double v)
+{
+    if (!std::isfinite(v) || v == 0)
+        return v;
+    // Exactly 15 significant digits as decimal text: d.dddddddddddddde±XX
+    const QString e = QString::number(std::fabs(v), 'e', 14);
+    const int ePos = e.indexOf(QLatin1Char('e'));
+    QString digits = e.left(ePos);
+    digits.remove(QLatin1Char('.'));
+    const int exp = e.mid(ePos + 1).toInt();
+    // Value = 0.digits × 10^(exp+1); keep the digits down to 10^-2.
+    const int keep = exp + 1 + 2;
+    if (keep < 0)
+        return 0.0 * v;
+    if (keep >= digits.size())
+        return v;
+    const QString kept = digits.left(keep);
+    const bool up = digits.at(keep) >= QLatin1Char('5');
+    // The kept digits are the value in hundredths; round on the first dropped digit.
+    long long hundredths = kept.isEmpty() ? 0 : kept.toLongLong();
+    if (up)
+        ++hundredths;
+    const double result = double(hundredths) / 100.0;
+    return v < 0 ? -result : result;
+}
+
+} // namespace salon

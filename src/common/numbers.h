@@ -1,0 +1,23 @@
+// Typed numbers, the 15-significant-digit number text, and points rounding.
+#pragma once
+#include <QString>
+#include <optional>
+
+namespace salon {
+
+// A typed decimal number ("12", "-3.5", ".5"); blanks around it are ignored.
+// Anything else (letters, empty text, infinity) gives nullopt.
+std::optional<double> parseNumber(const QString &text);
+
+// The message for a text that is not a number: “abc”不是有效的数字
+QString notANumberMessage(const QString &text);
+
+// General decimal form with up to 15 significant digits, no exponent for ordinary amounts,
+// no trailing zeros: 12.5 -> "12.5", 3 -> "3", 0.1+0.2 -> "0.3".
+QString formatNumber(double v);
+
+// Two decimals, halves away from zero, worked on the 15-digit decimal text of v:
+// 0.125 -> 0.13, 0.995 -> 1, 1.005 -> 1.01, -0.125 -> -0.13.
+double Round2(double v);
+
+} // namespace salon
