@@ -5,6 +5,7 @@
 #include "common/sql.h"
 
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QHeaderView>
@@ -67,8 +68,8 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// Nulls first, numbers by value, anything else by its text.
-int compareValues(const QVariant &a, const QVariant &b)
+// Nulls first, numbers by value, anything else by its text in Chinese (pinyin) order.
+int compareValues(const QVariant &a, const QVariant &b, const QCollator &collator)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
@@ -76,7 +77,8 @@ int compareValues(const QVariant &a, const QVariant &b)
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    return QString::compare(a.toString(), b.toString());
+    const int c = collator.compare(a.toString(), b.toString());
+    return c != 0 ? c : QString::compare(a.toString(), b.toString());
 }
 
 } // namespace
@@ -211,9 +213,10 @@ private:
                     col[i] = sourceValue(i, k.column);
                 cache << col;
             }
+            QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
                 for (int k = 0; k < keys.size(); ++k) {
-                    const int c = compareValues(cache[k][a], cache[k][b]);
+                    const int c = compareValues(cache[k][a], cache[k][b], collator);
                     if (c != 0)
                         return keys[k].order == Qt::AscendingOrder ? c < 0 : c > 0;
                 }

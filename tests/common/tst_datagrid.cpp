@@ -134,6 +134,14 @@ void TestDataGrid::headingClickSortsAndReverses()
     QCOMPARE(prices(), (QStringList{QString(), QStringLiteral("5"), QStringLiteral("20"), QStringLiteral("180")}));
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
     QCOMPARE(prices(), (QStringList{QStringLiteral("180"), QStringLiteral("20"), QStringLiteral("5"), QString()}));
+    // Chinese text in pinyin order: jian, ran, tang, xi.
+    const int name = m->record().indexOf(QStringLiteral("服务项目"));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(name) + h->sectionSize(name) / 2, h->height() / 2));
+    QStringList names;
+    for (int i = 0; i < g.rowCount(); ++i)
+        names << g.view()->model()->index(i, name).data().toString();
+    QCOMPARE(names, (QStringList{QStringLiteral("剪发"), QStringLiteral("染发"), QStringLiteral("烫发"), QStringLiteral("洗头")}));
 }
 
 void TestDataGrid::columnsTitlesAndExportTable()
