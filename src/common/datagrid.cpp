@@ -288,6 +288,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setWordWrap(false);
     m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
     m_footer = new DataGridFooter(this);
     m_footer->hide();
 
@@ -567,6 +568,8 @@ void DataGrid::openFind()
 
 bool DataGrid::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == m_view->viewport() && e->type() == QEvent::MouseButtonDblClick)
+        emit doubleClicked();
     if (o == m_view && e->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && currentRow() >= 0) {

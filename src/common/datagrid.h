@@ -113,6 +113,8 @@ signals:
     void currentRowChanged(int modelRow);
     // A double click on a row (or Enter on it).
     void rowActivated(int modelRow);
+    // Any double click inside the grid, also on an empty list (the export double clicks).
+    void doubleClicked();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

@@ -186,6 +186,12 @@ void TestDataGrid::keepsPositionAfterRequery()
     QCOMPARE(g.currentRow(), -1);
     QVERIFY(!g.currentKey().isValid());
     QVERIFY(g.exportTable().rows.isEmpty());
+    // A double click on the empty list still reaches the window (an export double click).
+    QSignalSpy dbl(&g, &DataGrid::doubleClicked);
+    g.resize(300, 200);
+    g.show();
+    QTest::mouseDClick(g.view()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(dbl.count(), 1);
     QCOMPARE(g.exportTable().headings, (QStringList{QStringLiteral("服务项目"), QStringLiteral("价格")}));
 }
 
