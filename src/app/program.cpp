@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
+#include "app/xiugaicaozuoyuanfrm.h"
 
 namespace {
 
@@ -11,10 +12,13 @@ namespace {
 // mima, xinleibie, shezhiqiankuan, duihuan, xiangxijilu, xiugaikucun.
 void createLongLivedDialogs()
 {
+    xiugaicaozuoyuan = new Txiugaicaozuoyuan();
 }
 
 void destroyLongLivedDialogs()
 {
+    delete xiugaicaozuoyuan;
+    xiugaicaozuoyuan = nullptr;
 }
 
 } // namespace

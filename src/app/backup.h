@@ -1,0 +1,31 @@
+// Backup, restore and initialisation of the database as a whole.
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+namespace salon {
+
+// Writes a consistent copy of the open database to target through a temporary file that is
+// then renamed over it, so an earlier file of that name is replaced whole or not at all.
+// The target's folder must exist. False with a reason on failure.
+bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr);
+
+// True when the file at path opens read-only as a sound SQLite database holding every table
+// of the live database with all of its columns.
+bool isProgramDatabase(const QSqlDatabase &live, const QString &path, QString *reason = nullptr);
+
+enum class RestoreResult { Restored, NotADatabase, Failed };
+
+// Replaces the database file of the open connection db by the database in source.
+// Refuses (NotADatabase) anything isProgramDatabase refuses, without touching anything.
+// The replaced database is first kept beside it (its path in keptCopy). The connection is
+// closed before the file is replaced; it stays closed after Restored and is open again
+// after a failure, with the old file in place.
+RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy = nullptr,
+                              QString *error = nullptr);
+
+// Empties every business table but the cash journal, resets the settings tables and
+// re-creates the administrator with the empty password, in one transaction. Throws SqlError.
+void initialiseData(const QSqlDatabase &db);
+
+} // namespace salon
