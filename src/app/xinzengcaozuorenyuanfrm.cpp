@@ -1,6 +1,7 @@
 #include "app/xinzengcaozuorenyuanfrm.h"
 
 #include "app/caozuorenyuanfrm.h"
+#include "app/childwindow.h"
 #include "app/dm1frm.h"
 #include "app/permissions.h"
 #include "common/dialogs.h"
@@ -47,7 +48,7 @@ Txinzengcaozuorenyuan::Txinzengcaozuorenyuan(QWidget *parent) : QWidget(parent)
         e->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
 }
 
 void Txinzengcaozuorenyuan::showEvent(QShowEvent *e)

@@ -1,5 +1,6 @@
 #include "app/xiugaimimafrm.h"
 
+#include "app/childwindow.h"
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "app/operators.h"
@@ -59,7 +60,7 @@ Txiugaimima::Txiugaimima(QWidget *parent) : QWidget(parent)
     for (QLineEdit *e : {Edit2, Edit3, Edit4})
         e->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, &Txiugaimima::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
 }
 
 void Txiugaimima::showEvent(QShowEvent *e)
@@ -121,5 +122,5 @@ void Txiugaimima::BitBtn1Click()
         return;
     }
     info(this, QStringLiteral("修改成功！"));
-    close();
+    closeChildWindow(this);
 }
