@@ -19,7 +19,6 @@ Txiugaimima::Txiugaimima(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("xiugaimima"));
     setWindowTitle(QStringLiteral("修改密码"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     auto *group = new QGroupBox(QStringLiteral("密码修改"), this);
     auto *grid = new QGridLayout(group);
     Label1 = new QLabel(group);
@@ -69,6 +68,7 @@ void Txiugaimima::showEvent(QShowEvent *e)
     // Once: bringing the open window forward keeps its fields.
     if (!m_shown) {
         m_shown = true;
+        minimiseAndCloseOnly(this);
         FormShow();
     }
 }
