@@ -152,8 +152,13 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
             *error = QStringLiteral("cannot write in the folder of %1").arg(target);
         return false;
     }
+    // A connection of its own: the program's connection may hold a list's query half read,
+    // which would stop VACUUM; in WAL mode this one sees every committed row just the same.
     try {
-        run(db, QStringLiteral("VACUUM INTO ?"), {tmp});
+        ReadOnlyDatabase source(db.databaseName());
+        if (!source.isOpen())
+            throw SqlError(source.db().lastError().text());
+        run(source.db(), QStringLiteral("VACUUM INTO ?"), {tmp});
     } catch (const SqlError &e) {
         QFile::remove(tmp);
         if (error)

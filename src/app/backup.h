@@ -5,7 +5,8 @@
 
 namespace salon {
 
-// Writes a consistent copy of the open database to target through a temporary file that is
+// Writes a consistent copy of the committed state of db's database file to target (VACUUM INTO
+// on a read-only connection of its own) through a temporary file that is
 // then renamed over it, so an earlier file of that name is replaced whole or not at all.
 // The target's folder must exist. False with a reason on failure.
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr);

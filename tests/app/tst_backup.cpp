@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QtTest>
 
 namespace {
@@ -75,6 +76,12 @@ void TestBackup::exitBackupReplacesTheSameDay()
 
     QVERIFY(env.start());
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    // A long list left half read by some window does not stop the backup.
+    for (int i = 0; i < 600; ++i)
+        env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
+    QSqlQueryModel *list = DM1->dataset(QStringLiteral("ADOQuery34"));
+    list->setQuery(QStringLiteral("select * from 业务员"), DM1->db());
+    QVERIFY(list->canFetchMore());
     env.dlg.answers << true << false; // exit: OK; second backup: Cancel
     QVERIFY(MAIN->close());
     QCOMPARE(itemsIn(file), QStringList{QStringLiteral("剪发")});
