@@ -328,6 +328,7 @@ bool EntryGrid::completenessTest()
         return true;
     error(window(), QStringLiteral("请将表格填写完整！"));
     goToRow(r);
+    setFocus();
     return false;
 }
 

@@ -50,6 +50,7 @@ private slots:
     void failingEditorStatementKeepsTheCell();
     void discountColumnTakesOnlyNumberKeys();
     void removingARowKeepsAThousandNumberedRows();
+    void aRefusedLeaveKeepsTheCell();
 };
 
 void TestEntryGrid::kinds_data()
@@ -345,6 +346,25 @@ void TestEntryGrid::removingARowKeepsAThousandNumberedRows()
     QCOMPARE(g.text(3, 1), QString());
     for (int r = 1; r <= 1000; ++r)
         QCOMPARE(g.text(r, 0), QString::number(r));
+}
+
+void TestEntryGrid::aRefusedLeaveKeepsTheCell()
+{
+    TestEnv env;
+    EntryGrid g(entryGridSpec(EntryGridKind::GoodsSale));
+    QList<QPair<int, int>> left;
+    g.beforeLeaveCell = [&](int row, int col) {
+        left.append({row, col});
+        return g.text(row, 6) != QStringLiteral("x");
+    };
+    g.goToCell(1, 6);
+    g.goToCell(2, 6);
+    QCOMPARE(g.currentDataRow(), 2);
+    g.setText(2, 6, QStringLiteral("x"));
+    g.goToCell(3, 1);
+    QTRY_COMPARE(g.currentDataRow(), 2);
+    QCOMPARE(g.currentColumn(), 6);
+    QCOMPARE(left, (QList<QPair<int, int>>{{1, 6}, {2, 6}}));
 }
 
 QTEST_MAIN(TestEntryGrid)
