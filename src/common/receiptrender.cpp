@@ -342,7 +342,8 @@ bool renderReceipt(const ReceiptDoc &doc, QPrinter &printer)
         return false;
     // The printer may have changed the page we asked for; lay out on the page it really has.
     const QRectF area = printer.pageLayout().paintRect(QPageLayout::Millimeter);
-    const double width = area.width() * kUnitsPerMm;
+    // A printer that refused the roll size keeps the receipt at its own width.
+    const double width = std::min(area.width(), layoutFor(doc).paintRect(QPageLayout::Millimeter).width()) * kUnitsPerMm;
     const double height = area.height() * kUnitsPerMm;
     const QList<Item> items = layoutItems(doc, width);
     const double footer = footerHeight(doc);
