@@ -26,7 +26,7 @@ struct Look {
 Look lookOf(Paper p)
 {
     switch (p) {
-    case Paper::Roll58: return {7.5, {2, 2, 2, 6}};
+    case Paper::Roll58: return {8, {2, 2, 2, 6}};
     case Paper::Roll76: return {9, {3, 3, 3, 6}};
     case Paper::Roll115:
     case Paper::Roll120: return {10, {4, 3, 4, 6}};
