@@ -107,6 +107,17 @@ Wrapped wrap(const QString &text, const QFont &font, double width)
     return w;
 }
 
+// The font made smaller (down to 55%) so that text fits on one line of the width.
+QFont shrinkToFit(const QFont &font, const QString &text, double width)
+{
+    const double natural = QFontMetricsF(font).horizontalAdvance(text);
+    if (natural <= width || natural <= 0)
+        return font;
+    QFont f = font;
+    f.setPixelSize(std::max(1, int(font.pixelSize() * std::max(0.55, width / natural))));
+    return f;
+}
+
 // Lines of wrapped text as pieces inside a cell starting at (x, y).
 void placeText(QList<Piece> &out, const Wrapped &w, const QFont &font, double x, double y, double width,
                Qt::Alignment align)
@@ -190,15 +201,24 @@ QList<Item> layoutItems(const ReceiptDoc &doc, double width)
                 Item it;
                 double h = 0;
                 QList<Wrapped> ww;
+                QList<QFont> fonts;
                 for (int c = 0; c < b.columns.size(); ++c) {
-                    const Wrapped w = wrap(c < cells.size() ? cells[c] : QString(), f, ws[c] - 2 * pad);
+                    const QString cell = c < cells.size() ? cells[c] : QString();
+                    QFont cf = f;
+                    // A number split over two lines reads as two numbers: shrink it to fit instead.
+                    if (!heading && !(b.columns[c].align & Qt::AlignLeft) && !cell.contains(QLatin1Char('\n')))
+                        cf = shrinkToFit(f, cell, ws[c] - 2 * pad);
+                    Wrapped w = wrap(cell, cf, ws[c] - 2 * pad);
+                    if (cf.pixelSize() != f.pixelSize())
+                        w.lineHeight = QFontMetricsF(f).height() * 1.15;   // centred on the row's line
                     h = std::max(h, w.height());
                     ww << w;
+                    fonts << cf;
                 }
                 h += 2 * vpad;
                 for (int c = 0; c < b.columns.size(); ++c) {
                     const Qt::Alignment al = heading ? Qt::Alignment(Qt::AlignHCenter) : b.columns[c].align;
-                    placeText(it.pieces, ww[c], f, xs[c] + pad, vpad, ws[c] - 2 * pad, al);
+                    placeText(it.pieces, ww[c], fonts[c], xs[c] + pad, vpad, ws[c] - 2 * pad, al);
                     if (b.grid) {
                         Piece box;
                         box.kind = Piece::Box;

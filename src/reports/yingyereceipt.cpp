@@ -46,9 +46,9 @@ ReceiptDoc buildBillReceipt(const BillReceipt &b, ReceiptWidth w)
                 {QStringLiteral("价格"), 1.2, num}, {QStringLiteral("数量"), 1, num},
                 {QStringLiteral("折扣"), 1, num}, {QStringLiteral("折后金额"), 1.6, num}};
     else
-        cols = {{QStringLiteral("序"), 0.6, Qt::AlignHCenter}, {QStringLiteral("项目"), 2.2},
-                {QStringLiteral("价"), 1.1, num}, {QStringLiteral("数量"), 1, num},
-                {QStringLiteral("折扣"), 1, num}, {QStringLiteral("折后价"), 1.3, num}};
+        cols = {{QStringLiteral("序"), 0.5, Qt::AlignHCenter}, {QStringLiteral("项目"), 2},
+                {QStringLiteral("价"), 1.3, num}, {QStringLiteral("数量"), 1, num},
+                {QStringLiteral("折扣"), 0.9, num}, {QStringLiteral("折后价"), 1.5, num}};
 
     QList<QStringList> rows;
     double sum = 0;

@@ -69,7 +69,9 @@ ReceiptDoc kind(int k)
         BillReceipt b{QStringLiteral("丽人美发"), QStringLiteral("谢谢惠顾！"), QStringLiteral("1002"),
                       QStringLiteral("2026-03-05"), QStringLiteral("09:05:00"), QStringLiteral("A01"),
                       QStringLiteral("张三"), QStringLiteral("138"), QStringLiteral("已付款"), QStringLiteral("0001"),
-                      QStringLiteral("99.7"), {{QStringLiteral("洗剪吹"), 38, 1, 38, 9.5, 36.1}}};
+                      QStringLiteral("99.7"),
+                      {{QStringLiteral("洗剪吹"), 38, 1, 38, 9.5, 36.1},
+                       {QStringLiteral("烫发（长发）特别护理套餐"), 1288.5, 12, 15462, 8.5, 13142.7}}};
         return buildBillReceipt(b, ReceiptWidth(k));
     }
     case 3:
@@ -122,9 +124,9 @@ void TestReceiptPdf::drawsEveryKind_data()
     QTest::addColumn<int>("k");
     QTest::addColumn<double>("widthMm");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("营业单 58") << 0 << 58.0 << QStringList{"丽人美发", "营业单", "顾客签字", "折后价", "洗剪吹", "合计：36.1", "谢谢惠顾！"};
-    QTest::newRow("营业单 76") << 1 << 76.0 << QStringList{"营业单", "单号：1002", "折后金额", "余额：99.7"};
-    QTest::newRow("营业单 120") << 2 << 120.0 << QStringList{"营业单", "服务项目", "总金额", "姓名：张三", "电话：138"};
+    QTest::newRow("营业单 58") << 0 << 58.0 << QStringList{"丽人美发", "营业单", "顾客签字", "折后价", "洗剪吹", "合计：13178.8", "谢谢惠顾！", "1288.5", "13142.7"};
+    QTest::newRow("营业单 76") << 1 << 76.0 << QStringList{"营业单", "单号：1002", "折后金额", "余额：99.7", "13142.7"};
+    QTest::newRow("营业单 120") << 2 << 120.0 << QStringList{"营业单", "服务项目", "总金额", "姓名：张三", "电话：138", "15462"};
     QTest::newRow("新增会员凭证 115") << 3 << 115.0 << QStringList{"新增会员凭证", "会员类型：金卡", "实收：900", "欢迎再来"};
     QTest::newRow("旧卡充值凭证 58") << 4 << 58.0 << QStringList{"旧卡充值凭证", "原有金额：100", "卡内余额：600"};
     QTest::newRow("补收款凭证 76") << 5 << 76.0 << QStringList{"补收款凭证", "补收金额：50", "卡内余额：0"};
