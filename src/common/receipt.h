@@ -1,13 +1,24 @@
 // Receipts and printed reports as data: a document is an ordered list of blocks on one kind of paper.
 //
-// A builder (src/reports/) fills a ReceiptDoc from plain values; renderReceipt() draws any document;
-// receiptJob() wraps it for the dialog seam (preview or print). The blocks, in the order they print:
+// A builder fills a ReceiptDoc from plain values; renderReceipt() (common/receiptrender.h) draws any
+// document; PrintReceipt() (common/printreceipt.h) prints it by the settings. The blocks, in order:
 //   text    one paragraph (shop name, title, tail, notes), wrapped to the paper width
 //   fields  one line of "label：value" pairs sharing the width
 //   rule    a horizontal line
-//   table   column headings and one row per line, each cell wrapped in its column
+//   table   column headings and one row per line; text cells wrap in their column, cells of
+//           right-aligned or centred columns (numbers) shrink to stay on one line
 //   space   empty room, e.g. for a customer's signature
-// A4 documents get a page footer on every page: the print time on the left, "x of y" on the right.
+// With pageFooter set (the A4 lists) every page ends with the print time and "x of y".
+//
+// Builders, one header per printing window, in src/reports/:
+//   yingyereceipt.h            营业单            buildBillReceipt
+//   xinkafafangreceipt.h       新增会员凭证      buildNewMemberVoucher
+//   chongzhireceipt.h          旧卡充值凭证      buildRechargeVoucher
+//   qiankuanjiezhangreceipt.h  补收款凭证        buildDebtVoucher
+//   peijianxiaoshoureceipt.h   商品销售单        buildGoodsSaleReceipt
+//   baobiaoreports.h           收款报表 / 操作人员收款报表 (A4)   buildCashReceipt / buildCashReport
+//   chongzhijilureport.h       会员充值历史记录 (A4)              buildRechargeHistory
+//   dayinshezhitest.h          the three test prints             buildTestPrint / showTestPrint
 #pragma once
 #include <QDateTime>
 #include <QList>

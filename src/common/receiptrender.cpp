@@ -190,7 +190,7 @@ QList<Item> layoutItems(const ReceiptDoc &doc, double width)
             QList<double> xs, ws;
             double x = 0;
             for (const ReceiptColumn &c : b.columns) {
-                const double cw = width * (c.weight > 0 ? c.weight : 1) / std::max(total, 1.0);
+                const double cw = width * (c.weight > 0 ? c.weight : 1) / total;
                 xs << x;
                 ws << cw;
                 x += cw;
@@ -236,12 +236,10 @@ QList<Item> layoutItems(const ReceiptDoc &doc, double width)
                 it.height = h;
                 return it;
             };
-            Item head = rowItem(b.columns.isEmpty() ? QStringList() : [&] {
-                QStringList hs;
-                for (const ReceiptColumn &c : b.columns)
-                    hs << c.heading;
-                return hs;
-            }(), fontFor(look, a4 ? TextStyle::Heading : TextStyle::Normal), true);
+            QStringList headings;
+            for (const ReceiptColumn &c : b.columns)
+                headings << c.heading;
+            Item head = rowItem(headings, fontFor(look, a4 ? TextStyle::Heading : TextStyle::Normal), true);
             head.keepWithNext = !b.rows.isEmpty();
             const int headIndex = int(items.size());
             items << head;
