@@ -28,6 +28,7 @@ private slots:
     void drawsEveryKind_data();
     void drawsEveryKind();
     void a4PagesHaveFooterAndHeadings();
+    void rollStaysOnePage();
     void seamJobDraws();
 };
 
@@ -177,6 +178,21 @@ void TestReceiptPdf::a4PagesHaveFooterAndHeadings()
         QVERIFY(text.contains(QStringLiteral("金额操作人员类别日期时间")));
     }
     QVERIFY(textOf(pdf, pages).contains(QStringLiteral("119")));
+}
+
+void TestReceiptPdf::rollStaysOnePage()
+{
+    BillReceipt b;
+    b.tail = QStringLiteral("谢谢惠顾！");
+    for (int i = 0; i < 200; ++i)
+        b.lines << BillLine{QStringLiteral("洗剪吹"), 1, 1, 1, 10, 1};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    QVERIFY(writeReceiptPdf(buildBillReceipt(b, ReceiptWidth::W58), pdf));
+    QCOMPARE(pageOf(pdf).second, 1);
+    const QString text = textOf(pdf);
+    QVERIFY(text.contains(QStringLiteral("200洗剪吹")));
+    QVERIFY(text.endsWith(QStringLiteral("合计：200余额：谢谢惠顾！")));
 }
 
 void TestReceiptPdf::seamJobDraws()
