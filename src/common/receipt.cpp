@@ -15,8 +15,6 @@ double paperWidthMm(Paper p)
     return 76.0;
 }
 
-bool isRoll(Paper p) { return p != Paper::A4; }
-
 std::optional<ReceiptWidth> receiptWidthFromSetting(const QString &setting)
 {
     // Exact comparison: " 76" or "80" print nothing.

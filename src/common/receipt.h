@@ -31,7 +31,6 @@ namespace salon {
 // Roll papers have a fixed width and grow as long as the content; A4 is portrait with pages.
 enum class Paper { Roll58, Roll76, Roll115, Roll120, A4 };
 double paperWidthMm(Paper p);
-bool isRoll(Paper p);
 
 // The width setting 宽度 of a receipt: "58", "76" or "120" exactly; anything else prints nothing.
 enum class ReceiptWidth { W58, W76, W120 };
