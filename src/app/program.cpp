@@ -3,6 +3,8 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
+#include "members/kaleibiexiugaifrm.h"
+#include "members/xinleibiefrm.h"
 
 namespace {
 
@@ -11,10 +13,16 @@ namespace {
 // mima, xinleibie, shezhiqiankuan, duihuan, xiangxijilu, xiugaikucun.
 void createLongLivedDialogs()
 {
+    kaleibiexiugai = new Tkaleibiexiugai(MAIN);
+    xinleibie = new Txinleibie(MAIN);
 }
 
 void destroyLongLivedDialogs()
 {
+    delete xinleibie;
+    xinleibie = nullptr;
+    delete kaleibiexiugai;
+    kaleibiexiugai = nullptr;
 }
 
 } // namespace
