@@ -7,6 +7,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/inifile.h"
+#include "frontdesk/xiangmujiagefrm.h"
 #include "members/leibiefrm.h"
 
 #include <QApplication>
@@ -349,7 +350,10 @@ void TMAIN::backupAtExit() {}
 void TMAIN::N2Click() {}
 void TMAIN::N11Click() {}
 void TMAIN::N34Click() {}
-void TMAIN::N43Click() {}
+void TMAIN::N43Click()
+{
+    openChild<Txiangmujiage>(QStringLiteral("服务项目/价格设置"), 100);
+}
 void TMAIN::N7Click() {}
 void TMAIN::N3Click() {}
 void TMAIN::N12Click() {}

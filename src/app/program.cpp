@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
+#include "frontdesk/xiugaileixingfrm.h"
 #include "members/kaleibiexiugaifrm.h"
 #include "members/xinleibiefrm.h"
 
@@ -14,6 +15,7 @@ namespace {
 void createLongLivedDialogs()
 {
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
+    xiugaileixing = new Txiugaileixing(MAIN);
     xinleibie = new Txinleibie(MAIN);
 }
 
@@ -21,6 +23,8 @@ void destroyLongLivedDialogs()
 {
     delete xinleibie;
     xinleibie = nullptr;
+    delete xiugaileixing;
+    xiugaileixing = nullptr;
     delete kaleibiexiugai;
     kaleibiexiugai = nullptr;
 }
