@@ -282,7 +282,7 @@ void TestEntryGrid::dropDownListsFollowTheirStatements()
     QCOMPARE(items, (QStringList{QStringLiteral("护发素"), QStringLiteral("洗发水")}));
     QVERIFY(box->isEditable());
     box->setEditText(QStringLiteral("新商品"));
-    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     QCOMPARE(g.text(1, 2), QStringLiteral("新商品"));
     QCOMPARE(g.currentColumn(), 3);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
