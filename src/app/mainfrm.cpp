@@ -13,6 +13,9 @@
 #include "common/dialogs.h"
 #include "common/inifile.h"
 #include "common/sql.h"
+#include "frontdesk/xiangmujiagefrm.h"
+#include "members/leibiefrm.h"
+
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -167,10 +170,10 @@ void TMAIN::buildToolbar()
         RzToolbar1->addWidget(b);
         RzToolbar1->addSeparator();
     };
-    add("RzToolButton4", QStringLiteral("前台营业"), QStyle::SP_DesktopIcon, [this] { invokeMenuItem(N17); });
+    add("RzToolButton4", QStringLiteral("前台营业"), QStyle::SP_DirHomeIcon, [this] { invokeMenuItem(N17); });
     add("RzToolButton6", QStringLiteral("新增会员"), QStyle::SP_FileDialogNewFolder, [this] { invokeMenuItem(N30); });
     add("RzToolButton7", QStringLiteral("会员充值"), QStyle::SP_DialogSaveButton, [this] { invokeMenuItem(N15); });
-    add("RzToolButton10", QStringLiteral("商品销售"), QStyle::SP_DriveHDIcon, [this] { invokeMenuItem(N50); });
+    add("RzToolButton10", QStringLiteral("商品销售"), QStyle::SP_DialogApplyButton, [this] { invokeMenuItem(N50); });
     add("RzToolButton8", QStringLiteral("结账报表"), QStyle::SP_FileDialogDetailedView, [this] { invokeMenuItem(N20); });
     add("RzToolButton9", QStringLiteral("帮助"), QStyle::SP_DialogHelpButton, [this] { HelpClick(); });
     add("RzToolButton2", QStringLiteral("暂时离开"), QStyle::SP_BrowserStop, [this] { RzToolButton2Click(); });
@@ -369,10 +372,13 @@ void TMAIN::backupAtExit()
         invokeMenuItem(N3);
 }
 
-void TMAIN::N2Click() {}
+void TMAIN::N2Click() { openChild<Tcaozuorenyuan>(QStringLiteral("操作人员设置"), 220); }
 void TMAIN::N11Click() { openChild<Txiugaimima>(QStringLiteral("修改密码"), 330); }
 void TMAIN::N34Click() {}
-void TMAIN::N43Click() {}
+void TMAIN::N43Click()
+{
+    openChild<Txiangmujiage>(QStringLiteral("服务项目/价格设置"), 100);
+}
 void TMAIN::N7Click() {}
 // Manual backup: the chosen name with ".bak" appended, always.
 void TMAIN::N3Click()
@@ -426,7 +432,12 @@ void TMAIN::N4Click()
     }
     info(this, QStringLiteral("初始化成功！"));
 }
-void TMAIN::N36Click() {}
+
+void TMAIN::N36Click()
+{
+    Tleibie list(this);
+    list.exec();
+}
 void TMAIN::N30Click() {}
 void TMAIN::N14Click() {}
 void TMAIN::N15Click() {}

@@ -4,6 +4,9 @@
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
+#include "frontdesk/xiugaileixingfrm.h"
+#include "members/kaleibiexiugaifrm.h"
+#include "members/xinleibiefrm.h"
 
 namespace {
 
@@ -13,10 +16,19 @@ namespace {
 void createLongLivedDialogs()
 {
     xiugaicaozuoyuan = new Txiugaicaozuoyuan();
+    kaleibiexiugai = new Tkaleibiexiugai(MAIN);
+    xiugaileixing = new Txiugaileixing(MAIN);
+    xinleibie = new Txinleibie(MAIN);
 }
 
 void destroyLongLivedDialogs()
 {
+    delete xinleibie;
+    xinleibie = nullptr;
+    delete xiugaileixing;
+    xiugaileixing = nullptr;
+    delete kaleibiexiugai;
+    kaleibiexiugai = nullptr;
     delete xiugaicaozuoyuan;
     xiugaicaozuoyuan = nullptr;
 }
