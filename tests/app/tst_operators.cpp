@@ -1,14 +1,19 @@
 // Operators and their permissions: the add window, the modify dialog and the operator list.
+#include "app/caozuorenyuanfrm.h"
+#include "app/childwindow.h"
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
 #include "app/operators.h"
 #include "app/xinzengcaozuorenyuanfrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
+#include "common/datagrid.h"
 #include "common/inifile.h"
 #include "common/passwordhash.h"
 #include "testenv.h"
 
+#include <QHeaderView>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -52,6 +57,46 @@ void fillAdd(Txinzengcaozuorenyuan *w, const QString &no, const QString &name, c
     w->Edit4->setText(pw2);
 }
 
+Tcaozuorenyuan *openList()
+{
+    MAIN->N2->trigger();
+    QApplication::processEvents();
+    return MAIN->findChild<Tcaozuorenyuan *>();
+}
+
+QList<int> tickedBoxes(Tcaozuorenyuan *w)
+{
+    QList<int> r;
+    for (int k = 0; k < 33; ++k)
+        if (w->Boxes->CheckBox[k]->isChecked())
+            r << k + 1;
+    return r;
+}
+
+int sectionTitled(QTableView *view, const QString &title)
+{
+    for (int i = 0; i < view->model()->columnCount(); ++i)
+        if (!view->isColumnHidden(i) && view->model()->headerData(i, Qt::Horizontal).toString() == title)
+            return i;
+    return -1;
+}
+
+// Clicks the cell of the 编号 column in the given row as shown.
+void clickRow(Tcaozuorenyuan *w, int viewRow)
+{
+    QTableView *view = w->DBGridEh1->view();
+    const QModelIndex idx = view->model()->index(viewRow, sectionTitled(view, QStringLiteral("编号")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(idx).center());
+}
+
+void clickHeading(Tcaozuorenyuan *w, const QString &title)
+{
+    QHeaderView *h = w->DBGridEh1->view()->horizontalHeader();
+    const int section = sectionTitled(w->DBGridEh1->view(), title);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2));
+}
+
 bool startQuietly(TestEnv &env, const QString &op = QStringLiteral("0001"), const QString &pw = QString())
 {
     salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("测试店"));
@@ -71,6 +116,9 @@ private slots:
     void modifyNewPasswordAndRefusals();
     void modifyFromEmptyList();
     void failingSaveWritesNothing();
+    void listShowsNoPasswordsAndFollowsSelection();
+    void listOpensAddAndModify();
+    void deleteTakesTheRowSeenInASortedList();
 };
 
 void TestOperators::addNumbersRowsAboveTheLargest()
@@ -299,6 +347,114 @@ void TestOperators::failingSaveWritesNothing()
     QCOMPARE(env.count(QStringLiteral("操作员")), 1);
     QCOMPARE(env.count(QStringLiteral("权限清单")), 1);
     QCOMPARE(w->Edit1->text(), QStringLiteral("0005"));
+}
+
+void TestOperators::listShowsNoPasswordsAndFollowsSelection()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("pw2"), {QStringLiteral("前台营业")});
+    env.addOperator(QStringLiteral("0003"), QStringLiteral("小张"), QStringLiteral("pw3"),
+                    {QStringLiteral("会员充值"), QStringLiteral("全部挂失历史记录")});
+    QVERIFY(startQuietly(env));
+    Tcaozuorenyuan *w = openList();
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget()->windowTitle(), QStringLiteral("操作人员设置"));
+    QCOMPARE(w->parentWidget()->pos().x(), 220);
+    const salon::GridTable shown = w->DBGridEh1->exportTable();
+    QCOMPARE(shown.headings, (QStringList{QStringLiteral("编号"), QStringLiteral("操作员")}));
+    QCOMPARE(shown.rows.size(), 2); // never the administrator
+    for (const QVariantList &row : shown.rows)
+        for (const QVariant &v : row)
+            QVERIFY(!v.toString().contains(QLatin1Char('$')));
+    QCOMPARE(w->selectedOperator(), QStringLiteral("0002"));
+    QCOMPARE(tickedBoxes(w), QList<int>{14});
+    clickRow(w, 1);
+    QCOMPARE(w->selectedOperator(), QStringLiteral("0003"));
+    QCOMPARE(tickedBoxes(w), (QList<int>{11, 32}));
+    // Ticking boxes here stores nothing.
+    w->Boxes->CheckBox[0]->setChecked(true);
+    closeChildWindow(w);
+    QTRY_VERIFY(MAIN->MdiArea->subWindowList().isEmpty());
+    QCOMPARE(env.count(QStringLiteral("权限清单")), 3);
+
+    // With only the administrator the list is empty and so are the boxes.
+    env.exec(QStringLiteral("delete from 操作员 where 操作员<>'0001'"));
+    w = openList();
+    QCOMPARE(w->DBGridEh1->rowCount(), 0);
+    QVERIFY(w->selectedOperator().isEmpty());
+    QVERIFY(tickedBoxes(w).isEmpty());
+    env.dlg.clear();
+    env.dlg.answers << true;
+    w->BitBtn3->click();
+    QCOMPARE(env.dlg.shown.size(), 2);
+    QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
+    QCOMPARE(env.count(QStringLiteral("操作员")), 1);
+}
+
+void TestOperators::listOpensAddAndModify()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("pw"), {QStringLiteral("前台营业")});
+    QVERIFY(startQuietly(env));
+    Tcaozuorenyuan *w = openList();
+    w->BitBtn1->click();
+    auto *add = MAIN->findChild<Txinzengcaozuorenyuan *>();
+    QVERIFY(add);
+    QCOMPARE(add->parentWidget()->windowTitle(), QStringLiteral("新增操作人员"));
+    fillAdd(add, QStringLiteral("0003"), QStringLiteral("小张"), QString(), QString());
+    add->BitBtn1->click();
+    QCOMPARE(w->DBGridEh1->rowCount(), 2); // the list shows the new operator at once
+    QVERIFY(MAIN->findChild<Tcaozuorenyuan *>());
+
+    clickRow(w, 0);
+    QString handed;
+    whenModal([&](QWidget *m) {
+        auto *d = qobject_cast<Txiugaicaozuoyuan *>(m);
+        if (!d)
+            return;
+        handed = d->Edit1->text();
+        d->Boxes->CheckBox[16]->setChecked(true); // 商品销售
+        d->BitBtn1->click();
+    });
+    w->BitBtn2->click();
+    QCOMPARE(handed, QStringLiteral("0002"));
+    QCOMPARE(tickedBoxes(w), (QList<int>{14, 17}));
+}
+
+void TestOperators::deleteTakesTheRowSeenInASortedList()
+{
+    TestEnv env;
+    for (const char *no : {"0002", "0003", "0004"})
+        env.addOperator(QLatin1String(no), QStringLiteral("某人"), QString(),
+                        {QStringLiteral("前台营业"), QStringLiteral("商品销售")});
+    env.exec(QStringLiteral("delete from 权限清单 where bianhao='0003' and quanxianming='前台营业'"));
+    QVERIFY(startQuietly(env));
+    Tcaozuorenyuan *w = openList();
+    clickHeading(w, QStringLiteral("编号"));
+    clickHeading(w, QStringLiteral("编号")); // descending: 0004, 0003, 0002
+    QCOMPARE(w->DBGridEh1->value(w->DBGridEh1->modelRow(0), QStringLiteral("操作员")).toString(),
+             QStringLiteral("0004"));
+    // The first row shown is the last row read.
+    clickRow(w, 0);
+    QCOMPARE(w->selectedOperator(), QStringLiteral("0004"));
+
+    env.dlg.answers << false;
+    w->BitBtn3->click();
+    QCOMPARE(env.count(QStringLiteral("操作员")), 4);
+
+    env.dlg.answers << true;
+    w->BitBtn3->click();
+    QCOMPARE(env.dlg.texts().mid(1), (QStringList{QStringLiteral("确实删除记录？该操作不可恢复！"),
+                                                  QStringLiteral("删除操作人员成功！")}));
+    QCOMPARE(env.dlg.shown[1].title, QStringLiteral("删除记录"));
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(操作员) from (select 操作员 from 操作员 order by 1)")).toString(),
+             QStringLiteral("0001,0002,0003"));
+    QCOMPARE(env.scalar(QStringLiteral("select count(*) from 权限清单 where bianhao='0004'")).toInt(), 0);
+    QCOMPARE(env.count(QStringLiteral("权限清单")), 3);
+    // The first row as shown is selected again, with its boxes.
+    QCOMPARE(w->DBGridEh1->rowCount(), 2);
+    QCOMPARE(w->selectedOperator(), QStringLiteral("0003"));
+    QCOMPARE(tickedBoxes(w), QList<int>{17});
 }
 
 QTEST_MAIN(TestOperators)
