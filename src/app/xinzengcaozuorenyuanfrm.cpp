@@ -122,5 +122,9 @@ void Txinzengcaozuorenyuan::BitBtn1Click()
     }
     info(this, QStringLiteral("新增操作人员成功！"));
     ClearInputs();
-    reopenOperatorList();
+    try {
+        reopenOperatorList();
+    } catch (const SqlError &e) {
+        error(this, e.text(), QStringLiteral("错误"));
+    }
 }

@@ -127,6 +127,10 @@ void Txiugaicaozuoyuan::BitBtn1Click()
         return;
     }
     info(this, QStringLiteral("修改操作人员成功！请牢记编号和密码！"));
-    reopenOperatorList();
+    try {
+        reopenOperatorList();
+    } catch (const SqlError &e) {
+        error(this, e.text(), QStringLiteral("错误"));
+    }
     accept();
 }
