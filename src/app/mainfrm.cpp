@@ -1,8 +1,10 @@
 #include "app/mainfrm.h"
 
+#include "app/dayinshezhifrm.h"
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "app/marquee.h"
+#include "app/yewuyuanfrm.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -347,9 +349,17 @@ void TMAIN::backupAtExit() {}
 
 void TMAIN::N2Click() {}
 void TMAIN::N11Click() {}
-void TMAIN::N34Click() {}
+void TMAIN::N34Click()
+{
+    Tyewuyuan w;
+    w.exec();
+}
 void TMAIN::N43Click() {}
-void TMAIN::N7Click() {}
+void TMAIN::N7Click()
+{
+    Tdayinshezhi w;
+    w.exec();
+}
 void TMAIN::N3Click() {}
 void TMAIN::N12Click() {}
 void TMAIN::N4Click() {}

@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
+#include "app/xinyewufrm.h"
 
 namespace {
 
@@ -11,10 +12,13 @@ namespace {
 // mima, xinleibie, shezhiqiankuan, duihuan, xiangxijilu, xiugaikucun.
 void createLongLivedDialogs()
 {
+    xinyewu = new Txinyewu();
 }
 
 void destroyLongLivedDialogs()
 {
+    delete xinyewu;
+    xinyewu = nullptr;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "app/dm1frm.h"
+#include "app/mainfrm.h"
 #include "app/program.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
@@ -111,6 +112,8 @@ bool TestEnv::start(const QString &op, const QString &password)
     whenModal([op, password](QWidget *w) { fillLogin(w, op, password); });
     const bool ok = startProgram();
     clearModalQueue();
+    if (ok && MAIN && !keepStartReminder)
+        MAIN->Timer1->stop();
     return ok;
 }
 

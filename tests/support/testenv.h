@@ -35,6 +35,9 @@ public:
                      const QStringList &permissions = {}) const;
 
     ScriptedDialogs dlg;
+    // start() switches off the main window's one-shot shop-name reminder (it opens the modal
+    // settings dialog 100 ms after the login) unless a test sets this to see it.
+    bool keepStartReminder = false;
 
 private:
     QTemporaryDir m_dir;
