@@ -20,9 +20,14 @@
 
 namespace {
 
-QQueue<std::function<void(QWidget *)>> &modalQueue()
+struct ModalAction {
+    QString name; // empty: any modal window
+    std::function<void(QWidget *)> fn;
+};
+
+QQueue<ModalAction> &modalQueue()
 {
-    static QQueue<std::function<void(QWidget *)>> q;
+    static QQueue<ModalAction> q;
     return q;
 }
 
@@ -39,7 +44,9 @@ QTimer *modalTimer()
             QWidget *w = QApplication::activeModalWidget();
             if (!w || !w->isVisible())
                 return;
-            auto fn = modalQueue().dequeue();
+            if (!modalQueue().head().name.isEmpty() && w->objectName() != modalQueue().head().name)
+                return;
+            auto fn = modalQueue().dequeue().fn;
             fn(w);
         });
         return timer;
@@ -58,7 +65,13 @@ bool copyFile(const QString &from, const QString &to)
 
 void whenModal(std::function<void(QWidget *)> fn)
 {
-    modalQueue().enqueue(std::move(fn));
+    modalQueue().enqueue({QString(), std::move(fn)});
+    modalTimer()->start();
+}
+
+void whenModal(const QString &name, std::function<void(QWidget *)> fn)
+{
+    modalQueue().enqueue({name, std::move(fn)});
     modalTimer()->start();
 }
 

@@ -46,6 +46,8 @@ private:
 
 // Runs fn on the next modal window that becomes active; queued actions run in order.
 void whenModal(std::function<void(QWidget *)> fn);
+// Same, but waits for a modal window whose objectName is name (for dialogs opened from a modal one).
+void whenModal(const QString &name, std::function<void(QWidget *)> fn);
 // Drops actions that never found their modal window; true when none was left.
 bool modalQueueEmpty();
 void clearModalQueue();
