@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace salon;
@@ -304,8 +305,12 @@ void Tdayinshezhi::setRadioGroup2ItemIndex(int i) { RadioGroup2Items[i]->setChec
 void Tdayinshezhi::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
+    if (e->spontaneous())
+        return;
+    // Centred on the desktop.
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormShow();
 }
 
 void Tdayinshezhi::FormShow()

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
 
 Txinyewu *xinyewu = nullptr;
@@ -22,7 +23,7 @@ Txinyewu::Txinyewu(QWidget *parent) : QDialog(parent)
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(180);
+    Edit1->setMinimumWidth(220);
     Edit1->installEventFilter(this);
     BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -54,8 +55,12 @@ Txinyewu::Txinyewu(QWidget *parent) : QDialog(parent)
 void Txinyewu::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
+    if (e->spontaneous())
+        return;
+    // Centred on the desktop.
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormShow();
 }
 
 void Txinyewu::FormShow() { ClearInputs(); }

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace salon;
@@ -106,8 +107,12 @@ Tyewuyuan::Tyewuyuan(QWidget *parent) : QDialog(parent)
 void Tyewuyuan::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
-        FormShow();
+    if (e->spontaneous())
+        return;
+    // Centred on the desktop.
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormShow();
 }
 
 void Tyewuyuan::FormShow()
