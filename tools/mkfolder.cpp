@@ -49,6 +49,8 @@ bool makeDatabase(const QString &schemaPath, const QString &target)
             q.addBindValue(salon::hashPassword(QString()));
             ok = q.exec() && db.commit();
         }
+        // Stored in WAL mode already, so opening a copy never rewrites its header.
+        ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("mk"));

@@ -3,18 +3,62 @@
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
 #include "app/permissions.h"
+#include "app/program.h"
 #include "common/inifile.h"
 #include "testenv.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+QStringList enabledGuardedItems()
+{
+    QStringList r;
+    for (const Permission &p : kPermissions)
+        if (MAIN->menuItem(QLatin1String(p.item))->isEnabled())
+            r << QLatin1String(p.item);
+    return r;
+}
+
+// Tries each password in turn on the open login dialog as the given operator.
+void tryPasswords(QWidget *dialog, const QString &op, const QStringList &passwords)
+{
+    for (const QString &pw : passwords) {
+        if (!dialog->isVisible())
+            return;
+        fillLogin(dialog, op, pw);
+    }
+}
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void administratorGetsAllItems();
+    void operatorGetsExactlyItsItems();
+    void toolbarObeysTheGuard();
+    void passwordCaseAndFailureLimit();
+    void fifthWrongPasswordEnds();
+    void unknownOperatorAndQuotes();
+    void typingMovesFocusAndRefusesUnknownText();
+    void missingDatabaseEndsWithoutLogin();
+    void secondInstanceEndsSilently();
+    void shopNameReminderAndCaption();
+    void emptyShopNameGivesBareTitle();
+    void backgroundPicture();
+    void childWindowsAreFoundByCaption();
+    void titleFollowsResize();
+    void closingAsksFirst();
+    void helpOpensOnlyAnExistingFile();
+    void passwordForgottenIsAdministratorOnly();
 };
 
 void TestStartup::administratorGetsAllItems()
@@ -22,10 +66,325 @@ void TestStartup::administratorGetsAllItems()
     TestEnv env;
     QVERIFY(env.start());
     QVERIFY(MAIN->isVisible());
-    for (const Permission &p : kPermissions)
-        QVERIFY2(MAIN->menuItem(QLatin1String(p.item))->isEnabled(), p.name);
+    QCOMPARE(enabledGuardedItems().size(), 33);
     QCOMPARE(MAIN->RzStatusPane1->text(), QStringLiteral("当前用户为:0001"));
     QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0001"));
+    QCOMPARE(loginform->LoginPassword(), QString());
+    QCOMPARE(MAIN->windowTitle(), QStringLiteral("Quenmar美容美发店管理系统"));
+    for (const char *always : {"N11", "N31", "N8", "N47", "N48"})
+        QVERIFY(MAIN->menuItem(QLatin1String(always))->isEnabled());
+}
+
+void TestStartup::operatorGetsExactlyItsItems()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("abc"),
+                    {QStringLiteral("积分兑换(兑换记录查询)"), QStringLiteral("前台营业")});
+    // Captions are not permission names: these two rows grant nothing.
+    env.addOperator(QStringLiteral("0003"), QStringLiteral("李四"), QStringLiteral("abc"),
+                    {QStringLiteral("会员积分兑换历史记录"), QStringLiteral("全部挂失(换卡)历史记录")});
+    QVERIFY(env.start(QStringLiteral("0002"), QStringLiteral("abc")));
+    QCOMPARE(enabledGuardedItems(), (QStringList{QStringLiteral("N5"), QStringLiteral("N17")}));
+    QCOMPARE(MAIN->RzStatusPane1->text(), QStringLiteral("当前用户为:0002"));
+    for (const char *always : {"N11", "N31", "N8", "N47", "N48"})
+        QVERIFY(MAIN->menuItem(QLatin1String(always))->isEnabled());
+    env.stop();
+
+    QVERIFY(env.start(QStringLiteral("0003"), QStringLiteral("abc")));
+    QVERIFY(enabledGuardedItems().isEmpty());
+}
+
+void TestStartup::toolbarObeysTheGuard()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QString(), {QStringLiteral("会员充值")});
+    QVERIFY(env.start(QStringLiteral("0002")));
+    int checkout = 0, recharge = 0;
+    connect(MAIN->N17, &QAction::triggered, [&] { ++checkout; });
+    connect(MAIN->N15, &QAction::triggered, [&] { ++recharge; });
+    MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton4"))->click();
+    MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton7"))->click();
+    QCOMPARE(checkout, 0);
+    QCOMPARE(recharge, 1);
+}
+
+void TestStartup::passwordCaseAndFailureLimit()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("aB1"), {});
+    whenModal([](QWidget *w) {
+        tryPasswords(w, QStringLiteral("0002"),
+                     {QStringLiteral("x"), QStringLiteral("aB2"), QStringLiteral(""), QStringLiteral("aB1 "),
+                      QStringLiteral("Ab1")});
+    });
+    QVERIFY(startProgram());
+    QCOMPARE(env.dlg.texts(), QStringList(4, QStringLiteral("密码错误，请重新输入！")));
+    QCOMPARE(env.dlg.shown.first().title, QStringLiteral("提示"));
+    QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
+    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0002"));
+    QCOMPARE(loginform->LoginPassword(), QStringLiteral("Ab1")); // as typed, for the screen lock
+}
+
+void TestStartup::fifthWrongPasswordEnds()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("pw"), {});
+    // Failures count across operators.
+    whenModal([](QWidget *w) {
+        tryPasswords(w, QStringLiteral("0001"), {QStringLiteral("a"), QStringLiteral("b")});
+        tryPasswords(w, QStringLiteral("0002"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                                 QStringLiteral("pw")});
+    });
+    QVERIFY(!startProgram());
+    QStringList expected(4, QStringLiteral("密码错误，请重新输入！"));
+    expected << QStringLiteral("密码错误超过五次，软件将被关闭！");
+    QCOMPARE(env.dlg.texts(), expected);
+    QVERIFY(!MAIN->isVisible());
+    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+}
+
+void TestStartup::unknownOperatorAndQuotes()
+{
+    TestEnv env;
+    const int operators = env.count(QStringLiteral("操作员"));
+    whenModal([](QWidget *w) {
+        auto *combo = w->findChild<QComboBox *>(QStringLiteral("cbusername"));
+        combo->setEditText(QStringLiteral("0001' or '1'='1"));
+        w->findChild<QPushButton *>(QStringLiteral("button1"))->click();
+        // Stray text must not log in as the entry that was selected before.
+        combo->setEditText(QStringLiteral("0001'--"));
+        w->findChild<QLineEdit *>(QStringLiteral("edtpassword"))->setText(QString());
+        w->findChild<QPushButton *>(QStringLiteral("button1"))->click();
+        w->findChild<QPushButton *>(QStringLiteral("button2"))->click();
+    });
+    QVERIFY(!startProgram());
+    QCOMPARE(env.dlg.texts(), QStringList(2, QStringLiteral("不存在的用户！")));
+    QCOMPARE(env.count(QStringLiteral("操作员")), operators);
+    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+}
+
+void TestStartup::typingMovesFocusAndRefusesUnknownText()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("a01"), QStringLiteral("王五"), QString(), {});
+    whenModal([&env](QWidget *w) {
+        auto *combo = w->findChild<QComboBox *>(QStringLiteral("cbusername"));
+        auto *pw = w->findChild<QLineEdit *>(QStringLiteral("edtpassword"));
+        auto *name = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        QCOMPARE(name->text(), QStringLiteral("系统管理员"));
+        QApplication::setActiveWindow(w);
+        combo->setFocus();
+        QTRY_VERIFY(combo->hasFocus());
+        QTest::keyClick(combo->lineEdit(), Qt::Key_End);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_9);
+        QTest::qWait(50);
+        QVERIFY(env.dlg.saw(QStringLiteral("不存在的用户！")));
+        QVERIFY(combo->hasFocus() || combo->lineEdit()->hasFocus());
+        QCOMPARE(name->text(), QString());
+        // Letter case aside, a typed text that names an entry selects it.
+        combo->setEditText(QStringLiteral("A01"));
+        pw->setFocus();
+        QTest::qWait(50);
+        QCOMPARE(combo->currentText(), QStringLiteral("a01"));
+        QTest::keyClick(pw, Qt::Key_Return);
+    });
+    QVERIFY(startProgram());
+    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("a01"));
+}
+
+void TestStartup::missingDatabaseEndsWithoutLogin()
+{
+    TestEnv env;
+    QVERIFY(QFile::remove(env.path(QStringLiteral("database/database.db"))));
+    bool loginShown = false;
+    whenModal([&](QWidget *w) { loginShown = true; w->close(); });
+    QVERIFY(!startProgram());
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("无法连接到指定的数据库！请重试！")});
+    QCOMPARE(env.dlg.shown.first().title, QStringLiteral("错误"));
+    QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
+    QVERIFY(!loginShown);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("database/database.db"))));
+    clearModalQueue();
+
+    // A file that is not a database is refused the same way.
+    QFile junk(env.path(QStringLiteral("database/database.db")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database at all, just text\n");
+    junk.close();
+    env.stop();
+    env.dlg.clear();
+    QVERIFY(!startProgram());
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("无法连接到指定的数据库！请重试！")});
+}
+
+void TestStartup::secondInstanceEndsSilently()
+{
+    // Run copies of the program in a folder of their own, with a private runtime folder for the lock.
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    d.mkpath(QStringLiteral("database"));
+    d.mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(d.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(QStringLiteral("salon"))));
+    QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"),
+                        d.filePath(QStringLiteral("database/database.db"))));
+    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), d.filePath(QStringLiteral("runtime")));
+
+    QProcess first;
+    first.setProcessEnvironment(penv);
+    first.start(d.filePath(QStringLiteral("salon")), {});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(d.filePath(QStringLiteral("runtime"))).entryList({QStringLiteral("*.lock")}).isEmpty(), 10000);
+
+    QProcess second;
+    second.setProcessEnvironment(penv);
+    second.start(d.filePath(QStringLiteral("salon")), {});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    QCOMPARE(first.state(), QProcess::Running); // the first copy waits at its login
+    first.kill();
+    first.waitForFinished();
+
+    // A lock left by a dead copy is taken over.
+    QProcess third;
+    third.setProcessEnvironment(penv);
+    third.start(d.filePath(QStringLiteral("salon")), {});
+    QVERIFY(third.waitForStarted());
+    QVERIFY(!third.waitForFinished(1500));
+    third.kill();
+    third.waitForFinished();
+}
+
+void TestStartup::shopNameReminderAndCaption()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    // Closes whatever the reminder opens (the settings dialog, once it exists).
+    whenModal([](QWidget *w) { w->close(); });
+    QCOMPARE(MAIN->Label1->text(), QStringLiteral("Quenmar美容美发店管理系统"));
+    QTRY_VERIFY(env.dlg.saw(QStringLiteral("请设置您的店铺名称！")));
+    const ShownMessage *m = env.dlg.find(QStringLiteral("请设置您的店铺名称！"));
+    QCOMPARE(m->title, QStringLiteral("提示"));
+    QCOMPARE(m->icon, salon::MsgIcon::Error);
+    QVERIFY(!MAIN->Timer1->isActive());
+    clearModalQueue();
+}
+
+void TestStartup::emptyShopNameGivesBareTitle()
+{
+    TestEnv env;
+    salon::writeSetting(QStringLiteral("店铺名称"), QString());
+    salon::writeSetting(QStringLiteral("广告语"), QStringLiteral("欢迎光临"));
+    QVERIFY(env.start());
+    QCOMPARE(MAIN->windowTitle(), QStringLiteral("管理系统"));
+    QCOMPARE(MAIN->Label1->text(), QStringLiteral("管理系统"));
+    QTest::qWait(300);
+    QVERIFY(!env.dlg.saw(QStringLiteral("请设置您的店铺名称！")));
+}
+
+void TestStartup::backgroundPicture()
+{
+    TestEnv env;
+    salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
+    salon::writeSetting(QStringLiteral("背景"), QString());
+    QVERIFY(env.start());
+    QVERIFY(MAIN->Image1->isVisible()); // empty 背景: the default picture
+    env.stop();
+
+    salon::writeSetting(QStringLiteral("背景"), env.path(QStringLiteral("image/none.jpg")));
+    QVERIFY(env.start());
+    QVERIFY(!MAIN->Image1->isVisible());
+    QVERIFY(env.dlg.texts().isEmpty());
+}
+
+void TestStartup::childWindowsAreFoundByCaption()
+{
+    TestEnv env;
+    salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
+    QVERIFY(env.start());
+    QVERIFY(!MAIN->ActivateChildByCaption(QStringLiteral("前台营业")));
+    QWidget *first = MAIN->openChild<QWidget>(QStringLiteral("前台营业"), 100);
+    QVERIFY(first);
+    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
+    QCOMPARE(MAIN->MdiArea->subWindowList().first()->pos(), QPoint(100, 0));
+    MAIN->MdiArea->subWindowList().first()->showMinimized();
+    QVERIFY(!MAIN->openChild<QWidget>(QStringLiteral("前台营业"), 100));
+    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
+    QVERIFY(!MAIN->MdiArea->subWindowList().first()->isMinimized());
+    QVERIFY(!MAIN->ActivateChildByCaption(QStringLiteral("前台营业 ")));
+
+    // Closed and opened again: a new window.
+    QPointer<QWidget> old = first;
+    MAIN->MdiArea->subWindowList().first()->close();
+    QTRY_VERIFY(old.isNull());
+    QVERIFY(MAIN->openChild<QWidget>(QStringLiteral("前台营业"), 100));
+    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
+}
+
+void TestStartup::titleFollowsResize()
+{
+    TestEnv env;
+    salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
+    QVERIFY(env.start());
+    MAIN->showNormal();
+    for (const QSize size : {QSize(1400, 900), QSize(801, 601)}) {
+        MAIN->resize(size);
+        QTest::qWait(20);
+        const QRect f = MAIN->frameGeometry();
+        QCOMPARE(MAIN->Label1->pos(), QPoint((f.width() - 1009) / 2, (f.height() - 130) / 2));
+    }
+    QVERIFY(MAIN->Label1->x() < 0);
+}
+
+void TestStartup::closingAsksFirst()
+{
+    TestEnv env;
+    salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
+    QVERIFY(env.start());
+    MAIN->openChild<QWidget>(QStringLiteral("业务一览"), 0);
+    env.dlg.answers << false;
+    MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton3"))->click();
+    QVERIFY(MAIN->isVisible());
+    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
+    const ShownMessage *q = env.dlg.find(QStringLiteral("确实要退出本系统吗？"));
+    QVERIFY(q);
+    QCOMPARE(q->title, QStringLiteral("系统提示"));
+    QCOMPARE(q->kind, QStringLiteral("question"));
+    env.dlg.answers << true << false; // leave; no manual backup
+    MAIN->N8->trigger();
+    QVERIFY(!MAIN->isVisible());
+}
+
+void TestStartup::helpOpensOnlyAnExistingFile()
+{
+    TestEnv env;
+    salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
+    QVERIFY(env.start());
+    MAIN->N47->trigger();
+    QVERIFY(env.dlg.opened.isEmpty());
+    QVERIFY(env.dlg.texts().isEmpty());
+    QFile help(env.path(QStringLiteral("help.chm")));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton9"))->click();
+    QCOMPARE(env.dlg.opened, QList<QUrl>{QUrl::fromLocalFile(env.path(QStringLiteral("help.chm")))});
+}
+
+void TestStartup::passwordForgottenIsAdministratorOnly()
+{
+    TestEnv env;
+    salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QString(), {});
+    QVERIFY(env.start(QStringLiteral("0002")));
+    MAIN->N31->trigger();
+    const ShownMessage *m = env.dlg.find(QStringLiteral("对不起！只有系统管理员有此权限！"));
+    QVERIFY(m);
+    QCOMPARE(m->title, QStringLiteral("错误"));
+    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 0);
 }
 
 QTEST_MAIN(TestStartup)

@@ -1,0 +1,153 @@
+// Typed numbers, the 15-digit number text, Round2, the INI file and password hashes.
+#include "common/inifile.h"
+#include "common/numbers.h"
+#include "common/passwordhash.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace salon;
+
+class TestNumbers : public QObject {
+    Q_OBJECT
+private slots:
+    void round2_data();
+    void round2();
+    void format_data();
+    void format();
+    void parse_data();
+    void parse();
+    void iniKeepsOrderAndReplacesInPlace();
+    void iniReadsDefaultsAndOtherSections();
+    void passwordsFoldOnlyAsciiLetters();
+};
+
+void TestNumbers::round2_data()
+{
+    QTest::addColumn<double>("in");
+    QTest::addColumn<double>("out");
+    QTest::newRow("half up") << 0.125 << 0.13;
+    QTest::newRow("carry to whole") << 0.995 << 1.0;
+    QTest::newRow("binary below half") << 1.005 << 1.01;
+    QTest::newRow("2.675") << 2.675 << 2.68;
+    QTest::newRow("negative half") << -0.125 << -0.13;
+    QTest::newRow("below a cent") << 0.004 << 0.0;
+    QTest::newRow("half a cent") << 0.005 << 0.01;
+    QTest::newRow("tiny") << 1e-9 << 0.0;
+    QTest::newRow("large") << 123456.785 << 123456.79;
+    QTest::newRow("already two") << 12.34 << 12.34;
+    QTest::newRow("zero") << 0.0 << 0.0;
+    QTest::newRow("sum noise") << (0.1 + 0.2) / 1.0 << 0.3;
+    QTest::newRow("third") << 10.0 / 3.0 << 3.33;
+}
+
+void TestNumbers::round2()
+{
+    QFETCH(double, in);
+    QFETCH(double, out);
+    QCOMPARE(Round2(in), out);
+}
+
+void TestNumbers::format_data()
+{
+    QTest::addColumn<double>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("decimal") << 12.5 << "12.5";
+    QTest::newRow("whole") << 3.0 << "3";
+    QTest::newRow("float noise") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("negative") << -0.5 << "-0.5";
+    QTest::newRow("third") << 1.0 / 3.0 << "0.333333333333333";
+    QTest::newRow("hundred million") << 1e8 << "100000000";
+    QTest::newRow("small") << 0.00001 << "0.00001";
+    QTest::newRow("fifteen digits") << 123456789012.345 << "123456789012.345";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+}
+
+void TestNumbers::format()
+{
+    QFETCH(double, in);
+    QFETCH(QString, out);
+    QCOMPARE(formatNumber(in), out);
+}
+
+void TestNumbers::parse_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("out");
+    QTest::newRow("blanks") << " 12.5 " << true << 12.5;
+    QTest::newRow("negative") << "-3" << true << -3.0;
+    QTest::newRow("leading dot") << ".5" << true << 0.5;
+    QTest::newRow("trailing dot") << "5." << true << 5.0;
+    QTest::newRow("letters") << "abc" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("comma") << "1,5" << false << 0.0;
+    QTest::newRow("two dots") << "1.2.3" << false << 0.0;
+    QTest::newRow("infinity") << "inf" << false << 0.0;
+    QTest::newRow("overflow") << "1e999" << false << 0.0;
+    QTest::newRow("quote") << "1' or '1'='1" << false << 0.0;
+}
+
+void TestNumbers::parse()
+{
+    QFETCH(QString, in);
+    QFETCH(bool, ok);
+    QFETCH(double, out);
+    const auto v = parseNumber(in);
+    QCOMPARE(v.has_value(), ok);
+    if (ok)
+        QCOMPARE(*v, out);
+    QCOMPARE(notANumberMessage(QStringLiteral("abc")), QStringLiteral("“abc”不是有效的数字"));
+}
+
+void TestNumbers::iniKeepsOrderAndReplacesInPlace()
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath(QStringLiteral("myini.ini")));
+    QVERIFY(ini.writeString(QStringLiteral("程序参数"), QStringLiteral("店铺名称"), QStringLiteral("小美's店")));
+    QVERIFY(ini.writeString(QStringLiteral("程序参数"), QStringLiteral("广告语"), QStringLiteral("欢迎光临")));
+    QVERIFY(ini.writeString(QStringLiteral("程序参数"), QStringLiteral("店铺名称"), QStringLiteral("新店")));
+    QFile f(ini.path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("[程序参数]\r\n店铺名称=新店\r\n广告语=欢迎光临\r\n"));
+    QCOMPARE(ini.readString(QStringLiteral("程序参数"), QStringLiteral("广告语"), QString()), QStringLiteral("欢迎光临"));
+}
+
+void TestNumbers::iniReadsDefaultsAndOtherSections()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("myini.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF[other]\n\xE5\xAE\xBD\xE5\xBA\xA6=58\n[\xE7\xA8\x8B\xE5\xBA\x8F\xE5\x8F\x82\xE6\x95\xB0]\n"
+            "\xE8\x83\x8C\xE6\x99\xAF=\n");
+    f.close();
+    IniFile ini(path);
+    // 宽度 stands only in another section; 背景 is present but empty.
+    QCOMPARE(ini.readString(QStringLiteral("程序参数"), QStringLiteral("宽度"), QStringLiteral("76")), QStringLiteral("76"));
+    QCOMPARE(ini.readString(QStringLiteral("程序参数"), QStringLiteral("背景"), QStringLiteral("x")), QString());
+    QCOMPARE(IniFile(dir.filePath(QStringLiteral("none.ini"))).readString(QStringLiteral("程序参数"), QStringLiteral("份数"), QStringLiteral("1")),
+             QStringLiteral("1"));
+    QVERIFY(ini.writeString(QStringLiteral("程序参数"), QStringLiteral("份数"), QStringLiteral("2")));
+    QCOMPARE(ini.readString(QStringLiteral("other"), QStringLiteral("宽度"), QString()), QStringLiteral("58"));
+    QCOMPARE(ini.readString(QStringLiteral("程序参数"), QStringLiteral("份数"), QString()), QStringLiteral("2"));
+}
+
+void TestNumbers::passwordsFoldOnlyAsciiLetters()
+{
+    const QString h = hashPassword(QStringLiteral("aB1é"));
+    QVERIFY(!h.contains(QStringLiteral("aB1")));
+    QVERIFY(verifyPassword(QStringLiteral("Ab1é"), h));
+    QVERIFY(!verifyPassword(QStringLiteral("Ab1É"), h));
+    QVERIFY(!verifyPassword(QStringLiteral("Ab1"), h));
+    QVERIFY(hashPassword(QStringLiteral("x")) != hashPassword(QStringLiteral("x"))); // salted
+    QVERIFY(verifyPassword(QString(), hashPassword(QString())));
+    QVERIFY(verifyPassword(QString(), QString()));
+    QVERIFY(!verifyPassword(QStringLiteral("a"), QString()));
+    QVERIFY(!verifyPassword(QStringLiteral("plain"), QStringLiteral("plain")));
+}
+
+QTEST_GUILESS_MAIN(TestNumbers)
+#include "tst_numbers.moc"
