@@ -57,7 +57,7 @@ private slots:
     void savedWidthReplacesAnUnknownOne();
     void emptyShopNameWritesNothing();
     void failedTableUpdateLeavesTheFileAsItWas();
-    void copiesFieldTakesDigitsAndPointOnly();
+    void fieldLimitsAndKeys();
     void backgroundPickerWritesAndReloadsAtOnce();
     void testPrintUsesChosenWidthAndTypedName();
     void startReminderOpensTheDialog();
@@ -223,7 +223,7 @@ void TestDayinshezhi::failedTableUpdateLeavesTheFileAsItWas()
     QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("新店"));
 }
 
-void TestDayinshezhi::copiesFieldTakesDigitsAndPointOnly()
+void TestDayinshezhi::fieldLimitsAndKeys()
 {
     TestEnv env;
     QVERIFY(env.start());
@@ -238,6 +238,11 @@ void TestDayinshezhi::copiesFieldTakesDigitsAndPointOnly()
         QTest::keyClick(d->Edit1, Qt::Key_Return);
         QTest::keyClick(d->Memo1, Qt::Key_Return);
         QCOMPARE(d->Memo1->toPlainText(), QString());
+        // The two texts keep to 250 and 255 characters, also when pasted.
+        d->Memo1->setPlainText(QString(300, QChar(0x5E97)));
+        d->Memo2->setPlainText(QString(300, QLatin1Char('x')));
+        QCOMPARE(d->Memo1->toPlainText().size(), 250);
+        QCOMPARE(d->Memo2->toPlainText().size(), 255);
     });
     QVERIFY(env.dlg.shown.isEmpty());
     QVERIFY(!QFile::exists(env.path(QStringLiteral("myini.ini"))));
