@@ -26,7 +26,7 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("loginform"));
     setWindowTitle(QStringLiteral("系统登陆"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setStyleSheet(QStringLiteral("Tloginform { background: #87CEEB; }"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -43,6 +43,7 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
     Edit1 = new QLineEdit(box);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
+    Edit1->setFocusPolicy(Qt::NoFocus);
     edtpassword = new QLineEdit(box);
     edtpassword->setObjectName(QStringLiteral("edtpassword"));
     edtpassword->setEchoMode(QLineEdit::Password);
@@ -163,10 +164,14 @@ bool Tloginform::eventFilter(QObject *o, QEvent *e)
             QTimer::singleShot(0, this, [this, next] { cbusernameExit(next); });
         }
     }
-    if (o == edtpassword && e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            button1->click();
+            // Enter moves on to the password, and there presses 登陆.
+            if (o == edtpassword)
+                button1->click();
+            else
+                edtpassword->setFocus();
             return true;
         }
     }

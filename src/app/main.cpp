@@ -14,7 +14,6 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("美容美发店管理系统"));
-    QApplication::setApplicationDisplayName(QStringLiteral("美容美发店管理系统"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A second copy ends at once and silently; a lock left by a crashed run is taken over.

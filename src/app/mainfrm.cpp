@@ -163,10 +163,10 @@ void TMAIN::buildToolbar()
         RzToolbar1->addWidget(b);
         RzToolbar1->addSeparator();
     };
-    add("RzToolButton4", QStringLiteral("前台营业"), QStyle::SP_DesktopIcon, [this] { invokeMenuItem(N17); });
+    add("RzToolButton4", QStringLiteral("前台营业"), QStyle::SP_DirHomeIcon, [this] { invokeMenuItem(N17); });
     add("RzToolButton6", QStringLiteral("新增会员"), QStyle::SP_FileDialogNewFolder, [this] { invokeMenuItem(N30); });
     add("RzToolButton7", QStringLiteral("会员充值"), QStyle::SP_DialogSaveButton, [this] { invokeMenuItem(N15); });
-    add("RzToolButton10", QStringLiteral("商品销售"), QStyle::SP_DriveHDIcon, [this] { invokeMenuItem(N50); });
+    add("RzToolButton10", QStringLiteral("商品销售"), QStyle::SP_DialogApplyButton, [this] { invokeMenuItem(N50); });
     add("RzToolButton8", QStringLiteral("结账报表"), QStyle::SP_FileDialogDetailedView, [this] { invokeMenuItem(N20); });
     add("RzToolButton9", QStringLiteral("帮助"), QStyle::SP_DialogHelpButton, [this] { HelpClick(); });
     add("RzToolButton2", QStringLiteral("暂时离开"), QStyle::SP_BrowserStop, [this] { RzToolButton2Click(); });
