@@ -9,6 +9,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/inifile.h"
+#include "members/leibiefrm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -363,7 +364,11 @@ void TMAIN::N7Click()
 void TMAIN::N3Click() {}
 void TMAIN::N12Click() {}
 void TMAIN::N4Click() {}
-void TMAIN::N36Click() {}
+void TMAIN::N36Click()
+{
+    Tleibie list(this);
+    list.exec();
+}
 void TMAIN::N30Click() {}
 void TMAIN::N14Click() {}
 void TMAIN::N15Click() {}

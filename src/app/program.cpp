@@ -4,6 +4,8 @@
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
 #include "app/xinyewufrm.h"
+#include "members/kaleibiexiugaifrm.h"
+#include "members/xinleibiefrm.h"
 
 namespace {
 
@@ -13,10 +15,16 @@ namespace {
 void createLongLivedDialogs()
 {
     xinyewu = new Txinyewu();
+    kaleibiexiugai = new Tkaleibiexiugai(MAIN);
+    xinleibie = new Txinleibie(MAIN);
 }
 
 void destroyLongLivedDialogs()
 {
+    delete xinleibie;
+    xinleibie = nullptr;
+    delete kaleibiexiugai;
+    kaleibiexiugai = nullptr;
     delete xinyewu;
     xinyewu = nullptr;
 }

@@ -1,0 +1,148 @@
+// The read-only data grid of the list windows: a sortable table over a fully fetched dataset,
+// with a footer strip and access to the row the operator sees as current.
+//
+// Use:
+//   DBGridEh1 = new salon::DataGrid(this);              // objectName is set by the caller
+//   DBGridEh1->setColumns({{"会员卡号", "", 90}, {"卡内金额", "", 70}});   // unlisted fields stay hidden
+//   DBGridEh1->setFooterText("会员卡号", "合计数量");
+//   DBGridEh1->setFooterCount("姓名");                   // number of listed rows
+//   DBGridEh1->setFooterSum("卡内金额");                  // sum over the fetched rows
+//   DBGridEh1->setFooterValue("x", [] { return ...; });  // any text, e.g. a sum read with SQL
+//   DBGridEh1->setModel(DM1->dataset("ADOQuery7"));
+//   salon::openDataset(DM1->dataset("ADOQuery7"), db, "select rowid, * from 会员 where ...", {args});
+//
+// Every reset of the dataset (setQuery, openDataset) makes the grid fetch all rows, sort them again
+// by the keys the operator chose and recompute the footer. A click on a heading sorts by that column
+// (a second click reverses it); Ctrl+click adds the column as a further key. Ctrl+F finds a text.
+//
+// "The current row" is always a row of the dataset (model row), mapped through the sort:
+// currentRow(), currentValue(field), currentKey() (the key field, "rowid" by default, which a
+// window selects so it can delete or edit exactly that row). After a reset the grid keeps the
+// operator's position in the list as far as the new list reaches.
+//
+// exportTable() gives the headings and the rows as the operator sees them (visible columns in
+// their order, rows in the sorted order, values as held: numbers stay numbers) for ExportGrid
+// (common/exportgrid.h).
+#pragma once
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QSqlQueryModel;
+class QTableView;
+class QModelIndex;
+
+namespace salon {
+
+class DataGridProxy;
+class DataGridFooter;
+
+struct GridColumn {
+    QString field;          // column name in the dataset
+    QString title;          // heading; empty: the field name
+    int width = 0;          // pixels; 0: a default width
+    Qt::Alignment align = Qt::AlignCenter;
+};
+
+// The headings and rows of a grid, as shown.
+struct GridTable {
+    QStringList headings;
+    QList<QVariantList> rows;
+};
+
+// Text of a dataset value as a grid shows it: numbers with up to 15 significant digits.
+QString gridText(const QVariant &v);
+
+// Runs sql with args bound to its "?" marks and sets it on the dataset, which then emits its reset
+// (every DataGrid on it fetches all rows). Throws SqlError with the database's text.
+void openDataset(QSqlQueryModel *dataset, const QSqlDatabase &db, const QString &sql, const QVariantList &args = {});
+
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // The dataset is not owned. The grid follows its resets.
+    void setModel(QSqlQueryModel *model);
+    QSqlQueryModel *model() const { return m_model; }
+    QTableView *view() const { return m_view; }
+
+    // Visible columns in order. Empty list: every field of the dataset, titled with its name,
+    // except the key field.
+    void setColumns(const QList<GridColumn> &columns);
+    // Columns share the grid's width instead of keeping their own widths.
+    void setFitColumns(bool fit);
+    // The field currentKey() reads; "rowid" by default. It is hidden unless listed in setColumns.
+    void setKeyField(const QString &field);
+
+    // Footer cells, placed under the column of the given field.
+    void setFooterText(const QString &field, const QString &text, Qt::Alignment align = Qt::AlignCenter);
+    void setFooterCount(const QString &field);
+    void setFooterSum(const QString &field);
+    void setFooterValue(const QString &field, std::function<QString()> compute);
+    void clearFooter();
+    // The footer's text under a field (what the operator reads there).
+    QString footerText(const QString &field) const;
+
+    // Fetches every row, sorts again and recomputes the footer (done on every dataset reset).
+    void refresh();
+
+    int rowCount() const;
+    // The dataset row shown at view position viewRow, and back; -1 when out of range.
+    int modelRow(int viewRow) const;
+    int viewRow(int modelRow) const;
+    // The current row as a dataset row, -1 when there is none.
+    int currentRow() const;
+    bool setCurrentRow(int modelRow);
+    QVariant value(int modelRow, const QString &field) const;
+    QVariant currentValue(const QString &field) const;
+    QVariant currentKey() const;
+
+    // Sorting as by heading clicks: the first key replaces the keys, add = true appends one.
+    void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder, bool add = false);
+    // Moves to the next row after the current one holding text in a visible column; false if none.
+    bool findNext(const QString &text);
+
+    GridTable exportTable() const;
+
+signals:
+    void currentRowChanged(int modelRow);
+    // A double click on a row (or Enter on it).
+    void rowActivated(int modelRow);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void onReset();
+    void onHeaderClicked(int section);
+    void applyColumns();
+    void updateFooter();
+    void openFind();
+    int sourceColumn(const QString &field) const;
+    QList<int> visibleSourceColumns() const;
+
+    QSqlQueryModel *m_model = nullptr;
+    DataGridProxy *m_proxy = nullptr;
+    QTableView *m_view = nullptr;
+    DataGridFooter *m_footer = nullptr;
+    QList<GridColumn> m_columns;
+    QString m_keyField = QStringLiteral("rowid");
+    bool m_fit = false;
+    int m_lastViewRow = -1;
+
+    struct Footer {
+        QString field;
+        std::function<QString()> compute;
+        Qt::Alignment align;
+    };
+    QList<Footer> m_footers;
+    QStringList m_footerTexts; // per footer entry, as last computed
+    friend class DataGridFooter;
+};
+
+} // namespace salon

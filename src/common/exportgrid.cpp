@@ -1,0 +1,318 @@
+#include "common/exportgrid.h"
+
+#include "common/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QTemporaryFile>
+#include <QTextStream>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <xlsxwriter.h>
+
+namespace salon {
+
+namespace {
+
+struct TypeInfo {
+    const char *entry;
+    const char *pattern;
+    const char *ext;
+};
+const TypeInfo kTypes[] = {
+    {"文本", "*.TXT", "txt"}, {"CSV", "*.CSV", "csv"}, {"HTLM", "*.HTM", "htm"},
+    {"RTF", "*.RTF", "rtf"}, {"XLS", "*.XLS", "xls"},
+};
+
+const TypeInfo &info(ExportType t) { return kTypes[int(t) - 1]; }
+
+bool isNumberValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString csvField(const QString &s)
+{
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n'))
+        && !s.contains(QLatin1Char('\r')))
+        return s;
+    QString q = s;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// RTF is 7-bit: backslash and braces escaped, anything else beyond ASCII as \uN? (N a signed
+// 16-bit UTF-16 unit, "?" the fallback for readers without Unicode).
+QString rtfText(const QString &s)
+{
+    QString out;
+    out.reserve(s.size() * 2);
+    for (const QChar c : s) {
+        const ushort u = c.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (u == '\n') {
+            out += QLatin1String("\\line ");
+        } else if (u == '\r') {
+            continue;
+        } else if (u == '\t') {
+            out += QLatin1String("\\tab ");
+        } else if (u < 0x20) {
+            continue;
+        } else if (u < 0x80) {
+            out += c;
+        } else {
+            out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+        }
+    }
+    return out;
+}
+
+QString textCell(const QVariant &v)
+{
+    QString s = gridText(v);
+    s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return s;
+}
+
+QString buildText(const GridTable &t, ExportType type)
+{
+    QString out;
+    const QString eol = QStringLiteral("\r\n");
+    switch (type) {
+    case ExportType::Text: {
+        out += t.headings.join(QLatin1Char('\t')) + eol;
+        for (const QVariantList &row : t.rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << textCell(v);
+            out += cells.join(QLatin1Char('\t')) + eol;
+        }
+        break;
+    }
+    case ExportType::Csv: {
+        QStringList head;
+        for (const QString &h : t.headings)
+            head << csvField(h);
+        out += head.join(QLatin1Char(',')) + eol;
+        for (const QVariantList &row : t.rows) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << csvField(gridText(v));
+            out += cells.join(QLatin1Char(',')) + eol;
+        }
+        break;
+    }
+    case ExportType::Html: {
+        out += QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n</head>\r\n<body>\r\n"
+                              "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>");
+        for (const QString &h : t.headings)
+            out += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
+        out += QStringLiteral("</tr>") + eol;
+        for (const QVariantList &row : t.rows) {
+            out += QStringLiteral("<tr>");
+            for (const QVariant &v : row)
+                out += QStringLiteral("<td>") + gridText(v).toHtmlEscaped() + QStringLiteral("</td>");
+            out += QStringLiteral("</tr>") + eol;
+        }
+        out += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
+        break;
+    }
+    case ExportType::Rtf: {
+        // One table; every column 1.5 inches wide.
+        QString rowDef = QStringLiteral("\\trowd\\trgaph60");
+        for (int c = 1; c <= t.headings.size(); ++c)
+            rowDef += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg(c * 2160);
+        out += QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}") + eol;
+        out += rowDef + eol;
+        for (const QString &h : t.headings)
+            out += QStringLiteral("\\pard\\intbl\\b ") + rtfText(h) + QStringLiteral("\\b0\\cell ");
+        out += QStringLiteral("\\row") + eol;
+        for (const QVariantList &row : t.rows) {
+            out += rowDef + eol;
+            for (const QVariant &v : row)
+                out += QStringLiteral("\\pard\\intbl ") + rtfText(gridText(v)) + QStringLiteral("\\cell ");
+            out += QStringLiteral("\\row") + eol;
+        }
+        out += QStringLiteral("\\pard\r\n}\r\n");
+        break;
+    }
+    case ExportType::Xls:
+        break;
+    }
+    return out;
+}
+
+bool writeTextFile(const GridTable &t, const QString &fileName, ExportType type, QString *error)
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    QByteArray bytes;
+    // Text and CSV carry the UTF-8 mark so that spreadsheet programs read the Chinese text.
+    if (type == ExportType::Text || type == ExportType::Csv)
+        bytes = QByteArrayLiteral("\xEF\xBB\xBF");
+    bytes += buildText(t, type).toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Excel's limits on one sheet.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+constexpr int kMaxCellText = 32767;
+
+bool writeXlsx(const GridTable &t, const QString &fileName, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (t.rows.size() + 1 > kMaxRows || t.headings.size() > kMaxCols)
+        return fail(QStringLiteral("行数或列数超出了Excel工作表的上限"));
+    // Written beside the target under a temporary name and moved over it when complete.
+    const QFileInfo target(fileName);
+    QTemporaryFile tmp(target.absoluteDir().filePath(QStringLiteral(".export-XXXXXX.tmp")));
+    if (!tmp.open())
+        return fail(tmp.errorString());
+    const QByteArray tmpName = QFile::encodeName(tmp.fileName());
+    tmp.close();
+
+    lxw_workbook *wb = workbook_new(tmpName.constData());
+    if (!wb)
+        return fail(QStringLiteral("无法创建文件"));
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
+    lxw_format *bold = workbook_add_format(wb);
+    format_set_bold(bold);
+    lxw_error err = LXW_NO_ERROR;
+    auto str = [&](int r, int c, const QString &s, lxw_format *fmt) {
+        // write_string stores the text as it stands: a leading "=" never becomes a formula.
+        const QByteArray u = s.left(kMaxCellText).toUtf8();
+        const lxw_error e = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), u.constData(), fmt);
+        if (e != LXW_NO_ERROR && err == LXW_NO_ERROR)
+            err = e;
+    };
+    for (int c = 0; c < t.headings.size(); ++c) {
+        str(0, c, t.headings[c], bold);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 14, nullptr);
+    }
+    for (int r = 0; r < t.rows.size(); ++r) {
+        const QVariantList &row = t.rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &v = row[c];
+            if (v.isNull())
+                continue;
+            if (isNumberValue(v) && std::isfinite(v.toDouble())) {
+                const lxw_error e = worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
+                if (e != LXW_NO_ERROR && err == LXW_NO_ERROR)
+                    err = e;
+            } else {
+                str(r + 1, c, gridText(v), nullptr);
+            }
+        }
+    }
+    const lxw_error closed = workbook_close(wb);
+    if (err == LXW_NO_ERROR)
+        err = closed;
+    if (err != LXW_NO_ERROR)
+        return fail(QString::fromUtf8(lxw_strerror(err)));
+    QFile::setPermissions(tmp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ReadOther);
+    if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    tmp.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+QString exportDialogEntry(ExportType type)
+{
+    const TypeInfo &i = info(type);
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(i.entry), QString::fromUtf8(i.pattern));
+}
+
+QString exportDialogFilter()
+{
+    QStringList parts;
+    for (int i = 1; i <= 5; ++i)
+        parts << exportDialogEntry(ExportType(i));
+    return parts.join(QStringLiteral(";;"));
+}
+
+QString exportExtension(ExportType type) { return QString::fromLatin1(info(type).ext); }
+
+QString exportFileName(const QString &chosen, ExportType type)
+{
+    const QString ext = exportExtension(type);
+    if (chosen.right(3).toUpper() != ext.toUpper())
+        return chosen + QLatin1Char('.') + ext;
+    return chosen;
+}
+
+bool writeExport(const GridTable &table, const QString &fileName, ExportType type, QString *error)
+{
+    if (type == ExportType::Xls)
+        return writeXlsx(table, fileName, error);
+    return writeTextFile(table, fileName, type, error);
+}
+
+void ExportGrid(QWidget *window, DataGrid *grid, const QString &defaultName, bool guarded)
+{
+    if (!grid || (guarded && grid->rowCount() == 0))
+        return;
+    QWidget *owner = QApplication::activeWindow() ? QApplication::activeWindow() : window;
+    QString selected = exportDialogEntry(ExportType::Xls);
+    const QString chosen =
+        dialogs().saveFileName(window, QStringLiteral("另存为"), defaultName, exportDialogFilter(), &selected);
+    if (chosen.isEmpty())
+        return;
+    ExportType type = ExportType::Xls;
+    for (int i = 1; i <= 5; ++i)
+        if (selected == exportDialogEntry(ExportType(i)))
+            type = ExportType(i);
+    const QString fileName = exportFileName(chosen, type);
+    // The question is asked for the file that is actually written, so no file is replaced unasked.
+    if (QFileInfo::exists(fileName)
+        && !dialogs().question(owner, QStringLiteral("确认另存为"),
+                               QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(fileName)),
+                               MsgIcon::Warning))
+        return;
+    QString why;
+    if (!writeExport(grid->exportTable(), fileName, type, &why)) {
+        error(owner, QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), why),
+              QStringLiteral("错误"));
+        return;
+    }
+    info(owner, QStringLiteral("导出数据成功！"));
+}
+
+} // namespace salon

@@ -1,0 +1,39 @@
+// Export of a data grid's rows to a text, CSV, HTML, RTF or Excel file named in a save dialog.
+//
+//   salon::ExportGrid(this, DBGridEh1, QStringLiteral("会员档案"), false);
+//
+// The save dialog offers the five types (XLS preselected) with the default name; the chosen
+// type's three-letter extension is appended unless the name already ends in it (any case, with
+// or without a dot before it). All rows are written as the grid shows them, then "导出数据成功！".
+// A guarded site with an empty list does nothing. A file that cannot be written is reported and
+// an existing file is left as it was.
+#pragma once
+#include "common/datagrid.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace salon {
+
+// In the save dialog's order; the value is the 1-based filter index.
+enum class ExportType { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5 };
+
+// The filter of every export dialog, entries and patterns separated by "|".
+inline const QString kExportFilter = QStringLiteral("文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLS|*.XLS");
+// The same filter as the file dialog is given it ("文本 (*.TXT);;CSV (*.CSV);;…").
+QString exportDialogFilter();
+// The dialog's entry of a type ("XLS (*.XLS)").
+QString exportDialogEntry(ExportType type);
+
+QString exportExtension(ExportType type); // "txt", "csv", "htm", "rtf", "xls"
+// The name written: chosen + "." + extension unless its last three letters are the extension.
+QString exportFileName(const QString &chosen, ExportType type);
+
+// Writes the table; false with a reason in *error (and an existing file untouched) on failure.
+bool writeExport(const GridTable &table, const QString &fileName, ExportType type, QString *error = nullptr);
+
+// The export of one site: window owns the dialogs, guarded stops on an empty list.
+void ExportGrid(QWidget *window, DataGrid *grid, const QString &defaultName, bool guarded);
+
+} // namespace salon

@@ -1,0 +1,32 @@
+// The dialog "会员类型修改": changes the two discounts of a member type; the name stays.
+#pragma once
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+class Tkaleibiexiugai : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tkaleibiexiugai(QWidget *parent = nullptr);
+
+    // Puts a type's name and discounts into the fields before the dialog is shown.
+    void fill(const QString &name, const QString &service, const QString &goods);
+
+    QLineEdit *Edit1;     // 会员类型名称, read-only
+    QComboBox *ComboBox1; // 服务折扣
+    QComboBox *ComboBox2; // 商品折扣
+    QPushButton *BitBtn1; // 保存
+    QPushButton *BitBtn2; // 退出
+
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void FormShow();
+};
+
+extern Tkaleibiexiugai *kaleibiexiugai;

@@ -1,0 +1,221 @@
+// Grid export: the dialog, the extension rule, the guard, and each written format read back.
+#include "app/dm1frm.h"
+#include "common/datagrid.h"
+#include "common/exportgrid.h"
+#include "common/sql.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQueryModel>
+#include <QtTest>
+
+using salon::ExportType;
+
+class TestExportGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void extensionRule_data();
+    void extensionRule();
+    void guardedEmptyListOpensNothing();
+    void unguardedEmptyListWritesHeadings();
+    void formats_data();
+    void formats();
+    void excelCellsAreValuesNotFormulas();
+    void cancelReplaceAndFailure();
+};
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString unzipEntry(const QString &zip, const QString &entry)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A grid over 服务项目 with the rows given; the grid lives as long as the test case.
+struct Fixture {
+    TestEnv env;
+    salon::DataGrid grid;
+    QSqlQueryModel *model = nullptr;
+    explicit Fixture(const QList<QPair<QString, QVariant>> &rows = {})
+    {
+        env.connect();
+        for (const auto &r : rows)
+            env.exec(QStringLiteral("insert into 服务项目 values (?, ?)"), {r.first, r.second});
+        model = DM1->dataset(QStringLiteral("ADOQuery4"));
+        grid.setColumns({{QStringLiteral("服务项目"), QString(), 250}, {QStringLiteral("价格"), QString(), 100}});
+        grid.setModel(model);
+        salon::openDataset(model, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    }
+};
+
+} // namespace
+
+void TestExportGrid::extensionRule_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("bare name, XLS") << "m" << int(ExportType::Xls) << "m.xls";
+    QTest::newRow("ends in xls without a dot") << "mxls" << int(ExportType::Xls) << "mxls";
+    QTest::newRow("upper case kept") << "b.XLS" << int(ExportType::Xls) << "b.XLS";
+    QTest::newRow("xls name with CSV") << "a.xls" << int(ExportType::Csv) << "a.xls.csv";
+    QTest::newRow("text") << "t" << int(ExportType::Text) << "t.txt";
+    QTest::newRow("html keeps three letters") << "page.html" << int(ExportType::Html) << "page.html.htm";
+    QTest::newRow("rtf") << "r.Rtf" << int(ExportType::Rtf) << "r.Rtf";
+    QTest::newRow("Chinese name") << "会员档案" << int(ExportType::Xls) << "会员档案.xls";
+}
+
+void TestExportGrid::extensionRule()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, type);
+    QFETCH(QString, written);
+    QCOMPARE(salon::exportFileName(chosen, ExportType(type)), written);
+}
+
+void TestExportGrid::guardedEmptyListOpensNothing()
+{
+    Fixture fx;
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("file1"), true);
+    QVERIFY(fx.env.dlg.shown.isEmpty());
+    QVERIFY(QDir(fx.env.dir()).entryList({QStringLiteral("file1*")}).isEmpty());
+}
+
+void TestExportGrid::unguardedEmptyListWritesHeadings()
+{
+    Fixture fx;
+    const QString base = fx.env.path(QStringLiteral("m"));
+    fx.env.dlg.answers << base;
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("会员档案"), false);
+    // The dialog: default name, the five types, XLS preselected.
+    QCOMPARE(fx.env.dlg.lastDefaultName, QStringLiteral("会员档案"));
+    QCOMPARE(fx.env.dlg.lastFilter,
+             QStringLiteral("文本 (*.TXT);;CSV (*.CSV);;HTLM (*.HTM);;RTF (*.RTF);;XLS (*.XLS)"));
+    QCOMPARE(fx.env.dlg.lastSelectedFilter, QStringLiteral("XLS (*.XLS)"));
+    QVERIFY(QFile::exists(base + QStringLiteral(".xls")));
+    const QString sheet = unzipEntry(base + QStringLiteral(".xls"), QStringLiteral("xl/sharedStrings.xml"));
+    QVERIFY2(sheet.contains(QStringLiteral("服务项目")) && sheet.contains(QStringLiteral("价格")), qPrintable(sheet));
+    const ShownMessage *ok = fx.env.dlg.find(QStringLiteral("导出数据成功！"));
+    QVERIFY(ok);
+    QCOMPARE(ok->title, QStringLiteral("提示"));
+    QCOMPARE(ok->icon, salon::MsgIcon::Information);
+}
+
+void TestExportGrid::formats_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("expected");   // pieces the file holds
+    QTest::addColumn<QStringList>("absent");     // pieces it must not hold
+
+    QTest::newRow("text") << int(ExportType::Text) << "out.txt"
+        << QStringList{"\xEF\xBB\xBF服务项目\t价格\r\n", "剪发<b>&\"x\"\t20.5\r\n", "烫发{a}\\b\t180\r\n", "染发,长\t\r\n"}
+        << QStringList{};
+    QTest::newRow("csv") << int(ExportType::Csv) << "out.csv"
+        << QStringList{"服务项目,价格\r\n", "\"剪发<b>&\"\"x\"\"\",20.5\r\n", "\"染发,长\",\r\n"}
+        << QStringList{};
+    QTest::newRow("html") << int(ExportType::Html) << "out.htm"
+        << QStringList{"<meta charset=\"utf-8\">", "<th>服务项目</th><th>价格</th>",
+                       "<td>剪发&lt;b&gt;&amp;&quot;x&quot;</td><td>20.5</td>", "<td>烫发{a}\\b</td>"}
+        << QStringList{"<b>&"};
+    // 剪 U+526A = 21098, 烫 U+70EB = 28907; 服 U+670D = 26381.
+    QTest::newRow("rtf") << int(ExportType::Rtf) << "out.rtf"
+        << QStringList{"{\\rtf1", "\\u26381?", "\\u21098?\\u21457?<b>&\"x\"\\cell", "\\u28907?\\u21457?\\{a\\}\\\\b\\cell",
+                       "20.5\\cell"}
+        << QStringList{"剪"};
+}
+
+void TestExportGrid::formats()
+{
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+    Fixture fx({{QStringLiteral("剪发<b>&\"x\""), 20.5}, {QStringLiteral("烫发{a}\\b"), 180}, {QStringLiteral("染发,长"), QVariant()}});
+    fx.env.dlg.answers << fx.env.path(name);
+    fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+    const QString text = QString::fromUtf8(readAll(fx.env.path(name)));
+    for (const QString &piece : expected)
+        QVERIFY2(text.contains(piece), qPrintable(piece + QStringLiteral("\n---\n") + text));
+    for (const QString &piece : absent)
+        QVERIFY2(!text.contains(piece), qPrintable(piece));
+    if (ExportType(type) == ExportType::Rtf)
+        for (char c : readAll(fx.env.path(name)))
+            QVERIFY(uchar(c) < 0x80);
+}
+
+void TestExportGrid::excelCellsAreValuesNotFormulas()
+{
+    Fixture fx({{QStringLiteral("=1+1"), 20.5}, {QStringLiteral("烫发"), 180}, {QStringLiteral("@SUM(A1)"), QVariant()}});
+    // Sorted by the operator: the export follows the rows as shown.
+    fx.grid.sortBy(QStringLiteral("价格"), Qt::DescendingOrder);
+    fx.env.dlg.answers << fx.env.path(QStringLiteral("book"));
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), false);
+    const QString file = fx.env.path(QStringLiteral("book.xls"));
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(readAll(file).left(2), QByteArray("PK"));
+    const QString strings = unzipEntry(file, QStringLiteral("xl/sharedStrings.xml"));
+    const QString sheet = unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    for (const char *s : {"服务项目", "价格", "=1+1", "烫发", "@SUM(A1)"})
+        QVERIFY2(strings.contains(QString::fromUtf8(s)), s);
+    QVERIFY2(!sheet.contains(QStringLiteral("<f>")), qPrintable(sheet));
+    // Row 2 is 烫发 with the number 180, row 3 the "=1+1" text with 20.5.
+    QVERIFY2(sheet.contains(QStringLiteral("<c r=\"B2\"><v>180</v></c>")), qPrintable(sheet));
+    QVERIFY2(sheet.contains(QStringLiteral("<c r=\"B3\"><v>20.5</v></c>")), qPrintable(sheet));
+    QVERIFY2(sheet.contains(QStringLiteral("<c r=\"A3\" t=\"s\">")), qPrintable(sheet));
+    QVERIFY(!sheet.contains(QStringLiteral("r=\"B4\"")));
+    QVERIFY(QDir(fx.env.dir()).entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+void TestExportGrid::cancelReplaceAndFailure()
+{
+    Fixture fx({{QStringLiteral("剪发"), 20}});
+    // Cancel in the dialog: nothing more.
+    fx.env.dlg.answers << QString();
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    QCOMPARE(fx.env.dlg.shown.size(), 1);
+
+    // The file to be written exists: the operator is asked; No leaves it as it was.
+    const QString target = fx.env.path(QStringLiteral("keep.xls"));
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    fx.env.dlg.clear();
+    fx.env.dlg.answers << fx.env.path(QStringLiteral("keep")) << false;
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    QCOMPARE(readAll(target), QByteArray("old"));
+    QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+    fx.env.dlg.answers << fx.env.path(QStringLiteral("keep")) << true;
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    QCOMPARE(readAll(target).left(2), QByteArray("PK"));
+    QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+
+    // A folder that does not exist: an error, no success message, for each kind of writer.
+    for (ExportType t : {ExportType::Text, ExportType::Xls}) {
+        fx.env.dlg.clear();
+        fx.env.dlg.answerFilter = salon::exportDialogEntry(t);
+        fx.env.dlg.answers << fx.env.path(QStringLiteral("no/such/dir/f"));
+        salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+        QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+        QCOMPARE(fx.env.dlg.shown.last().icon, salon::MsgIcon::Error);
+        QVERIFY(fx.env.dlg.shown.last().text.contains(QStringLiteral("f.")));
+    }
+}
+
+QTEST_MAIN(TestExportGrid)
+#include "tst_exportgrid.moc"
