@@ -5,6 +5,7 @@
 #include "common/dialogs.h"
 #include "common/inifile.h"
 #include "common/sql.h"
+#include "reports/dayinshezhitest.h"
 
 #include <QButtonGroup>
 #include <QFile>
@@ -13,8 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -52,40 +51,6 @@ void limitLength(QPlainTextEdit *memo, int max)
 }
 
 bool isEnter(QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
-
-// The test page of one roll width: "欢迎光临", the shop name as typed and the sentence for the width.
-PrintJob testPrintJob(int index, const QString &shop)
-{
-    static const double paperMm[3] = {58.0, 76.0, 115.0};
-    static const char *const names[3] = {"58毫米打印纸测试", "76毫米宽度打印测试", "120毫米宽度打印测试"};
-    static const QString sentences[3] = {
-        QStringLiteral("恭喜你，如果你能看到这段文字，说明58毫米宽的打印是正常的！"),
-        QStringLiteral("恭喜你，如果你能看到这段完整的文字，说明76毫米宽的打印是正常的！"),
-        QStringLiteral("恭喜你，如果你能看到这段完整的文字，那就说明120毫米宽的打印是正常的！")};
-    PrintJob job;
-    job.documentName = QString::fromUtf8(names[index]);
-    job.layout = QPageLayout(QPageSize(QSizeF(paperMm[index], 80.0), QPageSize::Millimeter), QPageLayout::Portrait,
-                             QMarginsF(3, 3, 3, 3), QPageLayout::Millimeter);
-    const QString sentence = sentences[index];
-    job.paint = [shop, sentence](QPrinter &printer) {
-        QPainter p(&printer);
-        const QRect r = printer.pageLayout().paintRectPixels(printer.resolution());
-        const QRect area(0, 0, r.width(), r.height());
-        QFont f(QStringLiteral("WenQuanYi Zen Hei"));
-        f.setPointSizeF(11);
-        f.setBold(true);
-        p.setFont(f);
-        const int line = QFontMetrics(f, &printer).height();
-        p.drawText(QRect(0, 0, area.width(), line * 2), Qt::AlignCenter, QStringLiteral("欢迎光临"));
-        p.drawText(QRect(0, line * 2, area.width(), line * 2), Qt::AlignCenter | Qt::TextWordWrap, shop);
-        f.setBold(false);
-        f.setPointSizeF(9);
-        p.setFont(f);
-        p.drawText(QRect(0, line * 5, area.width(), area.height() - line * 5), Qt::AlignLeft | Qt::TextWordWrap,
-                   sentence);
-    };
-    return job;
-}
 
 } // namespace
 
@@ -414,6 +379,7 @@ void Tdayinshezhi::Button1Click()
 
 void Tdayinshezhi::BitBtn3Click()
 {
-    const int i = qMax(0, RadioGroup1ItemIndex());
-    dialogs().preview(this, testPrintJob(i, Edit1->text()));
+    // The width chosen in the dialog, not the saved one; the shop name as typed.
+    static const ReceiptWidth widths[3] = {ReceiptWidth::W58, ReceiptWidth::W76, ReceiptWidth::W120};
+    showTestPrint(this, widths[qMax(0, RadioGroup1ItemIndex())], Edit1->text());
 }

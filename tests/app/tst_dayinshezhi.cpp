@@ -6,6 +6,9 @@
 #include "testenv.h"
 
 #include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -36,6 +39,24 @@ void withDialog(const std::function<void(Tdayinshezhi *)> &fn)
     });
     MAIN->N7->trigger();
     QVERIFY(ran);
+}
+
+// The text a preview job prints, read back from a PDF of it (blanks removed).
+QString printedText(const salon::PrintJob &job, const QString &dir)
+{
+    const QString pdf = dir + QStringLiteral("/job.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageLayout(job.layout);
+        job.paint(printer);
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished())
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 QString checkedWidth(Tdayinshezhi *d)
@@ -287,9 +308,13 @@ void TestDayinshezhi::testPrintUsesChosenWidthAndTypedName()
     });
     QCOMPARE(env.dlg.previews.size(), 2);
     QCOMPARE(env.dlg.previews[0].documentName, QStringLiteral("120毫米宽度打印测试"));
-    QCOMPARE(qRound(env.dlg.previews[0].layout.pageSize().size(QPageSize::Millimeter).width()), 115);
+    QCOMPARE(qRound(env.dlg.previews[0].layout.fullRect(QPageLayout::Millimeter).width()), 115);
+    const QString text = printedText(env.dlg.previews[0], env.dir());
+    QVERIFY2(text.contains(QStringLiteral("欢迎光临")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("未保存的店名")));
+    QVERIFY(text.contains(QStringLiteral("那就说明120毫米宽的打印是正常的！")));
     QCOMPARE(env.dlg.previews[1].documentName, QStringLiteral("58毫米打印纸测试"));
-    QCOMPARE(qRound(env.dlg.previews[1].layout.pageSize().size(QPageSize::Millimeter).width()), 58);
+    QCOMPARE(qRound(env.dlg.previews[1].layout.fullRect(QPageLayout::Millimeter).width()), 58);
     QVERIFY(env.dlg.printed.isEmpty());
     QVERIFY(!QFile::exists(env.path(QStringLiteral("myini.ini"))));
 }
