@@ -1,12 +1,12 @@
 // The salesperson list: the names of table 业务员, with adding and deleting.
 #pragma once
+#include "common/datagrid.h"
+
 #include <QDialog>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
-#include <QTableView>
 
-// Closes and reopens the list's dataset ADOQuery34 ("select * from 业务员") with every row fetched.
+// Closes and reopens the list's dataset ADOQuery34 ("select * from 业务员", with the rowid).
 void reopenSalespersonList();
 
 class Tyewuyuan : public QDialog {
@@ -14,11 +14,8 @@ class Tyewuyuan : public QDialog {
 public:
     explicit Tyewuyuan(QWidget *parent = nullptr);
 
-    // The name in the row the operator sees as current; empty when there is none.
-    QString currentName() const;
-
     QGroupBox *GroupBox1;
-    QTableView *DBGridEh1;
+    salon::DataGrid *DBGridEh1;
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
 
@@ -29,9 +26,4 @@ private:
     void FormShow();
     void BitBtn1Click();
     void BitBtn2Click();
-    void headingClicked(int section);
-    void keepCurrentRow();
-
-    QSortFilterProxyModel *m_sorted;
-    int m_wantedRow = 0; // the view row to make current after the dataset is reopened
 };

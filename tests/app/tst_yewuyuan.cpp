@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -13,9 +14,8 @@ namespace {
 QStringList shownNames(Tyewuyuan *list)
 {
     QStringList names;
-    QAbstractItemModel *m = list->DBGridEh1->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        names << m->index(r, 0).data().toString();
+    for (int r = 0; r < list->DBGridEh1->rowCount(); ++r)
+        names << list->DBGridEh1->value(list->DBGridEh1->modelRow(r), QStringLiteral("业务员")).toString();
     return names;
 }
 
@@ -112,17 +112,20 @@ void TestYewuyuan::deleteTakesTheRowTheOperatorSees()
     whenModal([&](QWidget *w) {
         auto *list = qobject_cast<Tyewuyuan *>(w);
         QVERIFY(list);
-        QHeaderView *h = list->DBGridEh1->horizontalHeader();
-        QCOMPARE(list->DBGridEh1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("业务员"));
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+        QTableView *view = list->DBGridEh1->view();
+        QHeaderView *h = view->horizontalHeader();
+        const int col = h->logicalIndexAt(5);
+        QCOMPARE(view->model()->headerData(col, Qt::Horizontal).toString(), QStringLiteral("业务员"));
+        QCOMPARE(h->count() - h->hiddenSectionCount(), 1);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         ascending = shownNames(list);
         // Row 2 on screen shows "c" while row 2 of the dataset is "a".
-        list->DBGridEh1->setCurrentIndex(list->DBGridEh1->model()->index(2, 0));
+        view->setCurrentIndex(view->model()->index(2, col));
         list->BitBtn2->click();
         afterFirst = shownNames(list);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         descending = shownNames(list);
-        list->DBGridEh1->setCurrentIndex(list->DBGridEh1->model()->index(0, 0)); // "d"; the dataset's row 0 is "b"
+        view->setCurrentIndex(view->model()->index(0, col)); // "d"; the dataset's row 0 is "b"
         list->BitBtn2->click();
         w->close();
     });
