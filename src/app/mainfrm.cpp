@@ -9,6 +9,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/inifile.h"
+#include "frontdesk/xiangmujiagefrm.h"
 #include "members/leibiefrm.h"
 
 #include <QApplication>
@@ -355,7 +356,10 @@ void TMAIN::N34Click()
     Tyewuyuan w;
     w.exec();
 }
-void TMAIN::N43Click() {}
+void TMAIN::N43Click()
+{
+    openChild<Txiangmujiage>(QStringLiteral("服务项目/价格设置"), 100);
+}
 void TMAIN::N7Click()
 {
     Tdayinshezhi w;

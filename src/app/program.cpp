@@ -4,6 +4,7 @@
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
 #include "app/xinyewufrm.h"
+#include "frontdesk/xiugaileixingfrm.h"
 #include "members/kaleibiexiugaifrm.h"
 #include "members/xinleibiefrm.h"
 
@@ -16,6 +17,7 @@ void createLongLivedDialogs()
 {
     xinyewu = new Txinyewu();
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
+    xiugaileixing = new Txiugaileixing(MAIN);
     xinleibie = new Txinleibie(MAIN);
 }
 
@@ -23,6 +25,8 @@ void destroyLongLivedDialogs()
 {
     delete xinleibie;
     xinleibie = nullptr;
+    delete xiugaileixing;
+    xiugaileixing = nullptr;
     delete kaleibiexiugai;
     kaleibiexiugai = nullptr;
     delete xinyewu;
