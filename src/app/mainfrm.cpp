@@ -2,12 +2,14 @@
 
 #include "app/backup.h"
 #include "app/caozuorenyuanfrm.h"
+#include "app/dayinshezhifrm.h"
 #include "app/dm1frm.h"
 #include "app/guanyufrm.h"
 #include "app/guaqifrm.h"
 #include "app/loginfrm.h"
 #include "app/xiugaimimafrm.h"
 #include "app/marquee.h"
+#include "app/yewuyuanfrm.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -15,7 +17,6 @@
 #include "common/sql.h"
 #include "frontdesk/xiangmujiagefrm.h"
 #include "members/leibiefrm.h"
-
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -374,12 +375,21 @@ void TMAIN::backupAtExit()
 
 void TMAIN::N2Click() { openChild<Tcaozuorenyuan>(QStringLiteral("操作人员设置"), 220); }
 void TMAIN::N11Click() { openChild<Txiugaimima>(QStringLiteral("修改密码"), 330); }
-void TMAIN::N34Click() {}
+void TMAIN::N34Click()
+{
+    Tyewuyuan w;
+    w.exec();
+}
 void TMAIN::N43Click()
 {
     openChild<Txiangmujiage>(QStringLiteral("服务项目/价格设置"), 100);
 }
-void TMAIN::N7Click() {}
+void TMAIN::N7Click()
+{
+    Tdayinshezhi w;
+    w.exec();
+}
+
 // Manual backup: the chosen name with ".bak" appended, always.
 void TMAIN::N3Click()
 {

@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
+#include "app/xinyewufrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
 #include "frontdesk/xiugaileixingfrm.h"
 #include "members/kaleibiexiugaifrm.h"
@@ -16,6 +17,7 @@ namespace {
 void createLongLivedDialogs()
 {
     xiugaicaozuoyuan = new Txiugaicaozuoyuan();
+    xinyewu = new Txinyewu();
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
     xiugaileixing = new Txiugaileixing(MAIN);
     xinleibie = new Txinleibie(MAIN);
@@ -29,6 +31,8 @@ void destroyLongLivedDialogs()
     xiugaileixing = nullptr;
     delete kaleibiexiugai;
     kaleibiexiugai = nullptr;
+    delete xinyewu;
+    xinyewu = nullptr;
     delete xiugaicaozuoyuan;
     xiugaicaozuoyuan = nullptr;
 }
