@@ -176,22 +176,6 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
     return true;
 }
 
-bool isProgramDatabase(const QSqlDatabase &live, const QString &path, QString *reason)
-{
-    if (!QFileInfo(path).isFile()) {
-        if (reason)
-            *reason = QStringLiteral("not a file");
-        return false;
-    }
-    ReadOnlyDatabase candidate(path);
-    if (!candidate.isOpen()) {
-        if (reason)
-            *reason = candidate.db().lastError().text();
-        return false;
-    }
-    return checkCandidate(live, candidate.db(), reason);
-}
-
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy, QString *error)
 {
     auto fail = [error](const QString &why) {

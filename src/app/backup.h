@@ -11,14 +11,11 @@ namespace salon {
 // The target's folder must exist. False with a reason on failure.
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr);
 
-// True when the file at path opens read-only as a sound SQLite database holding every table
-// of the live database with all of its columns.
-bool isProgramDatabase(const QSqlDatabase &live, const QString &path, QString *reason = nullptr);
-
 enum class RestoreResult { Restored, NotADatabase, Failed };
 
 // Replaces the database file of the open connection db by the database in source.
-// Refuses (NotADatabase) anything isProgramDatabase refuses, without touching anything.
+// Refuses (NotADatabase), without touching anything, a file that does not open read-only as a
+// sound SQLite database (integrity check) holding every table of the live one with its columns.
 // The replaced database is first kept beside it (its path in keptCopy). The connection is
 // closed before the file is replaced; it stays closed after Restored and is open again
 // after a failure, with the old file in place.
