@@ -1,12 +1,21 @@
 #include "app/mainfrm.h"
 
+#include "app/backup.h"
+#include "app/caozuorenyuanfrm.h"
+#include "app/dayinshezhifrm.h"
 #include "app/dm1frm.h"
+#include "app/guanyufrm.h"
+#include "app/guaqifrm.h"
 #include "app/loginfrm.h"
+#include "app/xiugaimimafrm.h"
 #include "app/marquee.h"
+#include "app/yewuyuanfrm.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/inifile.h"
+#include "common/sql.h"
+#include "frontdesk/xiangmujiagefrm.h"
 #include "members/leibiefrm.h"
 
 #include <QApplication>
@@ -344,16 +353,96 @@ void TMAIN::HelpClick()
         dialogs().openUrl(QUrl::fromLocalFile(help));
 }
 
-void TMAIN::backupAtExit() {}
+namespace {
+const QString kBackupFilter = QStringLiteral("BAK文件 (*.BAK *.bak);;所有文件 (*)");
+}
 
-void TMAIN::N2Click() {}
-void TMAIN::N11Click() {}
-void TMAIN::N34Click() {}
-void TMAIN::N43Click() {}
-void TMAIN::N7Click() {}
-void TMAIN::N3Click() {}
-void TMAIN::N12Click() {}
-void TMAIN::N4Click() {}
+void TMAIN::backupAtExit()
+{
+    if (!DM1 || !DM1->isConnected())
+        return;
+    const QString target = appPath(QStringLiteral("backup/") + todayText() + QStringLiteral(".bak"));
+    if (!backupDatabase(DM1->db(), target)) {
+        error(this, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"));
+        return;
+    }
+    if (ask(this, QStringLiteral("提示"),
+            QStringLiteral("退出系统前软件已经自动进行数据备份！，备份文件名称为当前日期，备份文件存放地址为软件安装目录下的"
+                           "“backup”文件夹下。您还需要再次手动备份，以便保留备份文件副本吗？点击“确定”再次进行备份，点击"
+                           "“取消”不再次备份！")))
+        invokeMenuItem(N3);
+}
+
+void TMAIN::N2Click() { openChild<Tcaozuorenyuan>(QStringLiteral("操作人员设置"), 220); }
+void TMAIN::N11Click() { openChild<Txiugaimima>(QStringLiteral("修改密码"), 330); }
+void TMAIN::N34Click()
+{
+    Tyewuyuan w;
+    w.exec();
+}
+void TMAIN::N43Click()
+{
+    openChild<Txiangmujiage>(QStringLiteral("服务项目/价格设置"), 100);
+}
+void TMAIN::N7Click()
+{
+    Tdayinshezhi w;
+    w.exec();
+}
+
+// Manual backup: the chosen name with ".bak" appended, always.
+void TMAIN::N3Click()
+{
+    QString preset = SaveDialog1FileName;
+    if (QFileInfo(preset).isRelative())
+        preset = appPath(QStringLiteral("backup/") + preset);
+    const QString chosen = dialogs().saveFileName(this, QStringLiteral("数据备份"), preset, kBackupFilter);
+    if (chosen.isEmpty())
+        return;
+    SaveDialog1FileName = chosen;
+    if (backupDatabase(DM1->db(), chosen + QStringLiteral(".bak")))
+        info(this, QStringLiteral("备份数据成功！"));
+    else
+        error(this, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误"));
+}
+
+void TMAIN::N12Click()
+{
+    if (!ask(this, QStringLiteral("数据恢复"), QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？")))
+        return;
+    const QString chosen =
+        dialogs().openFileName(this, QStringLiteral("数据恢复"), appPath(QStringLiteral("backup")), kBackupFilter);
+    if (chosen.isEmpty())
+        return;
+    switch (restoreDatabase(DM1->db(), chosen)) {
+    case RestoreResult::Restored:
+        info(this, QStringLiteral("恢复数据成功！请您重新运行软件！"));
+        endByRequest();
+        break;
+    case RestoreResult::NotADatabase:
+        error(this, QStringLiteral("所选文件不是本系统的数据库备份文件，不能恢复！数据库未作任何改动。"),
+              QStringLiteral("错误"));
+        break;
+    case RestoreResult::Failed:
+        error(this, QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误"));
+        break;
+    }
+}
+
+void TMAIN::N4Click()
+{
+    if (!ask(this, QStringLiteral("数据初始化"),
+             QStringLiteral("确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！")))
+        return;
+    try {
+        initialiseData(DM1->db());
+    } catch (const SqlError &e) {
+        error(this, e.text(), QStringLiteral("错误"));
+        return;
+    }
+    info(this, QStringLiteral("初始化成功！"));
+}
+
 void TMAIN::N36Click()
 {
     Tleibie list(this);
@@ -393,5 +482,14 @@ void TMAIN::N22Click() {}
 void TMAIN::N29Click() {}
 void TMAIN::N27Click() {}
 void TMAIN::N5Click() {}
-void TMAIN::N48Click() {}
-void TMAIN::RzToolButton2Click() {}
+void TMAIN::N48Click()
+{
+    Tguanyu about;
+    about.exec();
+}
+
+void TMAIN::RzToolButton2Click()
+{
+    Tguaqi lock;
+    lock.exec();
+}

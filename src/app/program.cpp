@@ -3,6 +3,9 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
+#include "app/xinyewufrm.h"
+#include "app/xiugaicaozuoyuanfrm.h"
+#include "frontdesk/xiugaileixingfrm.h"
 #include "members/kaleibiexiugaifrm.h"
 #include "members/xinleibiefrm.h"
 
@@ -13,7 +16,10 @@ namespace {
 // mima, xinleibie, shezhiqiankuan, duihuan, xiangxijilu, xiugaikucun.
 void createLongLivedDialogs()
 {
+    xiugaicaozuoyuan = new Txiugaicaozuoyuan();
+    xinyewu = new Txinyewu();
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
+    xiugaileixing = new Txiugaileixing(MAIN);
     xinleibie = new Txinleibie(MAIN);
 }
 
@@ -21,8 +27,14 @@ void destroyLongLivedDialogs()
 {
     delete xinleibie;
     xinleibie = nullptr;
+    delete xiugaileixing;
+    xiugaileixing = nullptr;
     delete kaleibiexiugai;
     kaleibiexiugai = nullptr;
+    delete xinyewu;
+    xinyewu = nullptr;
+    delete xiugaicaozuoyuan;
+    xiugaicaozuoyuan = nullptr;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // A small UTF-8 INI file: read afresh on every call, written at once, keys kept in their order.
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace salon {
@@ -10,15 +12,23 @@ public:
     QString readString(const QString &section, const QString &key, const QString &def) const;
     // Replaces the key in place or appends it to its section (the section to the file).
     bool writeString(const QString &section, const QString &key, const QString &value);
+    // Writes several keys in the given order in one go: either all land or the file is unchanged.
+    bool writeStrings(const QString &section, const QList<QPair<QString, QString>> &entries);
     const QString &path() const { return m_path; }
 
 private:
     QString m_path;
 };
 
+// A value holds one line in the file: a line break is stored as \n and a backslash as \\.
+// Reading turns those two back and leaves any other backslash as it stands.
+QString encodeIniValue(const QString &value);
+QString decodeIniValue(const QString &stored);
+
 // myini.ini in the program's folder, section 程序参数.
 QString settingsPath();
 QString readSetting(const QString &key, const QString &def = QString());
 bool writeSetting(const QString &key, const QString &value);
+bool writeSettings(const QList<QPair<QString, QString>> &entries);
 
 } // namespace salon

@@ -262,6 +262,7 @@ void TestStartup::secondInstanceEndsSilently()
 void TestStartup::shopNameReminderAndCaption()
 {
     TestEnv env;
+    env.keepStartReminder = true;
     QVERIFY(env.start());
     // Closes whatever the reminder opens (the settings dialog, once it exists).
     whenModal([](QWidget *w) { w->close(); });
@@ -279,6 +280,7 @@ void TestStartup::emptyShopNameGivesBareTitle()
     TestEnv env;
     salon::writeSetting(QStringLiteral("店铺名称"), QString());
     salon::writeSetting(QStringLiteral("广告语"), QStringLiteral("欢迎光临"));
+    env.keepStartReminder = true;
     QVERIFY(env.start());
     QCOMPARE(MAIN->windowTitle(), QStringLiteral("管理系统"));
     QCOMPARE(MAIN->Label1->text(), QStringLiteral("管理系统"));

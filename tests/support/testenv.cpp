@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include "app/dm1frm.h"
+#include "app/mainfrm.h"
 #include "app/program.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
@@ -19,9 +20,14 @@
 
 namespace {
 
-QQueue<std::function<void(QWidget *)>> &modalQueue()
+struct ModalAction {
+    QString name; // empty: any modal window
+    std::function<void(QWidget *)> fn;
+};
+
+QQueue<ModalAction> &modalQueue()
 {
-    static QQueue<std::function<void(QWidget *)>> q;
+    static QQueue<ModalAction> q;
     return q;
 }
 
@@ -38,7 +44,9 @@ QTimer *modalTimer()
             QWidget *w = QApplication::activeModalWidget();
             if (!w || !w->isVisible())
                 return;
-            auto fn = modalQueue().dequeue();
+            if (!modalQueue().head().name.isEmpty() && w->objectName() != modalQueue().head().name)
+                return;
+            auto fn = modalQueue().dequeue().fn;
             fn(w);
         });
         return timer;
@@ -57,7 +65,13 @@ bool copyFile(const QString &from, const QString &to)
 
 void whenModal(std::function<void(QWidget *)> fn)
 {
-    modalQueue().enqueue(std::move(fn));
+    modalQueue().enqueue({QString(), std::move(fn)});
+    modalTimer()->start();
+}
+
+void whenModal(const QString &name, std::function<void(QWidget *)> fn)
+{
+    modalQueue().enqueue({name, std::move(fn)});
     modalTimer()->start();
 }
 
@@ -111,6 +125,8 @@ bool TestEnv::start(const QString &op, const QString &password)
     whenModal([op, password](QWidget *w) { fillLogin(w, op, password); });
     const bool ok = startProgram();
     clearModalQueue();
+    if (ok && MAIN && !keepStartReminder)
+        MAIN->Timer1->stop();
     return ok;
 }
 

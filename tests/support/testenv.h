@@ -35,6 +35,9 @@ public:
                      const QStringList &permissions = {}) const;
 
     ScriptedDialogs dlg;
+    // start() switches off the main window's one-shot shop-name reminder (it opens the modal
+    // settings dialog 100 ms after the login) unless a test sets this to see it.
+    bool keepStartReminder = false;
 
 private:
     QTemporaryDir m_dir;
@@ -43,6 +46,8 @@ private:
 
 // Runs fn on the next modal window that becomes active; queued actions run in order.
 void whenModal(std::function<void(QWidget *)> fn);
+// Same, but waits for a modal window whose objectName is name (for dialogs opened from a modal one).
+void whenModal(const QString &name, std::function<void(QWidget *)> fn);
 // Drops actions that never found their modal window; true when none was left.
 bool modalQueueEmpty();
 void clearModalQueue();

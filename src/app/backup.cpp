@@ -1,0 +1,278 @@
+#include "app/backup.h"
+
+#include "common/dates.h"
+#include "common/passwordhash.h"
+#include "common/sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace salon {
+namespace {
+
+// A copy is only as safe as its bytes on disk: flush the file (or folder entry) itself.
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// An empty file beside target under a name of its own; VACUUM INTO accepts an empty file.
+QString makeTempBeside(const QString &target, const QString &prefix)
+{
+    const QString dir = QFileInfo(target).absolutePath();
+    if (!QFileInfo(dir).isDir())
+        return QString();
+    QTemporaryFile tmp(dir + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        return QString();
+    const QString name = tmp.fileName();
+    tmp.close();
+    return name;
+}
+
+QStringList tablesOf(const QSqlDatabase &db)
+{
+    QStringList names;
+    QSqlQuery q = run(db, QStringLiteral("select name from sqlite_master where type='table' "
+                                         "and name not like 'sqlite%' order by name"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QSet<QString> columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    QSet<QString> cols;
+    QSqlQuery q = run(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
+    while (q.next())
+        cols.insert(q.value(0).toString());
+    return cols;
+}
+
+int checkCounter = 0;
+
+// Opens path read-only under its own connection name for the life of the object.
+class ReadOnlyDatabase {
+public:
+    explicit ReadOnlyDatabase(const QString &path)
+        : m_name(QStringLiteral("restore_check_%1").arg(++checkCounter))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        m_open = db.open();
+    }
+    ~ReadOnlyDatabase()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    bool m_open = false;
+};
+
+bool checkCandidate(const QSqlDatabase &live, const QSqlDatabase &candidate, QString *reason)
+{
+    try {
+        QSqlQuery q = run(candidate, QStringLiteral("PRAGMA integrity_check"));
+        if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
+            if (reason)
+                *reason = QStringLiteral("integrity check failed");
+            return false;
+        }
+        q.finish();
+        const QStringList theirs = tablesOf(candidate);
+        for (const QString &table : tablesOf(live)) {
+            if (!theirs.contains(table)) {
+                if (reason)
+                    *reason = QStringLiteral("missing table %1").arg(table);
+                return false;
+            }
+            const QSet<QString> cols = columnsOf(candidate, table);
+            for (const QString &c : columnsOf(live, table)) {
+                if (!cols.contains(c)) {
+                    if (reason)
+                        *reason = QStringLiteral("missing column %1.%2").arg(table, c);
+                    return false;
+                }
+            }
+        }
+    } catch (const SqlError &e) {
+        if (reason)
+            *reason = e.text();
+        return false;
+    }
+    return true;
+}
+
+void reopen(QSqlDatabase &db)
+{
+    if (db.isOpen() || !db.open())
+        return;
+    try {
+        run(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    } catch (const SqlError &) {
+    }
+}
+
+} // namespace
+
+bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error)
+{
+    const QString tmp = makeTempBeside(target, QStringLiteral(".backup-"));
+    if (tmp.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("cannot write in the folder of %1").arg(target);
+        return false;
+    }
+    // A connection of its own: the program's connection may hold a list's query half read,
+    // which would stop VACUUM; in WAL mode this one sees every committed row just the same.
+    try {
+        ReadOnlyDatabase source(db.databaseName());
+        if (!source.isOpen())
+            throw SqlError(source.db().lastError().text());
+        run(source.db(), QStringLiteral("VACUUM INTO ?"), {tmp});
+    } catch (const SqlError &e) {
+        QFile::remove(tmp);
+        if (error)
+            *error = e.text();
+        return false;
+    }
+    syncPath(tmp);
+    if (!renameOver(tmp, target)) {
+        QFile::remove(tmp);
+        if (error)
+            *error = QStringLiteral("cannot replace %1").arg(target);
+        return false;
+    }
+    syncPath(QFileInfo(target).absolutePath());
+    return true;
+}
+
+RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return RestoreResult::Failed;
+    };
+    const QString dbPath = QFileInfo(db.databaseName()).absoluteFilePath();
+    if (!QFileInfo(source).isFile())
+        return RestoreResult::NotADatabase;
+
+    // Check the chosen file read-only, then take a consistent copy of it beside the database,
+    // so the file that goes in place is the one that was checked.
+    const QString staged = makeTempBeside(dbPath, QStringLiteral(".restore-"));
+    if (staged.isEmpty())
+        return fail(QStringLiteral("cannot write in the database folder"));
+    {
+        ReadOnlyDatabase candidate(source);
+        if (!candidate.isOpen() || !checkCandidate(db, candidate.db(), error)) {
+            QFile::remove(staged);
+            return RestoreResult::NotADatabase;
+        }
+        try {
+            run(candidate.db(), QStringLiteral("VACUUM INTO ?"), {staged});
+        } catch (const SqlError &e) {
+            QFile::remove(staged);
+            return fail(e.text());
+        }
+    }
+    syncPath(staged);
+
+    // Keep the database that is about to be replaced.
+    const QString kept = dbPath + QStringLiteral(".before-restore-") +
+                         now().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
+    QString why;
+    if (!backupDatabase(db, kept, &why)) {
+        QFile::remove(staged);
+        return fail(why);
+    }
+    if (keptCopy)
+        *keptCopy = kept;
+
+    // Close the connection so that no write-ahead log of the old file is left to be
+    // replayed onto the new one.
+    try {
+        run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const SqlError &) {
+    }
+    db.close();
+    for (const char *side : {"-wal", "-shm"}) {
+        const QString f = dbPath + QLatin1String(side);
+        if (QFileInfo::exists(f) && !QFile::remove(f)) {
+            reopen(db);
+            QFile::remove(staged);
+            return fail(QStringLiteral("cannot remove %1").arg(f));
+        }
+    }
+    if (!renameOver(staged, dbPath)) {
+        QFile::remove(staged);
+        reopen(db);
+        return fail(QStringLiteral("cannot replace %1").arg(dbPath));
+    }
+    QFile::setPermissions(dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    syncPath(QFileInfo(dbPath).absolutePath());
+    return RestoreResult::Restored;
+}
+
+void initialiseData(const QSqlDatabase &db)
+{
+    static const char *const statements[] = {
+        "update 积分比例 set 积分比例=1",
+        "delete from 流水记录",
+        "delete from 会员类型",
+        "delete from 业务员",
+        "delete from 商品管理",
+        "delete from 商品入库记录",
+        "delete from 商品销售记录",
+        "delete from 原料管理",
+        "delete from 原料进货记录",
+        "delete from 原料支出记录",
+        "delete from 充值记录",
+        "delete from 挂失记录",
+        "delete from 服务项目",
+        "delete from 会员信息",
+        "delete from 会员刷卡记录",
+        "delete from 营业记录",
+        "delete from 操作员",
+        "delete from 权限清单",
+    };
+    Transaction t(db);
+    for (const char *s : statements)
+        run(db, QString::fromUtf8(s));
+    run(db, QStringLiteral("insert into 操作员(操作员,姓名,密码) values('0001','系统管理员',?)"),
+        {hashPassword(QString())});
+    run(db, QStringLiteral("update 小票 set 店铺='Quenmar美容美发店',票尾='谢谢惠顾！'"));
+    run(db, QStringLiteral("update 允许欠款 set 允许欠款='是'"));
+    t.commit();
+}
+
+} // namespace salon

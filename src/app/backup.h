@@ -1,0 +1,29 @@
+// Backup, restore and initialisation of the database as a whole.
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+namespace salon {
+
+// Writes a consistent copy of the committed state of db's database file to target (VACUUM INTO
+// on a read-only connection of its own) through a temporary file that is
+// then renamed over it, so an earlier file of that name is replaced whole or not at all.
+// The target's folder must exist. False with a reason on failure.
+bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr);
+
+enum class RestoreResult { Restored, NotADatabase, Failed };
+
+// Replaces the database file of the open connection db by the database in source.
+// Refuses (NotADatabase), without touching anything, a file that does not open read-only as a
+// sound SQLite database (integrity check) holding every table of the live one with its columns.
+// The replaced database is first kept beside it (its path in keptCopy). The connection is
+// closed before the file is replaced; it stays closed after Restored and is open again
+// after a failure, with the old file in place.
+RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy = nullptr,
+                              QString *error = nullptr);
+
+// Empties every business table but the cash journal, resets the settings tables and
+// re-creates the administrator with the empty password, in one transaction. Throws SqlError.
+void initialiseData(const QSqlDatabase &db);
+
+} // namespace salon

@@ -1,0 +1,43 @@
+// The operator list "操作人员设置": operators (never the administrator) and the selected one's permissions.
+#pragma once
+#include "app/permissionboxes.h"
+
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+namespace salon {
+class DataGrid;
+}
+
+// Runs the operator list's dataset ADOQuery888 again; the add and modify windows call it after a save.
+void reopenOperatorList();
+
+class Tcaozuorenyuan : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tcaozuorenyuan(QWidget *parent = nullptr);
+
+    salon::DataGrid *DBGridEh1;
+    PermissionBoxes *Boxes;
+    QPushButton *BitBtn1; // 新增
+    QPushButton *BitBtn2; // 修改
+    QPushButton *BitBtn3; // 删除
+    QPushButton *BitBtn4; // 退出
+
+    // The operator number of the row the operator sees as current; empty with an empty list.
+    QString selectedOperator() const;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void FormShow();
+    void LoadPermissionBoxes();
+    void moveToFirstRow();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+    bool m_shown = false;
+};

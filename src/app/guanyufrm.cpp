@@ -1,0 +1,103 @@
+#include "app/guanyufrm.h"
+
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+// The picture on the left: comb and scissors over a soft gradient.
+QPixmap aboutPicture()
+{
+    QPixmap pm(137, 153);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 137, 153);
+    g.setColorAt(0, QColor(0xf9, 0xd7, 0xe3));
+    g.setColorAt(1, QColor(0x9b, 0x5d, 0x8c));
+    p.fillRect(pm.rect(), g);
+    // Comb
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0xff, 0xff, 0xd0));
+    p.drawRoundedRect(QRectF(22, 24, 94, 16), 6, 6);
+    for (int i = 0; i < 11; ++i)
+        p.drawRect(QRectF(26 + i * 8, 38, 4, 22));
+    // Scissors
+    QPen pen(QColor(0x3a, 0x1f, 0x3d), 5, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    p.drawLine(QPointF(44, 126), QPointF(100, 74));
+    p.drawLine(QPointF(94, 126), QPointF(38, 74));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(40, 132), 10, 10);
+    p.drawEllipse(QPointF(98, 132), 10, 10);
+    p.setBrush(QColor(0x3a, 0x1f, 0x3d));
+    p.drawEllipse(QPointF(69, 100), 3.5, 3.5);
+    p.end();
+    return pm;
+}
+
+} // namespace
+
+Tguanyu::Tguanyu(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("guanyu"));
+    setWindowTitle(QStringLiteral("关于本系统"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xe6, 0xf2, 0xff));
+    setPalette(pal);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(aboutPicture());
+    Image1->setFixedSize(137, 153);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Label1 = new QLabel(QStringLiteral("美容美发店管理系统"), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(QStringLiteral("程序版本：8.0"), GroupBox1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont big = Label1->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    Label1->setFont(big);
+    for (QLabel *l : {Label1, Label2}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->installEventFilter(this);
+    }
+    auto *inner = new QVBoxLayout(GroupBox1);
+    inner->addStretch();
+    inner->addWidget(Label1);
+    inner->addSpacing(16);
+    inner->addWidget(Label2);
+    inner->addStretch();
+    GroupBox1->setMinimumWidth(240);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(Image1);
+    layout->addWidget(GroupBox1, 1);
+}
+
+// A click on the window's own background closes it.
+void Tguanyu::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && childAt(e->position().toPoint()) == nullptr) {
+        accept();
+        return;
+    }
+    QDialog::mousePressEvent(e);
+}
+
+bool Tguanyu::eventFilter(QObject *o, QEvent *e)
+{
+    if ((o == Label1 || o == Label2) && e->type() == QEvent::MouseButtonRelease) {
+        accept();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}

@@ -1,0 +1,20 @@
+// The about box "关于本系统".
+#pragma once
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+
+class Tguanyu : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tguanyu(QWidget *parent = nullptr);
+
+    QLabel *Image1;
+    QGroupBox *GroupBox1;
+    QLabel *Label1;
+    QLabel *Label2;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+};

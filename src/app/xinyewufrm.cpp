@@ -1,0 +1,112 @@
+#include "app/xinyewufrm.h"
+
+#include "app/dm1frm.h"
+#include "app/yewuyuanfrm.h"
+#include "common/dialogs.h"
+#include "common/sql.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+Txinyewu *xinyewu = nullptr;
+
+using namespace salon;
+
+Txinyewu::Txinyewu(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("xinyewu"));
+    setWindowTitle(QStringLiteral("新增业务员"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(220);
+    Edit1->installEventFilter(this);
+    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    for (QPushButton *b : {BitBtn1, BitBtn3}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(80);
+    }
+
+    auto *field = new QHBoxLayout;
+    field->addWidget(new QLabel(QStringLiteral("业务员"), this));
+    field->addWidget(Edit1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn3);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    layout->addLayout(field);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &Txinyewu::BitBtn1Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void Txinyewu::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    // Centred on the desktop.
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormShow();
+}
+
+void Txinyewu::FormShow() { ClearInputs(); }
+
+void Txinyewu::ClearInputs()
+{
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+bool Txinyewu::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == Edit1 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BitBtn1->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void Txinyewu::BitBtn1Click()
+{
+    // The name is kept exactly as typed, blanks included.
+    const QString name = Edit1->text();
+    if (name.isEmpty()) {
+        error(this, QStringLiteral("业务员不能为空！"));
+        Edit1->setFocus();
+        return;
+    }
+    const QSqlDatabase db = DM1->db();
+    try {
+        if (scalar(db, QStringLiteral("select count(*) from 业务员 where 业务员 = ?"), {name}).toInt() > 0) {
+            error(this, QStringLiteral("此业务员已经存在！"));
+            ClearInputs();
+            return;
+        }
+        Transaction t(db);
+        run(db, QStringLiteral("insert into 业务员(业务员) values (?)"), {name});
+        t.commit();
+    } catch (const SqlError &e) {
+        dialogs().message(this, QStringLiteral("美容美发店管理系统"), e.text(), MsgIcon::None);
+        return;
+    }
+    info(this, QStringLiteral("新增业务员成功！"));
+    reopenSalespersonList();
+    ClearInputs();
+}

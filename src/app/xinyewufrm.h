@@ -1,0 +1,26 @@
+// The add-salesperson dialog; it lives for the whole run and is emptied each time it is shown.
+#pragma once
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+class Txinyewu : public QDialog {
+    Q_OBJECT
+public:
+    explicit Txinyewu(QWidget *parent = nullptr);
+
+    QLineEdit *Edit1;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn3;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void FormShow();
+    void ClearInputs();
+    void BitBtn1Click();
+};
+
+extern Txinyewu *xinyewu;

@@ -1,0 +1,19 @@
+// The cash-drawer pulse, written to the receipt printer's port.
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace salon {
+
+// The 26 bytes that open the drawer: four ESC p sequences, each ended by CR LF.
+QByteArray cashDrawerPulse();
+
+// The device a port setting names: "lpt1".."lpt4" (any case) give /dev/lp0../dev/lp3; any other
+// text only when it names an existing character device; "无", empty or anything else give "".
+QString cashDrawerDevice(const QString &port);
+
+// Writes the pulse to the port's device. Never creates or truncates a file, never blocks for
+// long, and every failure stays silent: the drawer must not disturb a save.
+void OpenCashDrawer(const QString &port);
+
+} // namespace salon

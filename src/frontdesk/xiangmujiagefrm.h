@@ -1,0 +1,63 @@
+// The window "服务项目/价格设置": the service price list, with new items entered in a grid.
+#pragma once
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QList>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QVariant>
+#include <QWidget>
+
+namespace salon {
+class DataGrid;
+class EntryGrid;
+}
+
+struct NewServiceItem {
+    QString name;
+    double price = 0;
+};
+
+// True when the price list holds an item of exactly this name.
+bool serviceItemExists(const QSqlDatabase &db, const QString &name);
+// Adds the items in one transaction: all of them or none. Throws SqlError.
+void addServiceItems(const QSqlDatabase &db, const QList<NewServiceItem> &items);
+// Renames and reprices one item in one transaction. Throws SqlError.
+void updateServiceItem(const QSqlDatabase &db, const QString &oldName, const QString &newName, double price);
+
+// The list's dataset ADOQuery4: opened with a statement, reopened with the one it holds.
+void openServiceItemList(const QString &sql, const QVariantList &args = {});
+void reopenServiceItemList();
+
+class Txiangmujiage : public QWidget {
+    Q_OBJECT
+public:
+    explicit Txiangmujiage(QWidget *parent = nullptr);
+
+    QGroupBox *GroupBox1;           // 新增服务项目/价格
+    salon::EntryGrid *AdvStringGrid1;
+    QGroupBox *GroupBox2;           // 全部服务项目/价格列表
+    salon::DataGrid *DBGridEh1;
+    QGroupBox *GroupBox3;           // 检索服务项目
+    QLineEdit *Edit1;               // the filter
+    QPushButton *BitBtn1;           // 保存
+    QPushButton *BitBtn2;           // 退出
+    QPushButton *BitBtn3;           // 修改
+    QPushButton *BitBtn4;           // 删除
+    QPushButton *BitBtn5;           // 显示全部
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void FormShow();
+    void Edit1Change();
+    void BitBtn1Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void openList(const QString &sql, const QVariantList &args = {});
+    void showError(const QString &text);
+
+    bool m_shown = false;
+};

@@ -1,0 +1,22 @@
+// 旧卡充值凭证: the recharge voucher.
+#include "reports/chongzhireceipt.h"
+
+#include "reports/receiptparts.h"
+
+namespace salon {
+
+ReceiptDoc buildRechargeVoucher(const RechargeVoucher &v, ReceiptWidth w)
+{
+    ReceiptDoc d = parts::voucherHead(QStringLiteral("旧卡充值凭证"), v.shop, w);
+    d.field(QStringLiteral("日期"), v.date)
+        .field(QStringLiteral("卡号"), v.card)
+        .field(QStringLiteral("姓名"), v.name)
+        .field(QStringLiteral("原有金额"), v.balanceBefore)
+        .field(QStringLiteral("本次充值"), v.amount)
+        .field(QStringLiteral("实收金额"), v.paid)
+        .rule()
+        .field(QStringLiteral("卡内余额"), v.balanceAfter);
+    return parts::tail(d, v.tail);
+}
+
+} // namespace salon

@@ -1,0 +1,357 @@
+// The shop and receipt settings dialog: the settings file, table 小票, the background and the test print.
+#include "app/dayinshezhifrm.h"
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "common/inifile.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Opens the dialog through its menu item and runs fn on it; the dialog is closed afterwards.
+void withDialog(const std::function<void(Tdayinshezhi *)> &fn)
+{
+    bool ran = false;
+    whenModal([&](QWidget *w) {
+        auto *d = qobject_cast<Tdayinshezhi *>(w);
+        QVERIFY(d);
+        ran = true;
+        fn(d);
+        d->close();
+    });
+    MAIN->N7->trigger();
+    QVERIFY(ran);
+}
+
+// The text a preview job prints, read back from a PDF of it (blanks removed).
+QString printedText(const salon::PrintJob &job, const QString &dir)
+{
+    const QString pdf = dir + QStringLiteral("/job.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageLayout(job.layout);
+        job.paint(printer);
+    }
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished())
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+QString checkedWidth(Tdayinshezhi *d)
+{
+    for (QRadioButton *b : d->RadioGroup1Items)
+        if (b->isChecked())
+            return b->text();
+    return QString();
+}
+
+} // namespace
+
+class TestDayinshezhi : public QObject {
+    Q_OBJECT
+private slots:
+    void saveWritesFileAndTable();
+    void opensWithTheFileValues_data();
+    void opensWithTheFileValues();
+    void savedWidthReplacesAnUnknownOne();
+    void emptyShopNameWritesNothing();
+    void failedTableUpdateLeavesTheFileAsItWas();
+    void fieldLimitsAndKeys();
+    void backgroundPickerWritesAndReloadsAtOnce();
+    void testPrintUsesChosenWidthAndTypedName();
+    void startReminderOpensTheDialog();
+    void startReminderNeedsThePermission();
+};
+
+void TestDayinshezhi::saveWritesFileAndTable()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    const QString picture = env.path(QStringLiteral("image/001.jpg"));
+    withDialog([&](Tdayinshezhi *d) {
+        d->Edit1->setText(QStringLiteral("Tom's 美发屋"));
+        d->Memo1->setPlainText(QStringLiteral("本店新开张，全场八折"));
+        d->Edit4->setText(picture);
+        d->Memo2->setPlainText(QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
+        d->Edit2->clear();
+        d->ComboBox1->setEditText(QStringLiteral("lpt2"));
+        d->RadioGroup1Items[0]->setChecked(true);
+        d->RadioGroup2Items[1]->setChecked(true);
+        d->BitBtn1->click();
+        QCOMPARE(d->Edit2->text(), QStringLiteral("1"));
+    });
+
+    const ShownMessage *ok = env.dlg.find(QStringLiteral("保存成功,修改后的软件界面效果重新启动软件后体现！"));
+    QVERIFY(ok);
+    QCOMPARE(ok->title, QStringLiteral("提示"));
+    QCOMPARE(ok->icon, salon::MsgIcon::Information);
+    QCOMPARE(env.dlg.shown.size(), 1);
+
+    const QByteArray expected = QStringLiteral("[程序参数]\r\n"
+                                               "店铺名称=Tom's 美发屋\r\n"
+                                               "广告语=本店新开张，全场八折\r\n"
+                                               "背景=%1\r\n"
+                                               "小票尾=谢谢惠顾！\\n地址：中山路1号 C:\\\\x\r\n"
+                                               "份数=1\r\n"
+                                               "打印端口=lpt2\r\n"
+                                               "宽度=58\r\n"
+                                               "预览=否\r\n")
+                                    .arg(picture)
+                                    .toUtf8();
+    QCOMPARE(fileBytes(env.path(QStringLiteral("myini.ini"))), expected);
+    QCOMPARE(env.count(QStringLiteral("小票")), 1);
+    QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("Tom's 美发屋"));
+    QCOMPARE(env.scalar(QStringLiteral("select 票尾 from 小票")).toString(),
+             QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
+
+    // Opened again, the dialog shows what was saved, line break and backslash included.
+    withDialog([&](Tdayinshezhi *d) {
+        QCOMPARE(d->Edit1->text(), QStringLiteral("Tom's 美发屋"));
+        QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("本店新开张，全场八折"));
+        QCOMPARE(d->Edit4->text(), picture);
+        QCOMPARE(d->Memo2->toPlainText(), QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
+        QCOMPARE(d->Edit2->text(), QStringLiteral("1"));
+        QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("lpt2"));
+        QCOMPARE(checkedWidth(d), QStringLiteral("58 毫米"));
+        QVERIFY(d->RadioGroup2Items[1]->isChecked());
+    });
+    // Other readers see the same values.
+    QCOMPARE(salon::readSetting(QStringLiteral("小票尾")), QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
+}
+
+void TestDayinshezhi::opensWithTheFileValues_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QString>("copies");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("no file") << QByteArray() << "76 毫米" << true << "1" << "lpt1";
+    QTest::newRow("80 mm") << QByteArray("[程序参数]\r\n宽度=80\r\n") << "76 毫米" << true << "1" << "lpt1";
+    QTest::newRow("58 mm") << QByteArray("[程序参数]\r\n宽度=58\r\n预览=否\r\n") << "58 毫米" << false << "1" << "lpt1";
+    QTest::newRow("120 mm") << QByteArray("[程序参数]\r\n宽度=120\r\n预览=是\r\n份数=3\r\n打印端口=无\r\n") << "120 毫米"
+                            << true << "3" << "无";
+    QTest::newRow("other preview") << QByteArray("[程序参数]\r\n预览=yes\r\n打印端口=/dev/usb/lp0\r\n") << "76 毫米"
+                                   << true << "1" << "/dev/usb/lp0";
+    QTest::newRow("other section") << QByteArray("[其他]\r\n宽度=58\r\n") << "76 毫米" << true << "1" << "lpt1";
+}
+
+void TestDayinshezhi::opensWithTheFileValues()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, width);
+    QFETCH(bool, preview);
+    QFETCH(QString, copies);
+    QFETCH(QString, port);
+    TestEnv env;
+    if (!file.isEmpty())
+        writeFile(env.path(QStringLiteral("myini.ini")), file);
+    QVERIFY(env.start());
+    withDialog([&](Tdayinshezhi *d) {
+        QCOMPARE(checkedWidth(d), width);
+        QCOMPARE(d->RadioGroup2Items[0]->isChecked(), preview);
+        QCOMPARE(d->RadioGroup2Items[1]->isChecked(), !preview);
+        QCOMPARE(d->Edit2->text(), copies);
+        QCOMPARE(d->ComboBox1->currentText(), port);
+        QCOMPARE(d->ComboBox1->count(), 5);
+        QCOMPARE(d->Edit1->text(), QString());
+        QCOMPARE(d->Memo1->toPlainText(), QString());
+        QCOMPARE(d->Memo2->toPlainText(), QString());
+        QCOMPARE(d->Edit4->text(), QString());
+    });
+}
+
+void TestDayinshezhi::savedWidthReplacesAnUnknownOne()
+{
+    TestEnv env;
+    // Keys already in the file keep their place; new ones follow in the order of writing.
+    writeFile(env.path(QStringLiteral("myini.ini")), "[程序参数]\r\n宽度=80\r\n店铺名称=旧店\r\n");
+    QVERIFY(env.start());
+    withDialog([&](Tdayinshezhi *d) {
+        QCOMPARE(d->Edit1->text(), QStringLiteral("旧店"));
+        d->Edit1->setText(QStringLiteral("新店"));
+        d->BitBtn1->click();
+    });
+    QCOMPARE(fileBytes(env.path(QStringLiteral("myini.ini"))),
+             QStringLiteral("[程序参数]\r\n宽度=76\r\n店铺名称=新店\r\n广告语=\r\n背景=\r\n小票尾=\r\n份数=1\r\n"
+                            "打印端口=lpt1\r\n预览=是\r\n")
+                 .toUtf8());
+}
+
+void TestDayinshezhi::emptyShopNameWritesNothing()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    withDialog([&](Tdayinshezhi *d) {
+        d->Edit1->clear();
+        d->Memo2->setPlainText(QStringLiteral("新票尾"));
+        d->BitBtn1->click();
+    });
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("店铺名称不能为空！")});
+    QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("myini.ini"))));
+    QCOMPARE(env.scalar(QStringLiteral("select 票尾 from 小票")).toString(), QStringLiteral("谢谢惠顾！"));
+}
+
+void TestDayinshezhi::failedTableUpdateLeavesTheFileAsItWas()
+{
+    TestEnv env;
+    const QByteArray before("[程序参数]\r\n店铺名称=旧店\r\n宽度=58\r\n");
+    writeFile(env.path(QStringLiteral("myini.ini")), before);
+    QVERIFY(env.start());
+    // A trigger stands in for a database that refuses the update.
+    env.exec(QStringLiteral("create trigger refuse before update on 小票 begin select raise(abort, 'locked'); end"));
+    withDialog([&](Tdayinshezhi *d) {
+        d->Edit1->setText(QStringLiteral("新店"));
+        d->BitBtn1->click();
+    });
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("保存失败！")});
+    QCOMPARE(fileBytes(env.path(QStringLiteral("myini.ini"))), before);
+    QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("Quenmar美容美发店"));
+
+    // A table that lost its row gets it back.
+    env.exec(QStringLiteral("drop trigger refuse"));
+    env.exec(QStringLiteral("delete from 小票"));
+    env.dlg.clear();
+    withDialog([&](Tdayinshezhi *d) {
+        d->Edit1->setText(QStringLiteral("新店"));
+        d->BitBtn1->click();
+    });
+    QVERIFY(env.dlg.saw(QStringLiteral("保存成功,修改后的软件界面效果重新启动软件后体现！")));
+    QCOMPARE(env.count(QStringLiteral("小票")), 1);
+    QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("新店"));
+}
+
+void TestDayinshezhi::fieldLimitsAndKeys()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    withDialog([&](Tdayinshezhi *d) {
+        d->Edit2->clear();
+        QTest::keyClicks(d->Edit2, QStringLiteral("a2-.5 x"));
+        QCOMPARE(d->Edit2->text(), QStringLiteral("2.5"));
+        QTest::keyClick(d->Edit2, Qt::Key_Backspace);
+        QCOMPARE(d->Edit2->text(), QStringLiteral("2."));
+        // Enter moves on without saving.
+        QTest::keyClick(d->Edit2, Qt::Key_Return);
+        QTest::keyClick(d->Edit1, Qt::Key_Return);
+        QTest::keyClick(d->Memo1, Qt::Key_Return);
+        QCOMPARE(d->Memo1->toPlainText(), QString());
+        // The two texts keep to 250 and 255 characters, also when pasted.
+        d->Memo1->setPlainText(QString(300, QChar(0x5E97)));
+        d->Memo2->setPlainText(QString(300, QLatin1Char('x')));
+        QCOMPARE(d->Memo1->toPlainText().size(), 250);
+        QCOMPARE(d->Memo2->toPlainText().size(), 255);
+    });
+    QVERIFY(env.dlg.shown.isEmpty());
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("myini.ini"))));
+}
+
+void TestDayinshezhi::backgroundPickerWritesAndReloadsAtOnce()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    const QString picture = env.path(QStringLiteral("image/001.jpg"));
+    QVERIFY(MAIN->Image1->isVisible());
+    withDialog([&](Tdayinshezhi *d) {
+        // Cancelled with an empty field: an empty 背景 and no picture.
+        env.dlg.answers << QString();
+        d->Button1->click();
+        QCOMPARE(salon::readSetting(QStringLiteral("背景"), QStringLiteral("unset")), QString());
+        QVERIFY(!MAIN->Image1->isVisible());
+        // A picture chosen: written at once and shown at once.
+        env.dlg.answers << picture;
+        d->Button1->click();
+        QCOMPARE(d->Edit4->text(), picture);
+        QCOMPARE(salon::readSetting(QStringLiteral("背景")), picture);
+        QVERIFY(MAIN->Image1->isVisible());
+        // A file that is no picture hides it again, silently.
+        env.dlg.answers << env.path(QStringLiteral("database/database.db"));
+        d->Button1->click();
+        QVERIFY(!MAIN->Image1->isVisible());
+    });
+    QCOMPARE(env.dlg.texts().filter(QStringLiteral("失败")), QStringList());
+}
+
+void TestDayinshezhi::testPrintUsesChosenWidthAndTypedName()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    withDialog([&](Tdayinshezhi *d) {
+        d->Edit1->setText(QStringLiteral("未保存的店名"));
+        d->RadioGroup1Items[2]->setChecked(true);
+        d->BitBtn3->click();
+        d->RadioGroup1Items[0]->setChecked(true);
+        d->BitBtn3->click();
+    });
+    QCOMPARE(env.dlg.previews.size(), 2);
+    QCOMPARE(env.dlg.previews[0].documentName, QStringLiteral("120毫米宽度打印测试"));
+    QCOMPARE(qRound(env.dlg.previews[0].layout.fullRect(QPageLayout::Millimeter).width()), 115);
+    const QString text = printedText(env.dlg.previews[0], env.dir());
+    QVERIFY2(text.contains(QStringLiteral("欢迎光临")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("未保存的店名")));
+    QVERIFY(text.contains(QStringLiteral("那就说明120毫米宽的打印是正常的！")));
+    QCOMPARE(env.dlg.previews[1].documentName, QStringLiteral("58毫米打印纸测试"));
+    QCOMPARE(qRound(env.dlg.previews[1].layout.fullRect(QPageLayout::Millimeter).width()), 58);
+    QVERIFY(env.dlg.printed.isEmpty());
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("myini.ini"))));
+}
+
+void TestDayinshezhi::startReminderOpensTheDialog()
+{
+    TestEnv env;
+    env.keepStartReminder = true;
+    QVERIFY(env.start());
+    bool opened = false;
+    whenModal([&](QWidget *w) {
+        opened = qobject_cast<Tdayinshezhi *>(w) != nullptr;
+        w->close();
+    });
+    QTRY_VERIFY(modalQueueEmpty());
+    QVERIFY(opened);
+    const ShownMessage *m = env.dlg.find(QStringLiteral("请设置您的店铺名称！"));
+    QVERIFY(m);
+    QCOMPARE(m->title, QStringLiteral("提示"));
+}
+
+void TestDayinshezhi::startReminderNeedsThePermission()
+{
+    TestEnv env;
+    env.keepStartReminder = true;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("前台"), QStringLiteral("pw"), {QStringLiteral("前台营业")});
+    QVERIFY(env.start(QStringLiteral("0002"), QStringLiteral("pw")));
+    bool opened = false;
+    whenModal([&](QWidget *w) {
+        opened = true;
+        w->close();
+    });
+    QTRY_VERIFY(env.dlg.saw(QStringLiteral("请设置您的店铺名称！")));
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
+    clearModalQueue();
+}
+
+QTEST_MAIN(TestDayinshezhi)
+#include "tst_dayinshezhi.moc"

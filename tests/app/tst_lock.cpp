@@ -1,0 +1,209 @@
+// The own password change, the screen lock and the about box.
+#include "app/dm1frm.h"
+#include "app/guanyufrm.h"
+#include "app/guaqifrm.h"
+#include "app/loginfrm.h"
+#include "app/mainfrm.h"
+#include "app/xiugaimimafrm.h"
+#include "common/inifile.h"
+#include "common/passwordhash.h"
+#include "testenv.h"
+
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+Txiugaimima *openPasswordWindow()
+{
+    MAIN->N11->trigger();
+    return MAIN->findChild<Txiugaimima *>();
+}
+
+QString storedHash(TestEnv &env, const QString &op)
+{
+    return env.scalar(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {op}).toString();
+}
+
+void fill(Txiugaimima *w, const QString &oldPw, const QString &newPw, const QString &confirm)
+{
+    w->Edit2->setText(oldPw);
+    w->Edit3->setText(newPw);
+    w->Edit4->setText(confirm);
+}
+
+} // namespace
+
+class TestLock : public QObject {
+    Q_OBJECT
+private slots:
+    void passwordChangeChecksOldAndConfirmation();
+    void passwordChangeWithoutOperatorRow();
+    void passwordWindowKeepsFieldsWhenChosenAgain();
+    void lockWantsPasswordAsTypedAtLogin();
+    void lockOfferedCanBeCancelled();
+    void aboutBoxClosesOnItsLines();
+};
+
+void TestLock::passwordChangeChecksOldAndConfirmation()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    Txiugaimima *w = openPasswordWindow();
+    QVERIFY(w);
+    QCOMPARE(w->Label1->text(), QStringLiteral("0001"));
+    QCOMPARE(w->parentWidget()->windowTitle(), QStringLiteral("修改密码"));
+    QCOMPARE(w->parentWidget()->pos().x(), 330);
+    const QString before = storedHash(env, QStringLiteral("0001"));
+
+    fill(w, QStringLiteral("wrong"), QStringLiteral("n1"), QStringLiteral("n2"));
+    w->BitBtn1->click();
+    fill(w, QString(), QStringLiteral("n1"), QStringLiteral("n2"));
+    w->BitBtn1->click();
+    QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("旧密码不正确！"), QStringLiteral("两次密码不一致！")}));
+    for (const ShownMessage &m : env.dlg.shown) {
+        QCOMPARE(m.title, QStringLiteral("错误"));
+        QCOMPARE(m.icon, salon::MsgIcon::Error);
+    }
+    QCOMPARE(storedHash(env, QStringLiteral("0001")), before);
+
+    // The administrator's empty initial password is changed by leaving 旧密码 empty; Enter in
+    // 确认新密码 saves.
+    fill(w, QString(), QStringLiteral("Secret9"), QStringLiteral("Secret9"));
+    QTest::keyClick(w->Edit4, Qt::Key_Return);
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("修改成功！"));
+    QVERIFY(salon::verifyPassword(QStringLiteral("Secret9"), storedHash(env, QStringLiteral("0001"))));
+    QVERIFY(!storedHash(env, QStringLiteral("0001")).contains(QStringLiteral("Secret9")));
+    QTRY_VERIFY(!MAIN->findChild<Txiugaimima *>());
+    QVERIFY(MAIN->MdiArea->subWindowList().isEmpty());
+
+    // The old password is checked against the stored hash (letter case as at login).
+    w = openPasswordWindow();
+    fill(w, QStringLiteral("secret9"), QStringLiteral("x"), QStringLiteral("x"));
+    w->BitBtn1->click();
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("修改成功！"));
+    QVERIFY(salon::verifyPassword(QStringLiteral("x"), storedHash(env, QStringLiteral("0001"))));
+}
+
+void TestLock::passwordChangeWithoutOperatorRow()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QString());
+    QVERIFY(env.start(QStringLiteral("0002")));
+    env.exec(QStringLiteral("delete from 操作员 where 操作员='0002'"));
+    Txiugaimima *w = openPasswordWindow();
+    fill(w, QString(), QStringLiteral("n"), QStringLiteral("n"));
+    w->BitBtn1->click();
+    QVERIFY(!env.dlg.saw(QStringLiteral("修改成功！")));
+    QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
+    QCOMPARE(env.count(QStringLiteral("操作员")), 1);
+}
+
+void TestLock::passwordWindowKeepsFieldsWhenChosenAgain()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    Txiugaimima *w = openPasswordWindow();
+    w->Edit2->setText(QStringLiteral("typed"));
+    w->parentWidget()->showMinimized();
+    MAIN->N11->trigger();
+    QCOMPARE(MAIN->findChildren<Txiugaimima *>().size(), 1);
+    QCOMPARE(w->Edit2->text(), QStringLiteral("typed"));
+    QVERIFY(!w->parentWidget()->isMinimized());
+}
+
+void TestLock::lockWantsPasswordAsTypedAtLogin()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("ab1"));
+    // A shop name of its own keeps the start-up reminder out of the modal loop.
+    salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("测试店"));
+    QVERIFY(env.start(QStringLiteral("0002"), QStringLiteral("aB1")));
+    // A password change does not change what the lock wants.
+    Txiugaimima *w = openPasswordWindow();
+    fill(w, QStringLiteral("AB1"), QStringLiteral("new"), QStringLiteral("new"));
+    w->BitBtn1->click();
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("修改成功！"));
+    env.dlg.clear();
+
+    bool offered = false, locked = false, stayedAfterWrong = false, stayedAfterEsc = false,
+         stayedAfterClose = false, stayedAfterReject = false, keptText = false;
+    whenModal([&](QWidget *m) {
+        auto *lock = qobject_cast<Tguaqi *>(m);
+        if (!lock)
+            return;
+        offered = lock->BitBtn1->isVisible() && lock->BitBtn2->isVisible() && !lock->BitBtn3->isVisible() &&
+                  !lock->Edit1->isVisible();
+        lock->BitBtn1->click();
+        locked = lock->windowTitle() == QStringLiteral("唤醒系统") && lock->Edit1->isVisible() &&
+                 lock->BitBtn3->isVisible() && !lock->BitBtn2->isVisible() && !lock->BitBtn1->isVisible();
+        for (const QString &wrong : {QStringLiteral("Ab1"), QStringLiteral("new"), QStringLiteral("ab1")}) {
+            lock->Edit1->setText(wrong);
+            lock->BitBtn3->click();
+        }
+        stayedAfterWrong = lock->isVisible();
+        keptText = lock->Edit1->text() == QStringLiteral("ab1");
+        QTest::keyClick(lock->Edit1, Qt::Key_Escape);
+        QTest::keyClick(lock, Qt::Key_Escape);
+        stayedAfterEsc = lock->isVisible();
+        lock->close();
+        stayedAfterClose = lock->isVisible();
+        lock->reject();
+        stayedAfterReject = lock->isVisible();
+        lock->Edit1->setText(QStringLiteral("aB1"));
+        QTest::keyClick(lock->Edit1, Qt::Key_Return);
+    });
+    MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton2"))->click();
+    QVERIFY(modalQueueEmpty());
+    QVERIFY(offered);
+    QVERIFY(locked);
+    QVERIFY(stayedAfterWrong);
+    QVERIFY(keptText);
+    QVERIFY(stayedAfterEsc);
+    QVERIFY(stayedAfterClose);
+    QVERIFY(stayedAfterReject);
+    QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("对不起，密码错误！"), QStringLiteral("对不起，密码错误！"),
+                                           QStringLiteral("对不起，密码错误！"), QStringLiteral("系统已被成功唤醒！")}));
+    QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
+    QCOMPARE(env.dlg.shown.first().title, QStringLiteral("提示"));
+    QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Information);
+}
+
+void TestLock::lockOfferedCanBeCancelled()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    whenModal([](QWidget *m) { m->findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click(); });
+    MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton2"))->click();
+    QVERIFY(modalQueueEmpty());
+    QVERIFY(env.dlg.shown.isEmpty());
+}
+
+void TestLock::aboutBoxClosesOnItsLines()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    QString title, line1, line2;
+    whenModal([&](QWidget *m) {
+        auto *about = qobject_cast<Tguanyu *>(m);
+        if (!about)
+            return;
+        title = about->windowTitle();
+        line1 = about->Label1->text();
+        line2 = about->Label2->text();
+        QTest::mouseClick(about->Image1, Qt::LeftButton); // the picture does nothing
+        if (about->isVisible())
+            QTest::mouseClick(about->Label2, Qt::LeftButton);
+    });
+    MAIN->N48->trigger();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(title, QStringLiteral("关于本系统"));
+    QCOMPARE(line1, QStringLiteral("美容美发店管理系统"));
+    QCOMPARE(line2, QStringLiteral("程序版本：8.0"));
+}
+
+QTEST_MAIN(TestLock)
+#include "tst_lock.moc"

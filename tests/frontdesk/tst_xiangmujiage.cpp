@@ -1,0 +1,333 @@
+// The service price list and its edit dialog, driven through the windows.
+#include "app/mainfrm.h"
+#include "common/datagrid.h"
+#include "common/dropdownbox.h"
+#include "common/entrygrid.h"
+#include "frontdesk/xiangmujiagefrm.h"
+#include "frontdesk/xiugaileixingfrm.h"
+#include "testenv.h"
+
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace salon;
+
+namespace {
+
+const QString kCaption = QStringLiteral("服务项目/价格设置");
+
+Txiangmujiage *openPriceList()
+{
+    MAIN->invokeMenuItem(MAIN->N43);
+    for (QMdiSubWindow *w : MAIN->MdiArea->subWindowList())
+        if (w->windowTitle() == kCaption)
+            return qobject_cast<Txiangmujiage *>(w->widget());
+    return nullptr;
+}
+
+void addItem(TestEnv &env, const QString &name, double price)
+{
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values (?,?)"), {name, price});
+}
+
+// Rows given as "row|name|price".
+void fillGrid(EntryGrid *g, const QStringList &rows)
+{
+    for (const QString &r : rows) {
+        const QStringList p = r.split(QLatin1Char('|'));
+        g->setText(p[0].toInt(), 1, p[1]);
+        g->setText(p[0].toInt(), 2, p[2]);
+    }
+}
+
+QStringList storedItems(TestEnv &env)
+{
+    QStringList out;
+    QSqlQuery q(env.db());
+    q.exec(QStringLiteral("select 服务项目, 价格 from 服务项目 order by rowid"));
+    while (q.next())
+        out << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+    return out;
+}
+
+Txiugaileixing *dialogOf(QWidget *w) { return qobject_cast<Txiugaileixing *>(w); }
+
+} // namespace
+
+class TestXiangmujiage : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnceAtItsPlace();
+    void savesTheRowsAndEmptiesTheGrid();
+    void refusedSavesWriteNothing_data();
+    void refusedSavesWriteNothing();
+    void failingInsertRollsTheWholeSaveBack();
+    void filterAndShowAll();
+    void editDialog();
+    void deletionIsForTheAdministrator();
+};
+
+void TestXiangmujiage::opensOnceAtItsPlace()
+{
+    TestEnv env;
+    addItem(env, QStringLiteral("洗剪吹"), 30);
+    QVERIFY(env.start());
+    Txiangmujiage *w = openPriceList();
+    QVERIFY(w);
+    MAIN->invokeMenuItem(MAIN->N43);
+    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
+    auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QCOMPARE(frame->pos(), QPoint(100, 0));
+    QCOMPARE(w->DBGridEh1->rowCount(), 1);
+    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("服务项目")), QStringLiteral("合计数量"));
+    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("价格")), QStringLiteral("1"));
+    QCOMPARE(w->AdvStringGrid1->currentDataRow(), 1);
+
+    w->BitBtn2->click();
+    QTRY_VERIFY(MAIN->MdiArea->subWindowList().isEmpty());
+}
+
+void TestXiangmujiage::savesTheRowsAndEmptiesTheGrid()
+{
+    TestEnv env;
+    addItem(env, QStringLiteral("护理"), 50);
+    QVERIFY(env.start());
+    Txiangmujiage *w = openPriceList();
+    // Names are kept exactly as typed, blanks and quotes included; rows below 13 count.
+    fillGrid(w->AdvStringGrid1, {QStringLiteral("1|洗剪吹|30"), QStringLiteral("2|烫发 'A'|120.5"),
+                                 QStringLiteral("40| 染发|200")});
+    w->AdvStringGrid1->setText(7, 2, QString());
+    w->BitBtn1->click();
+
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("增加服务项目/价格成功！")});
+    QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Information);
+    QCOMPARE(env.dlg.shown[0].title, QStringLiteral("提示"));
+    QCOMPARE(storedItems(env), (QStringList{QStringLiteral("护理=50"), QStringLiteral("洗剪吹=30"),
+                                            QStringLiteral("烫发 'A'=120.5"), QStringLiteral(" 染发=200")}));
+    for (int r = 1; r <= 1000; ++r) {
+        QCOMPARE(w->AdvStringGrid1->text(r, 0), QString::number(r));
+        QVERIFY(w->AdvStringGrid1->text(r, 1).isEmpty() && w->AdvStringGrid1->text(r, 2).isEmpty());
+    }
+    QCOMPARE(w->DBGridEh1->rowCount(), 4);
+    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("价格")), QStringLiteral("4"));
+
+    // Saving the emptied grid again is refused as empty.
+    env.dlg.clear();
+    w->BitBtn1->click();
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("至少要输入一个服务项目和价格！")});
+}
+
+void TestXiangmujiage::refusedSavesWriteNothing_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("row");
+    const QString exists = QStringLiteral("该服务项目已经存在！");
+    const QString incomplete = QStringLiteral("请将表格填写完整！");
+    QTest::newRow("stored item") << QStringList{QStringLiteral("1|新项目|10"), QStringLiteral("3|护理|60")}
+                                 << exists << 3;
+    QTest::newRow("stored item before a later incomplete row")
+        << QStringList{QStringLiteral("3|护理|60"), QStringLiteral("5|半行|")} << exists << 3;
+    QTest::newRow("incomplete before a later stored item")
+        << QStringList{QStringLiteral("2||15"), QStringLiteral("3|护理|60")} << incomplete << 2;
+    QTest::newRow("name without price") << QStringList{QStringLiteral("1|a|1"), QStringLiteral("6|b|")}
+                                        << incomplete << 6;
+    QTest::newRow("same new item twice in one save")
+        << QStringList{QStringLiteral("1|头皮护理|80"), QStringLiteral("2|洗头|10"), QStringLiteral("4|头皮护理|90")}
+        << exists << 4;
+    QTest::newRow("only below row 13") << QStringList{QStringLiteral("14|洗头|10")}
+                                       << QStringLiteral("至少要输入一个服务项目和价格！") << 0;
+    QTest::newRow("price not a number")
+        << QStringList{QStringLiteral("1|洗头|10"), QStringLiteral("2|剪发|abc")}
+        << QStringLiteral("“abc”不是有效的数字") << 2;
+    QTest::newRow("price only a minus sign") << QStringList{QStringLiteral("1|洗头|-")}
+                                             << QStringLiteral("“-”不是有效的数字") << 1;
+}
+
+void TestXiangmujiage::refusedSavesWriteNothing()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+    QFETCH(int, row);
+    TestEnv env;
+    addItem(env, QStringLiteral("护理"), 50);
+    QVERIFY(env.start());
+    Txiangmujiage *w = openPriceList();
+    w->AdvStringGrid1->goToCell(30, 1);
+    fillGrid(w->AdvStringGrid1, rows);
+    w->BitBtn1->click();
+
+    QCOMPARE(env.dlg.texts(), QStringList{message});
+    QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Error);
+    QCOMPARE(env.dlg.shown[0].title, QStringLiteral("提示"));
+    QCOMPARE(storedItems(env), QStringList{QStringLiteral("护理=50")});
+    if (row > 0)
+        QCOMPARE(w->AdvStringGrid1->currentDataRow(), row);
+    for (const QString &r : rows) {
+        const QStringList p = r.split(QLatin1Char('|'));
+        QCOMPARE(w->AdvStringGrid1->text(p[0].toInt(), 1), p[1]);
+        QCOMPARE(w->AdvStringGrid1->text(p[0].toInt(), 2), p[2]);
+    }
+}
+
+void TestXiangmujiage::failingInsertRollsTheWholeSaveBack()
+{
+    TestEnv env;
+    env.exec(QStringLiteral("create trigger 拒绝 before insert on 服务项目 when new.服务项目 = '坏' "
+                            "begin select raise(abort, '磁盘写入失败'); end"));
+    QVERIFY(env.start());
+    Txiangmujiage *w = openPriceList();
+    fillGrid(w->AdvStringGrid1, {QStringLiteral("1|好|10"), QStringLiteral("2|坏|20")});
+    w->BitBtn1->click();
+
+    QCOMPARE(env.dlg.shown.size(), 1);
+    QVERIFY(env.dlg.shown[0].text.contains(QStringLiteral("磁盘写入失败")));
+    QCOMPARE(env.dlg.shown[0].icon, MsgIcon::None);
+    QCOMPARE(env.count(QStringLiteral("服务项目")), 0);
+    QCOMPARE(w->AdvStringGrid1->text(1, 1), QStringLiteral("好"));
+    QCOMPARE(w->AdvStringGrid1->text(2, 1), QStringLiteral("坏"));
+}
+
+void TestXiangmujiage::filterAndShowAll()
+{
+    TestEnv env;
+    addItem(env, QStringLiteral("洗剪吹"), 30);
+    addItem(env, QStringLiteral("烫发"), 100);
+    addItem(env, QStringLiteral("洗头"), 10);
+    QVERIFY(env.start());
+    Txiangmujiage *w = openPriceList();
+    QCOMPARE(w->DBGridEh1->rowCount(), 3);
+    w->Edit1->insert(QStringLiteral("洗"));
+    QCOMPARE(w->DBGridEh1->rowCount(), 2);
+    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("价格")), QStringLiteral("2"));
+    w->Edit1->setText(QStringLiteral("' or 1=1 --"));
+    QCOMPARE(w->DBGridEh1->rowCount(), 0);
+    w->BitBtn5->click();
+    QCOMPARE(w->DBGridEh1->rowCount(), 3);
+}
+
+void TestXiangmujiage::editDialog()
+{
+    TestEnv env;
+    addItem(env, QStringLiteral("洗剪吹"), 30);
+    addItem(env, QStringLiteral("烫发"), 100);
+    addItem(env, QStringLiteral("洗头"), 10);
+    QVERIFY(env.start());
+    Txiangmujiage *w = openPriceList();
+    w->Edit1->setText(QStringLiteral("洗"));
+    QCOMPARE(w->DBGridEh1->rowCount(), 2);
+    QVERIFY(w->DBGridEh1->setCurrentRow(1)); // 洗头
+
+    // Refusals keep the dialog open and change nothing; then a price change under the same name.
+    QStringList seen;
+    whenModal([&](QWidget *d) {
+        Txiugaileixing *dlg = dialogOf(d);
+        QVERIFY(dlg);
+        QCOMPARE(dlg->ComboBox2->currentText(), QStringLiteral("洗头"));
+        QCOMPARE(dlg->EditedItemName, QStringLiteral("洗头"));
+        QCOMPARE(dlg->Edit1->text(), QStringLiteral("10"));
+        QVERIFY(dlg->ComboBox2->refill());
+        QCOMPARE(dlg->ComboBox2->count(), 3);
+
+        dlg->ComboBox2->setEditText(QString());
+        dlg->BitBtn1->click();
+        dlg->ComboBox2->setEditText(QStringLiteral("洗头"));
+        dlg->Edit1->clear();
+        dlg->BitBtn1->click();
+        QTest::keyClicks(dlg->Edit1, QStringLiteral("-.-"));
+        QCOMPARE(dlg->Edit1->text(), QStringLiteral("-.-"));
+        dlg->BitBtn1->click();
+        dlg->ComboBox2->setEditText(QStringLiteral("烫发"));
+        dlg->Edit1->setText(QStringLiteral("15"));
+        dlg->BitBtn1->click();
+        QCOMPARE(dlg->ComboBox2->currentText(), QString());
+        QVERIFY(dlg->isVisible());
+        seen = env.dlg.texts();
+
+        // Letters cannot be typed into the price.
+        dlg->Edit1->clear();
+        QTest::keyClicks(dlg->Edit1, QStringLiteral("1a2.5"));
+        QCOMPARE(dlg->Edit1->text(), QStringLiteral("12.5"));
+        dlg->ComboBox2->setEditText(QStringLiteral("洗头"));
+        dlg->BitBtn1->click();
+    });
+    w->BitBtn3->click();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(seen, (QStringList{QStringLiteral("服务项目不能为空！"), QStringLiteral("价格不能为空！"),
+                                QStringLiteral("“-.-”不是有效的数字"), QStringLiteral("该服务项目已经存在！")}));
+    QCOMPARE(env.dlg.texts().last(), QStringLiteral("服务项目/价格成功！"));
+    QCOMPARE(env.dlg.shown.last().icon, MsgIcon::Information);
+    QCOMPARE(storedItems(env), (QStringList{QStringLiteral("洗剪吹=30"), QStringLiteral("烫发=100"),
+                                            QStringLiteral("洗头=12.5")}));
+    // The filtered list is shown again.
+    QCOMPARE(w->DBGridEh1->rowCount(), 2);
+
+    // A rename through a double-click on the list; 退出 in a second session changes nothing.
+    QVERIFY(w->DBGridEh1->setCurrentRow(0)); // 洗剪吹
+    whenModal([](QWidget *d) {
+        Txiugaileixing *dlg = dialogOf(d);
+        dlg->ComboBox2->setEditText(QStringLiteral("洗剪吹造型"));
+        QTest::keyClick(dlg->ComboBox2->lineEdit(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg->Edit1);
+        dlg->Edit1->setText(QStringLiteral("45"));
+        QTest::keyClick(dlg->Edit1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg->BitBtn1);
+        QVERIFY(dlg->isVisible());
+        dlg->BitBtn1->click();
+    });
+    emit w->DBGridEh1->rowActivated(0);
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(storedItems(env), (QStringList{QStringLiteral("洗剪吹造型=45"), QStringLiteral("烫发=100"),
+                                            QStringLiteral("洗头=12.5")}));
+
+    whenModal([](QWidget *d) {
+        Txiugaileixing *dlg = dialogOf(d);
+        dlg->Edit1->setText(QStringLiteral("999"));
+        dlg->BitBtn2->click();
+    });
+    w->BitBtn3->click();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(env.scalar(QStringLiteral("select count(*) from 服务项目 where 价格 = 999")).toInt(), 0);
+}
+
+void TestXiangmujiage::deletionIsForTheAdministrator()
+{
+    {
+        TestEnv env;
+        addItem(env, QStringLiteral("洗剪吹"), 30);
+        env.addOperator(QStringLiteral("0002"), QStringLiteral("店员"), QStringLiteral("pw"),
+                        {QStringLiteral("服务项目-价格设置")});
+        QVERIFY(env.start(QStringLiteral("0002"), QStringLiteral("pw")));
+        Txiangmujiage *w = openPriceList();
+        QVERIFY(w);
+        w->DBGridEh1->setCurrentRow(0);
+        w->BitBtn4->click();
+        QCOMPARE(env.dlg.texts(),
+                 QStringList{QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！")});
+        QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Error);
+        QCOMPARE(env.count(QStringLiteral("服务项目")), 1);
+    }
+    TestEnv env;
+    addItem(env, QStringLiteral("洗剪吹"), 30);
+    addItem(env, QStringLiteral("烫发"), 100);
+    QVERIFY(env.start());
+    Txiangmujiage *w = openPriceList();
+    QVERIFY(w->DBGridEh1->setCurrentRow(1));
+    env.dlg.answers << false << true;
+    w->BitBtn4->click();
+    QCOMPARE(env.count(QStringLiteral("服务项目")), 2);
+    const ShownMessage *q = env.dlg.find(QStringLiteral("确实删除该服务项目/价格？该操作不可恢复！请谨慎操作！"));
+    QVERIFY(q);
+    QCOMPARE(q->title, QStringLiteral("提示"));
+    QCOMPARE(q->kind, QStringLiteral("question"));
+    w->BitBtn4->click();
+    QCOMPARE(storedItems(env), QStringList{QStringLiteral("洗剪吹=30")});
+    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("价格")), QStringLiteral("1"));
+    QVERIFY(!env.dlg.unexpected);
+}
+
+QTEST_MAIN(TestXiangmujiage)
+#include "tst_xiangmujiage.moc"
