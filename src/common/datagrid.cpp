@@ -580,23 +580,38 @@ bool DataGrid::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
-GridTable DataGrid::exportTable() const
+GridRows DataGrid::exportRows() const
 {
-    GridTable t;
+    GridRows t;
     const QList<int> cols = visibleSourceColumns();
     for (int c : cols)
         t.headings << m_proxy->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    const int n = rowCount();
-    t.rows.reserve(n);
-    for (int r = 0; r < n; ++r) {
+    t.count = rowCount();
+    t.row = [this, cols](int r) {
         QVariantList row;
         row.reserve(cols.size());
         const int s = m_proxy->sourceRow(r);
         for (int c : cols)
             row << m_proxy->sourceValue(s, c);
-        t.rows << row;
-    }
+        return row;
+    };
     return t;
+}
+
+GridTable DataGrid::exportTable() const
+{
+    const GridRows src = exportRows();
+    GridTable t;
+    t.headings = src.headings;
+    t.rows.reserve(src.count);
+    for (int r = 0; r < src.count; ++r)
+        t.rows << src.row(r);
+    return t;
+}
+
+GridRows GridTable::source() const
+{
+    return {headings, int(rows.size()), [this](int r) { return rows[r]; }};
 }
 
 } // namespace salon

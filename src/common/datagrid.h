@@ -21,8 +21,8 @@
 // operator's position in the list as far as the new list reaches.
 //
 // exportTable() gives the headings and the rows as the operator sees them (visible columns in
-// their order, rows in the sorted order, values as held: numbers stay numbers) for ExportGrid
-// (common/exportgrid.h).
+// their order, rows in the sorted order, values as held: numbers stay numbers); exportRows() gives
+// the same one row at a time, which ExportGrid (common/exportgrid.h) writes.
 #pragma once
 #include <QList>
 #include <QSqlDatabase>
@@ -47,10 +47,19 @@ struct GridColumn {
     Qt::Alignment align = Qt::AlignCenter;
 };
 
-// The headings and rows of a grid, as shown.
+// The headings and rows of a grid read one row at a time (no copy of a long list); valid while
+// the grid and its dataset stay as they are.
+struct GridRows {
+    QStringList headings;
+    int count = 0;
+    std::function<QVariantList(int)> row;
+};
+
+// The headings and rows of a grid, as shown, held in memory.
 struct GridTable {
     QStringList headings;
     QList<QVariantList> rows;
+    GridRows source() const; // reads this table; valid while it lives
 };
 
 // Text of a dataset value as a grid shows it: numbers with up to 15 significant digits.
@@ -108,6 +117,7 @@ public:
     bool findNext(const QString &text);
 
     GridTable exportTable() const;
+    GridRows exportRows() const;
 
 signals:
     void currentRowChanged(int modelRow);

@@ -85,6 +85,15 @@ QString rtfText(const QString &s)
     return out;
 }
 
+// One table row of the RTF file; every column 1.5 inches wide.
+QString rtfRowDef(int columns)
+{
+    QString def = QStringLiteral("\\trowd\\trgaph60");
+    for (int c = 1; c <= columns; ++c)
+        def += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg(c * 2160);
+    return def;
+}
+
 QString textCell(const QVariant &v)
 {
     QString s = gridText(v);
@@ -95,92 +104,109 @@ QString textCell(const QVariant &v)
     return s;
 }
 
-QString buildText(const GridTable &t, ExportType type)
+// The text formats, written piece by piece: head, one piece per row, tail.
+QString textHead(const GridRows &t, ExportType type)
 {
-    QString out;
     const QString eol = QStringLiteral("\r\n");
     switch (type) {
-    case ExportType::Text: {
-        out += t.headings.join(QLatin1Char('\t')) + eol;
-        for (const QVariantList &row : t.rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << textCell(v);
-            out += cells.join(QLatin1Char('\t')) + eol;
-        }
-        break;
-    }
+    case ExportType::Text:
+        return t.headings.join(QLatin1Char('\t')) + eol;
     case ExportType::Csv: {
         QStringList head;
         for (const QString &h : t.headings)
             head << csvField(h);
-        out += head.join(QLatin1Char(',')) + eol;
-        for (const QVariantList &row : t.rows) {
-            QStringList cells;
-            for (const QVariant &v : row)
-                cells << csvField(gridText(v));
-            out += cells.join(QLatin1Char(',')) + eol;
-        }
-        break;
+        return head.join(QLatin1Char(',')) + eol;
     }
     case ExportType::Html: {
-        out += QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n</head>\r\n<body>\r\n"
-                              "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>");
+        QString out = QStringLiteral("<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n</head>\r\n<body>\r\n"
+                                     "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\r\n<tr>");
         for (const QString &h : t.headings)
             out += QStringLiteral("<th>") + h.toHtmlEscaped() + QStringLiteral("</th>");
-        out += QStringLiteral("</tr>") + eol;
-        for (const QVariantList &row : t.rows) {
-            out += QStringLiteral("<tr>");
-            for (const QVariant &v : row)
-                out += QStringLiteral("<td>") + gridText(v).toHtmlEscaped() + QStringLiteral("</td>");
-            out += QStringLiteral("</tr>") + eol;
-        }
-        out += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
-        break;
+        return out + QStringLiteral("</tr>") + eol;
     }
     case ExportType::Rtf: {
-        // One table; every column 1.5 inches wide.
-        QString rowDef = QStringLiteral("\\trowd\\trgaph60");
-        for (int c = 1; c <= t.headings.size(); ++c)
-            rowDef += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg(c * 2160);
-        out += QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}") + eol;
-        out += rowDef + eol;
+        QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}") + eol;
+        out += rtfRowDef(int(t.headings.size())) + eol;
         for (const QString &h : t.headings)
             out += QStringLiteral("\\pard\\intbl\\b ") + rtfText(h) + QStringLiteral("\\b0\\cell ");
-        out += QStringLiteral("\\row") + eol;
-        for (const QVariantList &row : t.rows) {
-            out += rowDef + eol;
-            for (const QVariant &v : row)
-                out += QStringLiteral("\\pard\\intbl ") + rtfText(gridText(v)) + QStringLiteral("\\cell ");
-            out += QStringLiteral("\\row") + eol;
-        }
-        out += QStringLiteral("\\pard\r\n}\r\n");
+        return out + QStringLiteral("\\row") + eol;
+    }
+    case ExportType::Xls:
         break;
     }
+    return QString();
+}
+
+QString textRow(const QVariantList &row, ExportType type, int columns)
+{
+    const QString eol = QStringLiteral("\r\n");
+    QString out;
+    switch (type) {
+    case ExportType::Text: {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << textCell(v);
+        return cells.join(QLatin1Char('\t')) + eol;
+    }
+    case ExportType::Csv: {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << csvField(gridText(v));
+        return cells.join(QLatin1Char(',')) + eol;
+    }
+    case ExportType::Html:
+        out = QStringLiteral("<tr>");
+        for (const QVariant &v : row)
+            out += QStringLiteral("<td>") + gridText(v).toHtmlEscaped() + QStringLiteral("</td>");
+        return out + QStringLiteral("</tr>") + eol;
+    case ExportType::Rtf:
+        out = rtfRowDef(columns) + eol;
+        for (const QVariant &v : row)
+            out += QStringLiteral("\\pard\\intbl ") + rtfText(gridText(v)) + QStringLiteral("\\cell ");
+        return out + QStringLiteral("\\row") + eol;
     case ExportType::Xls:
         break;
     }
     return out;
 }
 
-bool writeTextFile(const GridTable &t, const QString &fileName, ExportType type, QString *error)
+QString textTail(ExportType type)
+{
+    if (type == ExportType::Html)
+        return QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
+    if (type == ExportType::Rtf)
+        return QStringLiteral("\\pard\r\n}\r\n");
+    return QString();
+}
+
+bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, QString *error)
 {
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
+    auto fail = [&] {
         if (error)
             *error = f.errorString();
+        f.cancelWriting();
         return false;
-    }
-    QByteArray bytes;
+    };
+    if (!f.open(QIODevice::WriteOnly))
+        return fail();
+    QByteArray buf;
     // Text and CSV carry the UTF-8 mark so that spreadsheet programs read the Chinese text.
     if (type == ExportType::Text || type == ExportType::Csv)
-        bytes = QByteArrayLiteral("\xEF\xBB\xBF");
-    bytes += buildText(t, type).toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
+        buf = QByteArrayLiteral("\xEF\xBB\xBF");
+    buf += textHead(t, type).toUtf8();
+    const int columns = int(t.headings.size());
+    for (int r = 0; r < t.count; ++r) {
+        buf += textRow(t.row(r), type, columns).toUtf8();
+        if (buf.size() > (1 << 20)) {
+            if (f.write(buf) != buf.size())
+                return fail();
+            buf.clear();
+        }
     }
+    buf += textTail(type).toUtf8();
+    if (f.write(buf) != buf.size() || !f.commit())
+        return fail();
     return true;
 }
 
@@ -188,15 +214,16 @@ bool writeTextFile(const GridTable &t, const QString &fileName, ExportType type,
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 constexpr int kMaxCellText = 32767;
+constexpr int kConstantMemoryRows = 50000;
 
-bool writeXlsx(const GridTable &t, const QString &fileName, QString *error)
+bool writeXlsx(const GridRows &t, const QString &fileName, QString *error)
 {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    if (t.rows.size() + 1 > kMaxRows || t.headings.size() > kMaxCols)
+    if (t.count + 1 > kMaxRows || t.headings.size() > kMaxCols)
         return fail(QStringLiteral("行数或列数超出了Excel工作表的上限"));
     // Written beside the target under a temporary name and moved over it when complete.
     const QFileInfo target(fileName);
@@ -206,7 +233,12 @@ bool writeXlsx(const GridTable &t, const QString &fileName, QString *error)
     const QByteArray tmpName = QFile::encodeName(tmp.fileName());
     tmp.close();
 
-    lxw_workbook *wb = workbook_new(tmpName.constData());
+    // Long lists are written row by row (cell texts inline) instead of being held in memory.
+    lxw_workbook_options options{};
+    options.constant_memory = t.count > kConstantMemoryRows ? LXW_TRUE : LXW_FALSE;
+    const QByteArray tmpDir = QFile::encodeName(target.absolutePath());
+    options.tmpdir = const_cast<char *>(tmpDir.constData());
+    lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &options);
     if (!wb)
         return fail(QStringLiteral("无法创建文件"));
     lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
@@ -224,8 +256,8 @@ bool writeXlsx(const GridTable &t, const QString &fileName, QString *error)
         str(0, c, t.headings[c], bold);
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 14, nullptr);
     }
-    for (int r = 0; r < t.rows.size(); ++r) {
-        const QVariantList &row = t.rows[r];
+    for (int r = 0; r < t.count; ++r) {
+        const QVariantList row = t.row(r);
         for (int c = 0; c < row.size(); ++c) {
             const QVariant &v = row[c];
             if (v.isNull())
@@ -278,11 +310,16 @@ QString exportFileName(const QString &chosen, ExportType type)
     return chosen;
 }
 
-bool writeExport(const GridTable &table, const QString &fileName, ExportType type, QString *error)
+bool writeExport(const GridRows &rows, const QString &fileName, ExportType type, QString *error)
 {
     if (type == ExportType::Xls)
-        return writeXlsx(table, fileName, error);
-    return writeTextFile(table, fileName, type, error);
+        return writeXlsx(rows, fileName, error);
+    return writeTextFile(rows, fileName, type, error);
+}
+
+bool writeExport(const GridTable &table, const QString &fileName, ExportType type, QString *error)
+{
+    return writeExport(table.source(), fileName, type, error);
 }
 
 void ExportGrid(QWidget *window, DataGrid *grid, const QString &defaultName, bool guarded)
@@ -307,7 +344,7 @@ void ExportGrid(QWidget *window, DataGrid *grid, const QString &defaultName, boo
                                MsgIcon::Warning))
         return;
     QString why;
-    if (!writeExport(grid->exportTable(), fileName, type, &why)) {
+    if (!writeExport(grid->exportRows(), fileName, type, &why)) {
         error(owner, QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), why),
               QStringLiteral("错误"));
         return;

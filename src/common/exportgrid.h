@@ -31,6 +31,7 @@ QString exportExtension(ExportType type); // "txt", "csv", "htm", "rtf", "xls"
 QString exportFileName(const QString &chosen, ExportType type);
 
 // Writes the table; false with a reason in *error (and an existing file untouched) on failure.
+bool writeExport(const GridRows &rows, const QString &fileName, ExportType type, QString *error = nullptr);
 bool writeExport(const GridTable &table, const QString &fileName, ExportType type, QString *error = nullptr);
 
 // The export of one site: window owns the dialogs, guarded stops on an empty list.

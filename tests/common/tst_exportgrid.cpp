@@ -24,6 +24,7 @@ private slots:
     void formats();
     void excelCellsAreValuesNotFormulas();
     void cancelReplaceAndFailure();
+    void longList();
 };
 
 namespace {
@@ -215,6 +216,35 @@ void TestExportGrid::cancelReplaceAndFailure()
         QCOMPARE(fx.env.dlg.shown.last().icon, salon::MsgIcon::Error);
         QVERIFY(fx.env.dlg.shown.last().text.contains(QStringLiteral("f.")));
     }
+}
+
+void TestExportGrid::longList()
+{
+    Fixture fx;
+    {
+        salon::Transaction t(fx.env.db());
+        for (int i = 1; i <= 60000; ++i)
+            salon::run(fx.env.db(), QStringLiteral("insert into 服务项目 values (?, ?)"), {QStringLiteral("项目%1").arg(i), i / 4.0});
+        t.commit();
+    }
+    salon::openDataset(fx.model, fx.env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    QCOMPARE(fx.grid.rowCount(), 60000);
+
+    fx.env.dlg.answers << fx.env.path(QStringLiteral("long.txt"));
+    fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType::Text);
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    const QList<QByteArray> lines = readAll(fx.env.path(QStringLiteral("long.txt"))).split('\n');
+    QCOMPARE(lines.size(), 60002); // headings, rows, and the empty piece after the last line end
+    QCOMPARE(lines[60000], QByteArray("项目60000\t15000\r"));
+
+    // A long list goes to Excel row by row, its texts inline in the sheet.
+    fx.env.dlg.answers << fx.env.path(QStringLiteral("long"));
+    fx.env.dlg.answerFilter.clear();
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    const QString sheet = unzipEntry(fx.env.path(QStringLiteral("long.xls")), QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(sheet.contains(QStringLiteral("<c r=\"A60001\" t=\"inlineStr\"><is><t>项目60000</t></is></c>")));
+    QVERIFY(sheet.contains(QStringLiteral("<c r=\"B60001\"><v>15000</v></c>")));
+    QVERIFY(!sheet.contains(QStringLiteral("<f>")));
 }
 
 QTEST_MAIN(TestExportGrid)
