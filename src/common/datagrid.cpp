@@ -318,6 +318,14 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         const QModelIndex cur = m_view->currentIndex();
         if (cur.isValid())
             m_lastViewRow = cur.row();
+        // The header forgets its sections on a reset; the widths the operator set are kept by field.
+        if (m_model && !m_fit) {
+            const QHeaderView *h = m_view->horizontalHeader();
+            const QSqlRecord rec = m_model->record();
+            for (int c = 0; c < h->count() && c < rec.count(); ++c)
+                if (!h->isSectionHidden(c))
+                    m_widths.insert(rec.fieldName(c), h->sectionSize(c));
+        }
     });
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onReset);
 
@@ -336,6 +344,7 @@ void DataGrid::setModel(QSqlQueryModel *model)
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_columns = columns;
+    m_widths.clear();
     applyColumns();
 }
 
@@ -376,10 +385,13 @@ void DataGrid::applyColumns()
         return;
     QHeaderView *h = m_view->horizontalHeader();
     const int n = m_model->columnCount();
+    const QSqlRecord rec = m_model->record();
     if (m_columns.isEmpty()) {
         for (int c = 0; c < n; ++c) {
-            m_view->setColumnHidden(c, m_model->record().fieldName(c).compare(m_keyField, Qt::CaseInsensitive) == 0);
+            m_view->setColumnHidden(c, rec.fieldName(c).compare(m_keyField, Qt::CaseInsensitive) == 0);
             h->moveSection(h->visualIndex(c), c);
+            if (!m_fit && m_widths.contains(rec.fieldName(c)))
+                h->resizeSection(c, m_widths.value(rec.fieldName(c)));
         }
     } else {
         for (int c = 0; c < n; ++c)
@@ -394,8 +406,9 @@ void DataGrid::applyColumns()
             if (!col.title.isEmpty())
                 m_proxy->titles.insert(s, col.title);
             m_proxy->alignments.insert(s, col.align);
-            if (col.width > 0 && !m_fit)
-                h->resizeSection(s, col.width);
+            const int width = m_widths.value(col.field, col.width);
+            if (width > 0 && !m_fit)
+                h->resizeSection(s, width);
         }
     }
     emit m_proxy->headerDataChanged(Qt::Horizontal, 0, qMax(0, n - 1));

@@ -24,6 +24,7 @@
 // their order, rows in the sorted order, values as held: numbers stay numbers); exportRows() gives
 // the same one row at a time, which ExportGrid (common/exportgrid.h) writes.
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -144,6 +145,7 @@ private:
     DataGridFooter *m_footer = nullptr;
     QList<GridColumn> m_columns;
     QString m_keyField = QStringLiteral("rowid");
+    QHash<QString, int> m_widths; // column widths by field, kept over resets
     bool m_fit = false;
     int m_lastViewRow = -1;
 

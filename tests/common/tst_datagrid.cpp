@@ -162,7 +162,15 @@ void TestDataGrid::columnsTitlesAndExportTable()
     QCOMPARE(g.view()->model()->index(1, m->record().indexOf(QStringLiteral("价格"))).data().toString(),
              QStringLiteral("0.3"));
     QVERIFY(g.view()->isColumnHidden(m->record().indexOf(QStringLiteral("rowid"))));
-    QCOMPARE(g.view()->horizontalHeader()->sectionSize(m->record().indexOf(QStringLiteral("服务项目"))), 120);
+    QHeaderView *h = g.view()->horizontalHeader();
+    const int name = m->record().indexOf(QStringLiteral("服务项目"));
+    QCOMPARE(h->sectionSize(name), 120);
+    // A width the operator set survives a sort and a requery.
+    h->resizeSection(name, 170);
+    g.sortBy(QStringLiteral("价格"));
+    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    QCOMPARE(h->sectionSize(name), 170);
+    QCOMPARE(h->visualIndex(m->record().indexOf(QStringLiteral("价格"))), 0);
 }
 
 void TestDataGrid::keepsPositionAfterRequery()
