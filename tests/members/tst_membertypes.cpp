@@ -132,6 +132,12 @@ void TestMemberTypes::nameTestOnLeaving()
     QCOMPARE(QApplication::focusWidget(), d.BitBtn1);
     QVERIFY(env.dlg.shown.isEmpty());
     QCOMPARE(env.count(QStringLiteral("会员类型")), 1);
+    // Choosing an item from a list moves on as well.
+    d.ComboBox1->setFocus();
+    emit d.ComboBox1->activated(3);
+    QCOMPARE(QApplication::focusWidget(), d.ComboBox2);
+    emit d.ComboBox2->activated(1);
+    QCOMPARE(QApplication::focusWidget(), d.BitBtn1);
 
     // An existing name is refused on leaving the field, with its own text.
     d.Edit1->setFocus();
