@@ -12,8 +12,11 @@
 //   salon::openDataset(DM1->dataset("ADOQuery7"), db, "select rowid, * from 会员 where ...", {args});
 //
 // Every reset of the dataset (setQuery, openDataset) makes the grid fetch all rows, sort them again
-// by the keys the operator chose and recompute the footer. A click on a heading sorts by that column
-// (a second click reverses it); Ctrl+click adds the column as a further key. Ctrl+F finds a text.
+// by the keys the operator chose and recompute the footer; column widths the operator set are kept.
+// A click on a heading sorts by that column (a second click reverses it; numbers by value, texts in
+// pinyin order, empty cells first); Ctrl+click adds the column as a further key. Ctrl+F finds a text.
+// Signals: currentRowChanged(modelRow), rowActivated(modelRow) on a double click or Enter on a row,
+// doubleClicked() on any double click (also on an empty list, for the export double clicks).
 //
 // "The current row" is always a row of the dataset (model row), mapped through the sort:
 // currentRow(), currentValue(field), currentKey() (the key field, "rowid" by default, which a
