@@ -77,7 +77,7 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent) : QWidget(parent)
     connect(BitBtn1, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    connect(BitBtn4, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void Tcaozuorenyuan::showEvent(QShowEvent *e)

@@ -1,15 +1,7 @@
-// Closing a child window from its own buttons closes its frame in the main window too.
+// How child windows of the main window present their frame.
 #pragma once
 #include <QMdiSubWindow>
 #include <QWidget>
-
-inline void closeChildWindow(QWidget *w)
-{
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame->close();
-    else
-        w->close();
-}
 
 // A child window whose frame offers only the minimise and close boxes.
 inline void minimiseAndCloseOnly(QWidget *w)

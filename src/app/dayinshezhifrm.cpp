@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/dialogs.h"
+#include "common/placement.h"
 #include "common/inifile.h"
 #include "common/sql.h"
 #include "reports/dayinshezhitest.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSaveFile>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace salon;
@@ -272,9 +272,7 @@ void Tdayinshezhi::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    // Centred on the desktop.
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    salon::centreOnDesktop(this);
     FormShow();
 }
 

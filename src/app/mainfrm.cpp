@@ -273,6 +273,8 @@ void TMAIN::addChild(QWidget *w, const QString &caption, int left)
     QMdiSubWindow *sub = MdiArea->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(caption);
+    // A child that closes itself (its own 退出 button) takes its frame with it.
+    connect(w, &QObject::destroyed, sub, &QWidget::close, Qt::QueuedConnection);
     sub->move(left, 0);
     sub->show();
     MdiArea->setActiveSubWindow(sub);

@@ -3,12 +3,12 @@
 #include "app/dm1frm.h"
 #include "app/yewuyuanfrm.h"
 #include "common/dialogs.h"
+#include "common/placement.h"
 #include "common/sql.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 Txinyewu *xinyewu = nullptr;
@@ -57,9 +57,7 @@ void Txinyewu::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    // Centred on the desktop.
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    salon::centreOnDesktop(this);
     FormShow();
 }
 

@@ -48,7 +48,7 @@ Txinzengcaozuorenyuan::Txinzengcaozuorenyuan(QWidget *parent) : QWidget(parent)
         e->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void Txinzengcaozuorenyuan::showEvent(QShowEvent *e)

@@ -59,7 +59,7 @@ Txiugaimima::Txiugaimima(QWidget *parent) : QWidget(parent)
     for (QLineEdit *e : {Edit2, Edit3, Edit4})
         e->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, &Txiugaimima::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { closeChildWindow(this); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void Txiugaimima::showEvent(QShowEvent *e)
@@ -122,5 +122,5 @@ void Txiugaimima::BitBtn1Click()
         return;
     }
     info(this, QStringLiteral("修改成功！"));
-    closeChildWindow(this);
+    close();
 }

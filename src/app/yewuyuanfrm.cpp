@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/xinyewufrm.h"
 #include "common/dialogs.h"
+#include "common/placement.h"
 #include "common/sql.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,6 @@
 #include <QShowEvent>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace salon;
@@ -74,9 +74,7 @@ void Tyewuyuan::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;
-    // Centred on the desktop.
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    salon::centreOnDesktop(this);
     FormShow();
 }
 

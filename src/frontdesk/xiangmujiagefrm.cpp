@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QVBoxLayout>
@@ -136,13 +135,7 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
 
     connect(Edit1, &QLineEdit::textChanged, this, &Txiangmujiage::Edit1Change);
     connect(BitBtn1, &QPushButton::clicked, this, &Txiangmujiage::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, [this] {
-        // The main window's frame around the child closes with it.
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
     connect(BitBtn3, &QPushButton::clicked, this, &Txiangmujiage::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &Txiangmujiage::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Txiangmujiage::BitBtn5Click);

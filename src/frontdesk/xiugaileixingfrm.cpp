@@ -2,6 +2,7 @@
 
 #include "app/dm1frm.h"
 #include "common/dialogs.h"
+#include "common/placement.h"
 #include "common/dropdownbox.h"
 #include "common/numbers.h"
 #include "common/sql.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -79,8 +79,7 @@ Txiugaileixing::Txiugaileixing(QWidget *parent) : QDialog(parent)
 
 void Txiugaileixing::showEvent(QShowEvent *e)
 {
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    salon::centreOnDesktop(this);
     QDialog::showEvent(e);
     ComboBox2->setFocus();
 }

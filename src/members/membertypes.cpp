@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -118,15 +117,6 @@ std::optional<double> readDiscount(QWidget *owner, QComboBox *box, const QString
         return std::nullopt;
     }
     return d;
-}
-
-void centreOnDesktop(QWidget *w)
-{
-    if (QScreen *s = w->screen()) {
-        QRect r = w->frameGeometry();
-        r.moveCenter(s->availableGeometry().center());
-        w->move(r.topLeft());
-    }
 }
 
 } // namespace salon

@@ -1,5 +1,6 @@
 // Table 会员类型: the statements of the member type windows, and the layout the two type dialogs share.
 #pragma once
+#include "common/placement.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -35,7 +36,5 @@ void refillDiscounts(QComboBox *box, const QString &text);
 // Reads a discount list for saving: a text that is not a number or lies outside (0, 10] is
 // refused with its message and the list gets the focus.
 std::optional<double> readDiscount(QWidget *owner, QComboBox *box, const QString &rangeMessage);
-// Places a dialog at the centre of the desktop.
-void centreOnDesktop(QWidget *w);
 
 } // namespace salon

@@ -78,7 +78,7 @@ void TestLock::passwordChangeChecksOldAndConfirmation()
     QVERIFY(salon::verifyPassword(QStringLiteral("Secret9"), storedHash(env, QStringLiteral("0001"))));
     QVERIFY(!storedHash(env, QStringLiteral("0001")).contains(QStringLiteral("Secret9")));
     QTRY_VERIFY(!MAIN->findChild<Txiugaimima *>());
-    QVERIFY(MAIN->MdiArea->subWindowList().isEmpty());
+    QTRY_VERIFY(MAIN->MdiArea->subWindowList().isEmpty());
 
     // The old password is checked against the stored hash (letter case as at login).
     w = openPasswordWindow();

@@ -373,7 +373,7 @@ void TestOperators::listShowsNoPasswordsAndFollowsSelection()
     QCOMPARE(tickedBoxes(w), (QList<int>{11, 32}));
     // Ticking boxes here stores nothing.
     w->Boxes->CheckBox[0]->setChecked(true);
-    closeChildWindow(w);
+    w->close();
     QTRY_VERIFY(MAIN->MdiArea->subWindowList().isEmpty());
     QCOMPARE(env.count(QStringLiteral("权限清单")), 3);
 

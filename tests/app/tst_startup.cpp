@@ -323,8 +323,13 @@ void TestStartup::childWindowsAreFoundByCaption()
     QPointer<QWidget> old = first;
     MAIN->MdiArea->subWindowList().first()->close();
     QTRY_VERIFY(old.isNull());
-    QVERIFY(MAIN->openChild<QWidget>(QStringLiteral("前台营业"), 100));
+    QWidget *again = MAIN->openChild<QWidget>(QStringLiteral("前台营业"), 100);
+    QVERIFY(again);
     QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
+
+    // A child closing itself leaves no empty frame behind.
+    again->close();
+    QTRY_COMPARE(MAIN->MdiArea->subWindowList().size(), 0);
 }
 
 void TestStartup::titleFollowsResize()

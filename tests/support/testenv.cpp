@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QQueue>
 #include <QTimer>
@@ -31,6 +32,13 @@ QQueue<ModalAction> &modalQueue()
     return q;
 }
 
+// Modal windows an action is still working on; a window opened from inside an action is new.
+QList<QPointer<QWidget>> &busyModals()
+{
+    static QList<QPointer<QWidget>> b;
+    return b;
+}
+
 QTimer *modalTimer()
 {
     static QTimer *t = [] {
@@ -44,10 +52,18 @@ QTimer *modalTimer()
             QWidget *w = QApplication::activeModalWidget();
             if (!w || !w->isVisible())
                 return;
+            if (busyModals().contains(w))
+                return;
             if (!modalQueue().head().name.isEmpty() && w->objectName() != modalQueue().head().name)
                 return;
             auto fn = modalQueue().dequeue().fn;
-            fn(w);
+            busyModals().append(w);
+            // Run outside the timer's slot, so the timer keeps serving modals the action opens.
+            QTimer::singleShot(0, qApp, [fn, w = QPointer<QWidget>(w)] {
+                fn(w);
+                busyModals().removeAll(w);
+                busyModals().removeAll(nullptr);
+            });
         });
         return timer;
     }();
