@@ -1,7 +1,7 @@
 #include "common/datagrid.h"
 
-#include "common/numbers.h"
 #include "common/dialogs.h"
+#include "common/numbers.h"
 #include "common/sql.h"
 
 #include <QAbstractTableModel>
@@ -53,27 +53,12 @@ void openDataset(QSqlQueryModel *dataset, const QSqlDatabase &db, const QString 
 
 namespace {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Nulls first, numbers by value, anything else by its text in Chinese (pinyin) order.
 int compareValues(const QVariant &a, const QVariant &b, const QCollator &collator)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (isNumber(a) && isNumber(b)) {
+    if (isNumericValue(a) && isNumericValue(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (y < x ? 1 : 0);
     }

@@ -1,6 +1,7 @@
 #include "common/exportgrid.h"
 
 #include "common/dialogs.h"
+#include "common/numbers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,21 +32,6 @@ const TypeInfo kTypes[] = {
 };
 
 const TypeInfo &info(ExportType t) { return kTypes[int(t) - 1]; }
-
-bool isNumberValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString csvField(const QString &s)
 {
@@ -262,7 +248,7 @@ bool writeXlsx(const GridRows &t, const QString &fileName, QString *error)
             const QVariant &v = row[c];
             if (v.isNull())
                 continue;
-            if (isNumberValue(v) && std::isfinite(v.toDouble())) {
+            if (isNumericValue(v) && std::isfinite(v.toDouble())) {
                 const lxw_error e = worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
                 if (e != LXW_NO_ERROR && err == LXW_NO_ERROR)
                     err = e;

@@ -1,6 +1,7 @@
 // Typed numbers, the 15-significant-digit number text, and points rounding.
 #pragma once
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace salon {
@@ -19,5 +20,8 @@ QString formatNumber(double v);
 // Two decimals, halves away from zero, worked on the 15-digit decimal text of v:
 // 0.125 -> 0.13, 0.995 -> 1, 1.005 -> 1.01, -0.125 -> -0.13.
 double Round2(double v);
+
+// A value that the database returned as a number (not as text).
+bool isNumericValue(const QVariant &v);
 
 } // namespace salon
