@@ -1,0 +1,346 @@
+// Each case is timed from the first line of opening to the first paint of its list, and set
+// against its bare query: the same statement run forward only, every value of every row read.
+#include "measure.h"
+
+#include "app/caozuorenyuanfrm.h"
+#include "app/dm1frm.h"
+#include "app/yewuyuanfrm.h"
+#include "common/appfolder.h"
+#include "common/dates.h"
+#include "common/datagrid.h"
+#include "common/dialogs.h"
+#include "common/periodfilter.h"
+#include "frontdesk/xiangmujiagefrm.h"
+#include "members/leibiefrm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QPointer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStyleFactory>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace salon;
+
+namespace {
+
+// No window may stop the bench with a modal box; anything it would say is printed instead.
+class QuietDialogs : public Dialogs {
+public:
+    void message(QWidget *, const QString &title, const QString &text, MsgIcon) override
+    {
+        std::printf("  (message %s: %s)\n", qPrintable(title), qPrintable(text));
+    }
+    bool question(QWidget *, const QString &, const QString &, MsgIcon) override { return false; }
+    std::optional<QString> inputText(QWidget *, const QString &, const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override
+    {
+        return {};
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    void preview(QWidget *, const PrintJob &) override {}
+    bool print(const PrintJob &, QString *) override { return false; }
+    void notice(QWidget *, const QString &, int) override {}
+    void openUrl(const QUrl &) override {}
+};
+
+// Notes the first paint of a widget.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *w) : m_w(w) { w->installEventFilter(this); }
+    ~PaintWatch() override
+    {
+        if (m_w)
+            m_w->removeEventFilter(this);
+    }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_w;
+};
+
+// Runs the event loop until the widget has painted (or a long wait has passed).
+void waitForPaint(PaintWatch &watch)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!watch.painted && limit.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+struct Bare {
+    double ms = 0;
+    int rows = 0;
+};
+
+// The statement alone: forward only, every value of every row read once.
+Bare bareQuery(const QString &sql, const QVariantList &args, int runs)
+{
+    std::vector<double> times;
+    Bare b;
+    for (int run = 0; run <= runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(DM1->db());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            std::printf("  (bare query failed: %s)\n", qPrintable(q.lastError().text()));
+            return b;
+        }
+        for (const QVariant &a : args)
+            q.addBindValue(a);
+        q.exec();
+        const int cols = q.record().count();
+        int rows = 0;
+        while (q.next()) {
+            for (int c = 0; c < cols; ++c)
+                (void)q.value(c);
+            ++rows;
+        }
+        if (run > 0) // the first run only warms the cache
+            times.push_back(msSince(t));
+        b.rows = rows;
+    }
+    b.ms = median(times);
+    return b;
+}
+
+struct Row {
+    QString name;
+    int rows;
+    double bare;
+    double open;
+    bool shortPeriod; // a day or a month: the 100 ms rule applies too
+};
+
+std::vector<Row> g_rows;
+
+void report(const QString &name, const Bare &bare, double open, bool shortPeriod)
+{
+    g_rows.push_back({name, bare.rows, bare.ms, open, shortPeriod});
+    std::printf("  %s: %d rows, bare %.1f ms, open %.1f ms\n", qPrintable(name), bare.rows, bare.ms, open);
+    std::fflush(stdout);
+}
+
+// A window class opened as the program opens it, until its list has painted.
+template <class W>
+double timeWindow(int runs)
+{
+    std::vector<double> times;
+    for (int run = 0; run <= runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        auto w = std::make_unique<W>();
+        PaintWatch watch(w->DBGridEh1->view()->viewport());
+        w->show();
+        waitForPaint(watch);
+        if (run > 0)
+            times.push_back(msSince(t));
+        w->close();
+    }
+    return median(times);
+}
+
+// What a record window will do: a grid with a footer over a dataset of the period.
+struct GridSpec {
+    QString table;
+    QList<GridColumn> columns; // empty: every column
+    QStringList sums;
+    QString countField;
+};
+
+struct GridHost {
+    QWidget host;
+    QSqlQueryModel model;
+    DataGrid *grid = nullptr;
+
+    explicit GridHost(const GridSpec &spec)
+    {
+        host.resize(1200, 700);
+        grid = new DataGrid(&host);
+        grid->setObjectName(QStringLiteral("DBGridEh1"));
+        auto *l = new QVBoxLayout(&host);
+        l->addWidget(grid);
+        grid->setColumns(spec.columns);
+        grid->setFooterText(spec.countField, QStringLiteral("合计"));
+        for (const QString &f : spec.sums)
+            grid->setFooterSum(f);
+        grid->setModel(&model);
+    }
+};
+
+double timeGrid(const GridSpec &spec, const QString &sql, const QVariantList &args, int runs)
+{
+    std::vector<double> times;
+    for (int run = 0; run <= runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        auto h = std::make_unique<GridHost>(spec);
+        PaintWatch watch(h->grid->view()->viewport());
+        h->host.show();
+        openDataset(&h->model, DM1->db(), sql, args);
+        waitForPaint(watch);
+        if (run > 0)
+            times.push_back(msSince(t));
+    }
+    return median(times);
+}
+
+// A click on a heading of an open grid, until the list has painted again.
+double timeSort(const GridSpec &spec, const QString &sql, const QVariantList &args, const QString &field, int runs)
+{
+    GridHost h(spec);
+    h.host.show();
+    openDataset(&h.model, DM1->db(), sql, args);
+    QApplication::processEvents();
+    std::vector<double> times;
+    for (int run = 0; run <= runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        PaintWatch watch(h.grid->view()->viewport());
+        h.grid->sortBy(field, run % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        waitForPaint(watch);
+        if (run > 0)
+            times.push_back(msSince(t));
+    }
+    return median(times);
+}
+
+void printTable()
+{
+    std::printf("\n| case | rows | bare query ms | window/grid ms | ratio | |\n|---|---:|---:|---:|---:|---|\n");
+    for (const Row &r : g_rows) {
+        const double ratio = r.bare > 0 ? r.open / r.bare : 0;
+        QStringList marks;
+        if (r.shortPeriod && r.open > 100)
+            marks << QStringLiteral("over 100 ms");
+        if (ratio > 2)
+            marks << QStringLiteral("over 2x");
+        std::printf("| %s | %d | %.1f | %.1f | %.1f | %s |\n", qPrintable(r.name), r.rows, r.bare, r.open, ratio,
+                    qPrintable(marks.join(QStringLiteral(", "))));
+    }
+    std::printf("\nratio = window/grid ms / bare query ms; medians of the timed runs. The first-paint\n"
+                "time includes building the window and fetching, sorting and summing every row.\n");
+}
+
+} // namespace
+
+bool measureBenchDatabase(const QString &path, int runs)
+{
+    if (!QFileInfo::exists(path)) {
+        std::fprintf(stderr, "%s does not exist (make it with --build)\n", qPrintable(path));
+        return false;
+    }
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
+
+    // Settings a window might save go to a scratch folder, never beside the database.
+    QTemporaryDir scratch;
+    setAppDir(scratch.path());
+    QuietDialogs quiet;
+    Dialogs *previous = Dialogs::install(&quiet);
+    DM1 = new TDM1();
+    if (!DM1->connectTo(QFileInfo(path).absoluteFilePath())) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        delete DM1;
+        DM1 = nullptr;
+        Dialogs::install(previous);
+        return false;
+    }
+    std::printf("timing on %s, %d runs per case (median), today %s\n", qPrintable(path), runs,
+                qPrintable(today().toString(Qt::ISODate)));
+
+    // The list windows as they stand.
+    report(QStringLiteral("操作人员设置 Tcaozuorenyuan"),
+           bareQuery(QStringLiteral("select rowid, 操作员, 姓名 from 操作员 where 操作员<>'0001' order by rowid"), {}, runs),
+           timeWindow<Tcaozuorenyuan>(runs), true);
+    report(QStringLiteral("业务员档案管理 Tyewuyuan"),
+           bareQuery(QStringLiteral("select rowid, * from 业务员 order by rowid"), {}, runs), timeWindow<Tyewuyuan>(runs),
+           true);
+    report(QStringLiteral("会员类型设置 Tleibie"),
+           bareQuery(QStringLiteral("select rowid, * from 会员类型 order by rowid"), {}, runs), timeWindow<Tleibie>(runs),
+           true);
+    report(QStringLiteral("服务项目/价格设置 Txiangmujiage"),
+           bareQuery(QStringLiteral("select * from 服务项目 order by rowid"), {}, runs), timeWindow<Txiangmujiage>(runs),
+           true);
+
+    // The shared grid over the record tables, as the record windows will open them.
+    const std::vector<std::pair<GridSpec, QString>> tables = {
+        {{QStringLiteral("营业记录"), {}, {QStringLiteral("总金额"), QStringLiteral("折后金额"), QStringLiteral("增加积分")},
+          QStringLiteral("营业单号")},
+         QStringLiteral("顾客姓名")},
+        {{QStringLiteral("收款记录"), {}, {QStringLiteral("金额")}, QStringLiteral("日期")}, QStringLiteral("类别")},
+        {{QStringLiteral("充值记录"), {}, {QStringLiteral("充值金额"), QStringLiteral("实收金额")},
+          QStringLiteral("会员卡号")},
+         QStringLiteral("姓名")}};
+    const std::vector<std::tuple<QString, PeriodKind, bool>> periods = {
+        {QStringLiteral("day"), PeriodKind::Today, true},
+        {QStringLiteral("month"), PeriodKind::ThisMonth, true},
+        {QStringLiteral("year"), PeriodKind::ThisYear, false},
+        {QStringLiteral("all"), PeriodKind::All, false}};
+    for (const auto &[spec, textField] : tables) {
+        for (const auto &[label, kind, shortPeriod] : periods) {
+            const DateCondition c = periodCondition(kind);
+            const QString sql = QStringLiteral("select rowid, * from %1%2 order by rowid").arg(spec.table, c.where());
+            const Bare bare = bareQuery(sql, c.args, runs);
+            report(QStringLiteral("DataGrid %1 %2").arg(spec.table, label), bare, timeGrid(spec, sql, c.args, runs),
+                   shortPeriod);
+        }
+        // A heading click on a long list: texts in pinyin order, numbers by value.
+        for (const auto &[label, kind] : {std::pair{QStringLiteral("month"), PeriodKind::ThisMonth},
+                                          std::pair{QStringLiteral("year"), PeriodKind::ThisYear}}) {
+            const DateCondition c = periodCondition(kind);
+            const QString sql = QStringLiteral("select rowid, * from %1%2 order by rowid").arg(spec.table, c.where());
+            const QString sorted = QStringLiteral("select rowid, * from %1%2 order by %3").arg(spec.table, c.where(), textField);
+            report(QStringLiteral("sort %1 %2 by %3").arg(spec.table, label, textField), bareQuery(sorted, c.args, runs),
+                   timeSort(spec, sql, c.args, textField, runs), kind == PeriodKind::ThisMonth);
+            const QString number = spec.sums.first();
+            const QString byNumber = QStringLiteral("select rowid, * from %1%2 order by %3").arg(spec.table, c.where(), number);
+            report(QStringLiteral("sort %1 %2 by %3").arg(spec.table, label, number), bareQuery(byNumber, c.args, runs),
+                   timeSort(spec, sql, c.args, number, runs), kind == PeriodKind::ThisMonth);
+        }
+    }
+    printTable();
+
+    DM1->disconnect();
+    delete DM1;
+    DM1 = nullptr;
+    Dialogs::install(previous);
+    setAppDir(QString());
+    return true;
+}

@@ -1,0 +1,7 @@
+// Times the list windows and the shared data grid on a bench database against their bare queries.
+#pragma once
+#include <QString>
+
+// Opens DM1 on path and prints the table of cases; runs is the number of timed runs per case.
+// False when the database cannot be opened.
+bool measureBenchDatabase(const QString &path, int runs);
