@@ -107,35 +107,27 @@ struct Bare {
 };
 
 // The statement alone: forward only, every value of every row read once.
-Bare bareQuery(const QString &sql, const QVariantList &args, int runs)
+Bare bareOnce(const QString &sql, const QVariantList &args)
 {
-    std::vector<double> times;
-    Bare b;
-    for (int run = 0; run <= runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        QSqlQuery q(DM1->db());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql)) {
-            std::printf("  (bare query failed: %s)\n", qPrintable(q.lastError().text()));
-            return b;
-        }
-        for (const QVariant &a : args)
-            q.addBindValue(a);
-        q.exec();
-        const int cols = q.record().count();
-        int rows = 0;
-        while (q.next()) {
-            for (int c = 0; c < cols; ++c)
-                (void)q.value(c);
-            ++rows;
-        }
-        if (run > 0) // the first run only warms the cache
-            times.push_back(msSince(t));
-        b.rows = rows;
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(DM1->db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        std::printf("  (bare query failed: %s)\n", qPrintable(q.lastError().text()));
+        return {};
     }
-    b.ms = median(times);
-    return b;
+    for (const QVariant &a : args)
+        q.addBindValue(a);
+    q.exec();
+    const int cols = q.record().count();
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < cols; ++c)
+            (void)q.value(c);
+        ++rows;
+    }
+    return {msSince(t), rows};
 }
 
 struct Row {
@@ -147,31 +139,46 @@ struct Row {
 };
 
 std::vector<Row> g_rows;
+QString g_only; // runs only the cases whose name holds this text
+int g_runs = 5;
 
-void report(const QString &name, const Bare &bare, double open, bool shortPeriod)
+bool wanted(const QString &name) { return g_only.isEmpty() || name.contains(g_only); }
+
+// Times one case, its bare query and its window or grid taking turns so both meet the machine
+// in the same state; the first round only warms the caches.
+void timeCase(const QString &name, bool shortPeriod, const std::function<Bare()> &bare,
+              const std::function<double()> &open)
 {
-    g_rows.push_back({name, bare.rows, bare.ms, open, shortPeriod});
-    std::printf("  %s: %d rows, bare %.1f ms, open %.1f ms\n", qPrintable(name), bare.rows, bare.ms, open);
+    std::vector<double> bareTimes, openTimes;
+    int rows = 0;
+    for (int run = 0; run <= g_runs; ++run) {
+        const Bare b = bare();
+        const double ms = open();
+        rows = b.rows;
+        if (run > 0) {
+            bareTimes.push_back(b.ms);
+            openTimes.push_back(ms);
+        }
+    }
+    const Row r{name, rows, median(bareTimes), median(openTimes), shortPeriod};
+    g_rows.push_back(r);
+    std::printf("  %s: %d rows, bare %.1f ms, open %.1f ms\n", qPrintable(name), r.rows, r.bare, r.open);
     std::fflush(stdout);
 }
 
 // A window class opened as the program opens it, until its list has painted.
 template <class W>
-double timeWindow(int runs)
+double windowOnce()
 {
-    std::vector<double> times;
-    for (int run = 0; run <= runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        auto w = std::make_unique<W>();
-        PaintWatch watch(w->DBGridEh1->view()->viewport());
-        w->show();
-        waitForPaint(watch);
-        if (run > 0)
-            times.push_back(msSince(t));
-        w->close();
-    }
-    return median(times);
+    QElapsedTimer t;
+    t.start();
+    auto w = std::make_unique<W>();
+    PaintWatch watch(w->DBGridEh1->view()->viewport());
+    w->show();
+    waitForPaint(watch);
+    const double ms = msSince(t);
+    w->close();
+    return ms;
 }
 
 // What a record window will do: a grid with a footer over a dataset of the period.
@@ -202,41 +209,28 @@ struct GridHost {
     }
 };
 
-double timeGrid(const GridSpec &spec, const QString &sql, const QVariantList &args, int runs)
+// A new grid opened on the period, until its list has painted.
+double gridOnce(const GridSpec &spec, const QString &sql, const QVariantList &args)
 {
-    std::vector<double> times;
-    for (int run = 0; run <= runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        auto h = std::make_unique<GridHost>(spec);
-        PaintWatch watch(h->grid->view()->viewport());
-        h->host.show();
-        openDataset(&h->model, DM1->db(), sql, args);
-        waitForPaint(watch);
-        if (run > 0)
-            times.push_back(msSince(t));
-    }
-    return median(times);
+    QElapsedTimer t;
+    t.start();
+    auto h = std::make_unique<GridHost>(spec);
+    PaintWatch watch(h->grid->view()->viewport());
+    h->host.show();
+    openDataset(&h->model, DM1->db(), sql, args);
+    waitForPaint(watch);
+    return msSince(t);
 }
 
 // A click on a heading of an open grid, until the list has painted again.
-double timeSort(const GridSpec &spec, const QString &sql, const QVariantList &args, const QString &field, int runs)
+double sortOnce(GridHost &h, const QString &field, Qt::SortOrder order)
 {
-    GridHost h(spec);
-    h.host.show();
-    openDataset(&h.model, DM1->db(), sql, args);
-    QApplication::processEvents();
-    std::vector<double> times;
-    for (int run = 0; run <= runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        PaintWatch watch(h.grid->view()->viewport());
-        h.grid->sortBy(field, run % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
-        waitForPaint(watch);
-        if (run > 0)
-            times.push_back(msSince(t));
-    }
-    return median(times);
+    QElapsedTimer t;
+    t.start();
+    PaintWatch watch(h.grid->view()->viewport());
+    h.grid->sortBy(field, order);
+    waitForPaint(watch);
+    return msSince(t);
 }
 
 void printTable()
@@ -258,8 +252,10 @@ void printTable()
 
 } // namespace
 
-bool measureBenchDatabase(const QString &path, int runs)
+bool measureBenchDatabase(const QString &path, int runs, const QString &only)
 {
+    g_only = only;
+    g_runs = runs;
     if (!QFileInfo::exists(path)) {
         std::fprintf(stderr, "%s does not exist (make it with --build)\n", qPrintable(path));
         return false;
@@ -286,18 +282,19 @@ bool measureBenchDatabase(const QString &path, int runs)
                 qPrintable(today().toString(Qt::ISODate)));
 
     // The list windows as they stand.
-    report(QStringLiteral("操作人员设置 Tcaozuorenyuan"),
-           bareQuery(QStringLiteral("select rowid, 操作员, 姓名 from 操作员 where 操作员<>'0001' order by rowid"), {}, runs),
-           timeWindow<Tcaozuorenyuan>(runs), true);
-    report(QStringLiteral("业务员档案管理 Tyewuyuan"),
-           bareQuery(QStringLiteral("select rowid, * from 业务员 order by rowid"), {}, runs), timeWindow<Tyewuyuan>(runs),
-           true);
-    report(QStringLiteral("会员类型设置 Tleibie"),
-           bareQuery(QStringLiteral("select rowid, * from 会员类型 order by rowid"), {}, runs), timeWindow<Tleibie>(runs),
-           true);
-    report(QStringLiteral("服务项目/价格设置 Txiangmujiage"),
-           bareQuery(QStringLiteral("select * from 服务项目 order by rowid"), {}, runs), timeWindow<Txiangmujiage>(runs),
-           true);
+    const auto window = [](const QString &name, const QString &sql, double (*open)()) {
+        if (wanted(name))
+            timeCase(name, true, [&] { return bareOnce(sql, {}); }, open);
+    };
+    window(QStringLiteral("操作人员设置 Tcaozuorenyuan"),
+           QStringLiteral("select rowid, 操作员, 姓名 from 操作员 where 操作员<>'0001' order by rowid"),
+           windowOnce<Tcaozuorenyuan>);
+    window(QStringLiteral("业务员档案管理 Tyewuyuan"), QStringLiteral("select rowid, * from 业务员 order by rowid"),
+           windowOnce<Tyewuyuan>);
+    window(QStringLiteral("会员类型设置 Tleibie"), QStringLiteral("select rowid, * from 会员类型 order by rowid"),
+           windowOnce<Tleibie>);
+    window(QStringLiteral("服务项目/价格设置 Txiangmujiage"), QStringLiteral("select * from 服务项目 order by rowid"),
+           windowOnce<Txiangmujiage>);
 
     // The shared grid over the record tables, as the record windows will open them.
     const std::vector<std::pair<GridSpec, QString>> tables = {
@@ -308,31 +305,43 @@ bool measureBenchDatabase(const QString &path, int runs)
         {{QStringLiteral("充值记录"), {}, {QStringLiteral("充值金额"), QStringLiteral("实收金额")},
           QStringLiteral("会员卡号")},
          QStringLiteral("姓名")}};
-    const std::vector<std::tuple<QString, PeriodKind, bool>> periods = {
-        {QStringLiteral("day"), PeriodKind::Today, true},
-        {QStringLiteral("month"), PeriodKind::ThisMonth, true},
-        {QStringLiteral("year"), PeriodKind::ThisYear, false},
-        {QStringLiteral("all"), PeriodKind::All, false}};
+    const std::vector<std::tuple<QString, PeriodKind>> periods = {{QStringLiteral("day"), PeriodKind::Today},
+                                                                   {QStringLiteral("month"), PeriodKind::ThisMonth},
+                                                                   {QStringLiteral("year"), PeriodKind::ThisYear},
+                                                                   {QStringLiteral("all"), PeriodKind::All}};
+    const auto listSql = [](const QString &table, const DateCondition &c, const QString &order) {
+        return QStringLiteral("select rowid, * from %1%2 order by %3").arg(table, c.where(), order);
+    };
     for (const auto &[spec, textField] : tables) {
-        for (const auto &[label, kind, shortPeriod] : periods) {
+        for (const auto &[label, kind] : periods) {
+            const QString name = QStringLiteral("DataGrid %1 %2").arg(spec.table, label);
+            if (!wanted(name))
+                continue;
             const DateCondition c = periodCondition(kind);
-            const QString sql = QStringLiteral("select rowid, * from %1%2 order by rowid").arg(spec.table, c.where());
-            const Bare bare = bareQuery(sql, c.args, runs);
-            report(QStringLiteral("DataGrid %1 %2").arg(spec.table, label), bare, timeGrid(spec, sql, c.args, runs),
-                   shortPeriod);
+            const QString sql = listSql(spec.table, c, QStringLiteral("rowid"));
+            timeCase(name, kind == PeriodKind::Today || kind == PeriodKind::ThisMonth,
+                     [&] { return bareOnce(sql, c.args); }, [&] { return gridOnce(spec, sql, c.args); });
         }
-        // A heading click on a long list: texts in pinyin order, numbers by value.
+        // A heading click on a long list (texts in pinyin order, numbers by value), against SQL's own order by.
         for (const auto &[label, kind] : {std::pair{QStringLiteral("month"), PeriodKind::ThisMonth},
-                                          std::pair{QStringLiteral("year"), PeriodKind::ThisYear}}) {
+                                          std::pair{QStringLiteral("year"), PeriodKind::ThisYear},
+                                          std::pair{QStringLiteral("all"), PeriodKind::All}}) {
             const DateCondition c = periodCondition(kind);
-            const QString sql = QStringLiteral("select rowid, * from %1%2 order by rowid").arg(spec.table, c.where());
-            const QString sorted = QStringLiteral("select rowid, * from %1%2 order by %3").arg(spec.table, c.where(), textField);
-            report(QStringLiteral("sort %1 %2 by %3").arg(spec.table, label, textField), bareQuery(sorted, c.args, runs),
-                   timeSort(spec, sql, c.args, textField, runs), kind == PeriodKind::ThisMonth);
-            const QString number = spec.sums.first();
-            const QString byNumber = QStringLiteral("select rowid, * from %1%2 order by %3").arg(spec.table, c.where(), number);
-            report(QStringLiteral("sort %1 %2 by %3").arg(spec.table, label, number), bareQuery(byNumber, c.args, runs),
-                   timeSort(spec, sql, c.args, number, runs), kind == PeriodKind::ThisMonth);
+            for (const QString &field : {textField, spec.sums.first()}) {
+                const QString name = QStringLiteral("sort %1 %2 by %3").arg(spec.table, label, field);
+                if (!wanted(name))
+                    continue;
+                GridHost h(spec);
+                h.host.show();
+                openDataset(&h.model, DM1->db(), listSql(spec.table, c, QStringLiteral("rowid")), c.args);
+                QApplication::processEvents();
+                const QString sorted = listSql(spec.table, c, field);
+                Qt::SortOrder order = Qt::DescendingOrder;
+                timeCase(name, kind == PeriodKind::ThisMonth, [&] { return bareOnce(sorted, c.args); }, [&] {
+                    order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+                    return sortOnce(h, field, order);
+                });
+            }
         }
     }
     printTable();

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace salon {
 
@@ -53,17 +54,84 @@ void openDataset(QSqlQueryModel *dataset, const QSqlDatabase &db, const QString 
 
 namespace {
 
-// Nulls first, numbers by value, anything else by its text in Chinese (pinyin) order.
-int compareValues(const QVariant &a, const QVariant &b, const QCollator &collator)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (isNumericValue(a) && isNumericValue(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
+// One sort key's column read once for the whole sort. The order is: nulls first, numbers by
+// value, anything else by its text in Chinese (pinyin) order, equal texts by their code points.
+// Texts are ranked once per distinct value with collation keys, so a long list compares integers.
+struct SortColumn {
+    enum Kind : unsigned char { Null, Number, Text };
+    std::vector<unsigned char> kind;
+    std::vector<double> number;
+    std::vector<int> rank; // text order of every non-null value; empty when all are numbers or nulls
+
+    int compare(int a, int b) const
+    {
+        const unsigned char ka = kind[size_t(a)], kb = kind[size_t(b)];
+        if (ka == Null || kb == Null)
+            return ka == kb ? 0 : (ka == Null ? -1 : 1);
+        if (ka == Number && kb == Number) {
+            const double x = number[size_t(a)], y = number[size_t(b)];
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        const int x = rank[size_t(a)], y = rank[size_t(b)];
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    const int c = collator.compare(a.toString(), b.toString());
-    return c != 0 ? c : QString::compare(a.toString(), b.toString());
+};
+
+SortColumn readSortColumn(int n, const std::function<QVariant(int)> &value, const QCollator &collator)
+{
+    SortColumn c;
+    c.kind.resize(size_t(n));
+    c.number.resize(size_t(n));
+    std::vector<QString> texts(static_cast<size_t>(n));
+    bool anyText = false;
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = value(i);
+        if (v.isNull()) {
+            c.kind[size_t(i)] = SortColumn::Null;
+            continue;
+        }
+        texts[size_t(i)] = v.toString(); // a number meets a text by its text
+        if (isNumericValue(v)) {
+            c.kind[size_t(i)] = SortColumn::Number;
+            c.number[size_t(i)] = v.toDouble();
+        } else {
+            c.kind[size_t(i)] = SortColumn::Text;
+            anyText = true;
+        }
+    }
+    if (!anyText)
+        return c;
+    QHash<QString, int> index;
+    std::vector<QString> distinct;
+    c.rank.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (c.kind[size_t(i)] == SortColumn::Null)
+            continue;
+        auto it = index.constFind(texts[size_t(i)]);
+        if (it == index.constEnd()) {
+            it = index.insert(texts[size_t(i)], int(distinct.size()));
+            distinct.push_back(texts[size_t(i)]);
+        }
+        c.rank[size_t(i)] = *it;
+    }
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(distinct.size());
+    for (const QString &t : distinct)
+        keys.push_back(collator.sortKey(t));
+    std::vector<int> order(distinct.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int k = keys[size_t(a)].compare(keys[size_t(b)]);
+        return k != 0 ? k < 0 : QString::compare(distinct[size_t(a)], distinct[size_t(b)]) < 0;
+    });
+    std::vector<int> rankOf(distinct.size());
+    for (size_t r = 0; r < order.size(); ++r)
+        rankOf[size_t(order[r])] = int(r);
+    for (int i = 0; i < n; ++i)
+        if (c.kind[size_t(i)] != SortColumn::Null)
+            c.rank[size_t(i)] = rankOf[size_t(c.rank[size_t(i)])];
+    return c;
 }
 
 } // namespace
@@ -127,11 +195,15 @@ public:
     void setKeys(const QList<Key> &keys)
     {
         m_keys = keys;
+        m_sorting = true;
         beginResetModel();
         rebuild();
         endResetModel();
+        m_sorting = false;
     }
     const QList<Key> &keys() const { return m_keys; }
+    // True while a reset only puts the same rows in another order.
+    bool sorting() const { return m_sorting; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -191,17 +263,13 @@ private:
                 keys << k;
         if (!keys.isEmpty() && n > 1) {
             // Read the key columns once; the comparisons then stay in memory.
-            QList<QList<QVariant>> cache;
-            for (const Key &k : keys) {
-                QList<QVariant> col(n);
-                for (int i = 0; i < n; ++i)
-                    col[i] = sourceValue(i, k.column);
-                cache << col;
-            }
-            QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+            const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+            std::vector<SortColumn> columns;
+            for (const Key &k : keys)
+                columns.push_back(readSortColumn(n, [&](int r) { return sourceValue(r, k.column); }, collator));
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
                 for (int k = 0; k < keys.size(); ++k) {
-                    const int c = compareValues(cache[k][a], cache[k][b], collator);
+                    const int c = columns[size_t(k)].compare(a, b);
                     if (c != 0)
                         return keys[k].order == Qt::AscendingOrder ? c < 0 : c > 0;
                 }
@@ -218,6 +286,7 @@ private:
     QList<int> m_order;
     QList<int> m_inverse;
     bool m_resetting = false;
+    bool m_sorting = false;
 };
 
 // The footer row under the grid, its cells lined up with the columns.
@@ -470,7 +539,9 @@ void DataGrid::refresh()
 void DataGrid::onReset()
 {
     applyColumns();
-    updateFooter();
+    // A new order of the same rows leaves counts and sums as they are; a long list is not summed again.
+    if (!m_proxy->sorting())
+        updateFooter();
     const int n = rowCount();
     if (n > 0) {
         const int row = qBound(0, m_lastViewRow, n - 1);

@@ -19,6 +19,7 @@ private slots:
     void fetchesAllRowsAndFooterFollows();
     void sortKeepsCurrentRowAndKey();
     void headingClickSortsAndReverses();
+    void sortMixedAndRepeatedValues();
     void columnsTitlesAndExportTable();
     void keepsPositionAfterRequery();
 };
@@ -142,6 +143,34 @@ void TestDataGrid::headingClickSortsAndReverses()
     for (int i = 0; i < g.rowCount(); ++i)
         names << g.view()->model()->index(i, name).data().toString();
     QCOMPARE(names, (QStringList{QStringLiteral("剪发"), QStringLiteral("染发"), QStringLiteral("烫发"), QStringLiteral("洗头")}));
+}
+
+void TestDataGrid::sortMixedAndRepeatedValues()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    // One column holding nulls, numbers and repeated texts; the second column tells equal rows apart.
+    DataGrid g;
+    QSqlQueryModel *m = DM1->dataset(QStringLiteral("ADOQuery4"));
+    g.setModel(m);
+    salon::openDataset(m, env.db(),
+                       QStringLiteral("select column1 as v, column2 as n from (values ('烫发', 1), (20, 2), (null, 3), "
+                                      "('剪发', 4), ('abc', 5), (5, 6), ('烫发', 7), ('ABC', 8), (null, 9), "
+                                      "('剪发', 10), (2.5, 11))"));
+    auto order = [&] {
+        QStringList r;
+        for (int i = 0; i < g.rowCount(); ++i)
+            r << g.value(g.modelRow(i), QStringLiteral("n")).toString();
+        return r.join(QLatin1Char(','));
+    };
+    // Nulls first, numbers by value, then texts in collation order (Chinese before Latin); equal values keep their order.
+    g.sortBy(QStringLiteral("v"));
+    QCOMPARE(order(), QStringLiteral("3,9,11,6,2,4,10,1,7,5,8"));
+    g.sortBy(QStringLiteral("v"), Qt::DescendingOrder);
+    QCOMPARE(order(), QStringLiteral("8,5,1,7,4,10,2,6,11,3,9"));
+    // A further key orders the equal ones.
+    g.sortBy(QStringLiteral("n"), Qt::DescendingOrder, true);
+    QCOMPARE(order(), QStringLiteral("8,5,7,1,10,4,2,6,11,9,3"));
 }
 
 void TestDataGrid::columnsTitlesAndExportTable()
