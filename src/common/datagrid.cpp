@@ -54,6 +54,17 @@ void openDataset(QSqlQueryModel *dataset, const QSqlDatabase &db, const QString 
 
 namespace {
 
+// Reads one column of a fully fetched dataset row by row, straight from its query when the
+// dataset's columns are the query's: the dataset's own data() copies a field description per cell.
+template <class F>
+void readColumn(const QSqlQueryModel *m, int column, int rows, F &&use)
+{
+    QSqlQuery q = m->query();
+    const bool direct = q.isActive() && q.isSelect() && q.record().count() == m->columnCount();
+    for (int r = 0; r < rows; ++r)
+        use(r, direct ? (q.seek(r) ? q.value(column) : QVariant()) : m->data(m->index(r, column)));
+}
+
 // One sort key's column read once for the whole sort. The order is: nulls first, numbers by
 // value, anything else by its text in Chinese (pinyin) order, equal texts by their code points.
 // Texts are ranked once per distinct value with collation keys, so a long list compares integers.
@@ -77,18 +88,17 @@ struct SortColumn {
     }
 };
 
-SortColumn readSortColumn(int n, const std::function<QVariant(int)> &value, const QCollator &collator)
+SortColumn readSortColumn(const QSqlQueryModel *m, int column, int n, const QCollator &collator)
 {
     SortColumn c;
     c.kind.resize(size_t(n));
     c.number.resize(size_t(n));
     std::vector<QString> texts(static_cast<size_t>(n));
     bool anyText = false;
-    for (int i = 0; i < n; ++i) {
-        const QVariant v = value(i);
+    readColumn(m, column, n, [&](int i, const QVariant &v) {
         if (v.isNull()) {
             c.kind[size_t(i)] = SortColumn::Null;
-            continue;
+            return;
         }
         texts[size_t(i)] = v.toString(); // a number meets a text by its text
         if (isNumericValue(v)) {
@@ -98,7 +108,7 @@ SortColumn readSortColumn(int n, const std::function<QVariant(int)> &value, cons
             c.kind[size_t(i)] = SortColumn::Text;
             anyText = true;
         }
-    }
+    });
     if (!anyText)
         return c;
     QHash<QString, int> index;
@@ -266,7 +276,7 @@ private:
             const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
             std::vector<SortColumn> columns;
             for (const Key &k : keys)
-                columns.push_back(readSortColumn(n, [&](int r) { return sourceValue(r, k.column); }, collator));
+                columns.push_back(readSortColumn(m_src, k.column, n, collator));
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
                 for (int k = 0; k < keys.size(); ++k) {
                     const int c = columns[size_t(k)].compare(a, b);
@@ -489,12 +499,12 @@ void DataGrid::setFooterSum(const QString &field)
                             // Compensated addition: a long list of cents adds up to what a person would get.
                             double sum = 0, carry = 0;
                             if (c >= 0)
-                                for (int r = 0; r < m_model->rowCount(); ++r) {
-                                    const double v = m_model->data(m_model->index(r, c)).toDouble();
+                                readColumn(m_model, c, m_model->rowCount(), [&](int, const QVariant &value) {
+                                    const double v = value.toDouble();
                                     const double t = sum + v;
                                     carry += std::abs(sum) >= std::abs(v) ? (sum - t) + v : (v - t) + sum;
                                     sum = t;
-                                }
+                                });
                             return formatNumber(sum + carry);
                         },
                         Qt::AlignCenter};
