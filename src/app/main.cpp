@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
         return 0;
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
     QApplication::setFont(font);

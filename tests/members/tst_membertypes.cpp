@@ -173,12 +173,12 @@ void TestMemberTypes::addThroughMenuAndList()
     int rowsAfterSave = -1;
     QString listCaption, dialogCaption;
     Tleibie *list = nullptr;
-    // The helper does not run inside its own action, so each nested dialog is opened by a posted click.
+    // 新增 opens the new-type dialog from inside the list's own action.
     whenModal([&](QWidget *w) {
         list = qobject_cast<Tleibie *>(w);
         listCaption = w->windowTitle();
         if (list)
-            QTimer::singleShot(0, list->BitBtn1, &QPushButton::click);
+            list->BitBtn1->click();
     });
     whenModal([&](QWidget *w) {
         dialogCaption = w->windowTitle();
