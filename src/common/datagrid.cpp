@@ -94,23 +94,28 @@ SortColumn readSortColumn(const QSqlQueryModel *m, int column, int n, const QCol
     c.kind.resize(size_t(n));
     c.number.resize(size_t(n));
     std::vector<QString> texts(static_cast<size_t>(n));
-    bool anyText = false;
+    bool anyText = false, anyNumber = false;
     readColumn(m, column, n, [&](int i, const QVariant &v) {
         if (v.isNull()) {
             c.kind[size_t(i)] = SortColumn::Null;
-            return;
-        }
-        texts[size_t(i)] = v.toString(); // a number meets a text by its text
-        if (isNumericValue(v)) {
+        } else if (isNumericValue(v)) {
             c.kind[size_t(i)] = SortColumn::Number;
             c.number[size_t(i)] = v.toDouble();
+            anyNumber = true;
         } else {
             c.kind[size_t(i)] = SortColumn::Text;
+            texts[size_t(i)] = v.toString();
             anyText = true;
         }
     });
     if (!anyText)
         return c;
+    // A number meets a text by its text.
+    if (anyNumber)
+        readColumn(m, column, n, [&](int i, const QVariant &v) {
+            if (c.kind[size_t(i)] == SortColumn::Number)
+                texts[size_t(i)] = v.toString();
+        });
     QHash<QString, int> index;
     std::vector<QString> distinct;
     c.rank.resize(size_t(n));
