@@ -141,6 +141,7 @@ struct Row {
 std::vector<Row> g_rows;
 QString g_only; // runs only the cases whose name holds this text
 int g_runs = 5;
+int g_listed = -1; // rows the last opened window or grid listed
 
 bool wanted(const QString &name) { return g_only.isEmpty() || name.contains(g_only); }
 
@@ -155,6 +156,9 @@ void timeCase(const QString &name, bool shortPeriod, const std::function<Bare()>
         const Bare b = bare();
         const double ms = open();
         rows = b.rows;
+        if (g_listed >= 0 && g_listed != b.rows)
+            std::printf("  (%s listed %d rows, its bare query %d)\n", qPrintable(name), g_listed, b.rows);
+        g_listed = -1;
         if (run > 0) {
             bareTimes.push_back(b.ms);
             openTimes.push_back(ms);
@@ -177,6 +181,7 @@ double windowOnce()
     w->show();
     waitForPaint(watch);
     const double ms = msSince(t);
+    g_listed = w->DBGridEh1->rowCount();
     w->close();
     return ms;
 }
@@ -219,7 +224,9 @@ double gridOnce(const GridSpec &spec, const QString &sql, const QVariantList &ar
     h->host.show();
     openDataset(&h->model, DM1->db(), sql, args);
     waitForPaint(watch);
-    return msSince(t);
+    const double ms = msSince(t);
+    g_listed = h->grid->rowCount();
+    return ms;
 }
 
 // A click on a heading of an open grid, until the list has painted again.
@@ -230,12 +237,15 @@ double sortOnce(GridHost &h, const QString &field, Qt::SortOrder order)
     PaintWatch watch(h.grid->view()->viewport());
     h.grid->sortBy(field, order);
     waitForPaint(watch);
-    return msSince(t);
+    const double ms = msSince(t);
+    g_listed = h.grid->rowCount();
+    return ms;
 }
 
 void printTable()
 {
-    std::printf("\n| case | rows | bare query ms | window/grid ms | ratio | |\n|---|---:|---:|---:|---:|---|\n");
+    std::printf("\n| case | rows | bare query ms | window/grid ms | extra ms | ratio | |\n"
+                "|---|---:|---:|---:|---:|---:|---|\n");
     for (const Row &r : g_rows) {
         const double ratio = r.bare > 0 ? r.open / r.bare : 0;
         QStringList marks;
@@ -243,11 +253,14 @@ void printTable()
             marks << QStringLiteral("over 100 ms");
         if (ratio > 2)
             marks << QStringLiteral("over 2x");
-        std::printf("| %s | %d | %.1f | %.1f | %.1f | %s |\n", qPrintable(r.name), r.rows, r.bare, r.open, ratio,
-                    qPrintable(marks.join(QStringLiteral(", "))));
+        std::printf("| %s | %d | %.1f | %.1f | %.1f | %.1f | %s |\n", qPrintable(r.name), r.rows, r.bare, r.open,
+                    r.open - r.bare, ratio, qPrintable(marks.join(QStringLiteral(", "))));
     }
-    std::printf("\nratio = window/grid ms / bare query ms; medians of the timed runs. The first-paint\n"
-                "time includes building the window and fetching, sorting and summing every row.\n");
+    std::printf("\nbare query: the statement run forward only, every value of every row read (for a sort:\n"
+                "the statement with SQL's own order by). window/grid: from building the window (or the\n"
+                "heading click) to the first paint of its list, fetching, sorting and summing included.\n"
+                "extra = window/grid - bare; ratio = window/grid / bare; medians of the timed runs.\n"
+                "Marked: a day or a month over 100 ms, anything over twice its bare query.\n");
 }
 
 } // namespace
