@@ -116,8 +116,13 @@ void Tloginform::FormShow()
 
 void Tloginform::lookUpName()
 {
-    Edit1->setText(scalarText(DM1->db(), QStringLiteral("select 姓名 from 操作员 where 操作员=?"),
-                              {cbusername->currentText()}));
+    try {
+        Edit1->setText(scalarText(DM1->db(), QStringLiteral("select 姓名 from 操作员 where 操作员=?"),
+                                  {cbusername->currentText()}));
+    } catch (const SqlError &e) {
+        Edit1->clear();
+        error(this, e.text(), QStringLiteral("错误"));
+    }
 }
 
 void Tloginform::cbusernameChange()
@@ -199,12 +204,21 @@ void Tloginform::button1Click()
     }
     const QString number = cbusername->itemText(m_selected);
     const QString typed = edtpassword->text();
-    const QVariant stored = scalar(DM1->db(), QStringLiteral("select 密码 from 操作员 where 操作员=?"), {number});
-    if (stored.isValid() && verifyPassword(typed, stored.toString())) {
-        m_operatorNo = number;
-        m_loginPassword = typed;
-        applyPermissions();
-        accept();
+    // A database error stops this attempt with its text; it is no wrong password and logs nobody in.
+    try {
+        const QVariant stored =
+            scalar(DM1->db(), QStringLiteral("select 密码 from 操作员 where 操作员=?"), {number});
+        if (stored.isValid() && verifyPassword(typed, stored.toString())) {
+            m_operatorNo = number;
+            m_loginPassword = typed;
+            applyPermissions();
+            accept();
+            return;
+        }
+    } catch (const SqlError &e) {
+        m_operatorNo.clear();
+        m_loginPassword.clear();
+        error(this, e.text(), QStringLiteral("错误"));
         return;
     }
     if (++m_failures > 4) {

@@ -47,6 +47,7 @@ private slots:
     void toolbarObeysTheGuard();
     void passwordCaseAndFailureLimit();
     void fifthWrongPasswordEnds();
+    void databaseErrorAtLoginIsShown();
     void unknownOperatorAndQuotes();
     void typingMovesFocusAndRefusesUnknownText();
     void missingDatabaseEndsWithoutLogin();
@@ -141,6 +142,26 @@ void TestStartup::fifthWrongPasswordEnds()
     QCOMPARE(env.dlg.texts(), expected);
     QVERIFY(!MAIN->isVisible());
     QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+}
+
+void TestStartup::databaseErrorAtLoginIsShown()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("pw"), {QStringLiteral("前台营业")});
+    env.exec(QStringLiteral("drop table 权限清单"));
+    // The permission look-up fails: its text is shown, nobody is logged in, no failure is counted.
+    whenModal([](QWidget *w) {
+        fillLogin(w, QStringLiteral("0002"), QStringLiteral("pw"));
+        QVERIFY(w->isVisible());
+        w->findChild<QPushButton *>(QStringLiteral("button2"))->click();
+    });
+    QVERIFY(!startProgram());
+    QCOMPARE(env.dlg.shown.size(), 1);
+    QCOMPARE(env.dlg.shown.first().title, QStringLiteral("错误"));
+    QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
+    QVERIFY(env.dlg.shown.first().text.contains(QStringLiteral("权限清单")));
+    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QCOMPARE(loginform->LoginFailures(), 0);
 }
 
 void TestStartup::unknownOperatorAndQuotes()
