@@ -25,10 +25,16 @@ QString notANumberMessage(const QString &text)
 
 QString formatNumber(double v)
 {
-    if (v == 0 || !std::isfinite(v))
-        return std::isfinite(v) ? QStringLiteral("0") : QString::number(v);
+    if (!std::isfinite(v))
+        return QString::number(v);
+    // Amounts and quantities never carry more than ten decimals: anything finer is the residue
+    // of binary sums (0.1 + 0.2 - 0.3), which must not show up as 5.55111512312578e-17.
+    if (std::fabs(v) < 1e5)
+        v = std::round(v * 1e10) / 1e10;
+    if (v == 0)
+        return QStringLiteral("0");
     const double a = std::fabs(v);
-    if (a >= 1e15 || a < 1e-5)
+    if (a >= 1e15)
         return QString::number(v, 'g', 15);
     // 'g' switches to exponents below 1e-4; write those small values in fixed form.
     QString s = QString::number(v, 'g', 15);

@@ -13,8 +13,8 @@ std::optional<double> parseNumber(const QString &text);
 // The message for a text that is not a number: “abc”不是有效的数字
 QString notANumberMessage(const QString &text);
 
-// General decimal form with up to 15 significant digits, no exponent for ordinary amounts,
-// no trailing zeros: 12.5 -> "12.5", 3 -> "3", 0.1+0.2 -> "0.3".
+// General decimal form with up to 15 significant digits and at most ten decimals, no exponent
+// for ordinary amounts, no trailing zeros: 12.5 -> "12.5", 3 -> "3", 0.1+0.2 -> "0.3", 0.1+0.2-0.3 -> "0".
 QString formatNumber(double v);
 
 // Two decimals, halves away from zero, worked on the 15-digit decimal text of v:

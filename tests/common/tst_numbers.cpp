@@ -57,12 +57,18 @@ void TestNumbers::format_data()
     QTest::newRow("whole") << 3.0 << "3";
     QTest::newRow("float noise") << 0.1 + 0.2 << "0.3";
     QTest::newRow("negative") << -0.5 << "-0.5";
-    QTest::newRow("third") << 1.0 / 3.0 << "0.333333333333333";
+    QTest::newRow("third: ten decimals at most") << 1.0 / 3.0 << "0.3333333333";
+    QTest::newRow("difference residue") << 100.1 - 100 << "0.1";
     QTest::newRow("hundred million") << 1e8 << "100000000";
     QTest::newRow("small") << 0.00001 << "0.00001";
     QTest::newRow("fifteen digits") << 123456789012.345 << "123456789012.345";
     QTest::newRow("zero") << 0.0 << "0";
     QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("sum residue") << 0.1 + 0.2 - 0.3 << "0";
+    QTest::newRow("refunds equal takings") << (19.9 + 0.7 + 3.3) - 19.9 - 0.7 - 3.3 << "0";
+    QTest::newRow("tenth decimal kept") << 0.0000000001 << "0.0000000001";
+    QTest::newRow("small fixed form") << 0.0000003 << "0.0000003";
+    QTest::newRow("large with decimals") << 98765.4321 << "98765.4321";
 }
 
 void TestNumbers::format()
