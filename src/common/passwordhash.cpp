@@ -47,6 +47,8 @@ bool verifyPassword(const QString &plain, const QString &stored)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    if (salt.isEmpty() || expected.size() < 16)
+        return false;
     const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
         QCryptographicHash::Sha256, foldAsciiCase(plain).toUtf8(), salt, iterations, expected.size());
     // Constant-time comparison.

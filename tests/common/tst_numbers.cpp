@@ -153,6 +153,10 @@ void TestNumbers::passwordsFoldOnlyAsciiLetters()
     QVERIFY(verifyPassword(QString(), QString()));
     QVERIFY(!verifyPassword(QStringLiteral("a"), QString()));
     QVERIFY(!verifyPassword(QStringLiteral("plain"), QStringLiteral("plain")));
+    // A stored value with its key or salt cut away matches nothing.
+    QStringList parts = h.split(QLatin1Char('$'));
+    QVERIFY(!verifyPassword(QStringLiteral("any"), QStringList{parts[0], parts[1], parts[2], QString()}.join(QLatin1Char('$'))));
+    QVERIFY(!verifyPassword(QStringLiteral("Ab1é"), QStringList{parts[0], parts[1], QString(), parts[3]}.join(QLatin1Char('$'))));
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)
