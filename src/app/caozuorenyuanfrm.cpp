@@ -1,6 +1,5 @@
 #include "app/caozuorenyuanfrm.h"
 
-#include "app/childwindow.h"
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
 #include "app/xinzengcaozuorenyuanfrm.h"

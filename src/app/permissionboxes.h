@@ -22,5 +22,14 @@ public:
 };
 
 class QLineEdit;
-// The group "基本信息" of the add and modify windows: 编号, 姓名, 密码, 重复密码 as Edit1 … Edit4.
-QGroupBox *operatorFieldsGroup(QWidget *parent, std::array<QLineEdit *, 4> &edits);
+// The body of the add and modify windows, laid out on host: the group "基本信息" with 编号, 姓名,
+// 密码, 重复密码 (Edit1 … Edit4), the 33 boxes with the 全选 button (Button1), and 保存 (BitBtn1)
+// and 退出 (BitBtn3). Enter moves 编号 → 姓名 → 密码 → 重复密码 → 保存.
+struct OperatorForm {
+    std::array<QLineEdit *, 4> edits{};
+    PermissionBoxes *boxes = nullptr;
+    QPushButton *selectAll = nullptr;
+    QPushButton *save = nullptr;
+    QPushButton *quit = nullptr;
+};
+OperatorForm buildOperatorForm(QWidget *host);

@@ -1,16 +1,12 @@
 #include "app/xinzengcaozuorenyuanfrm.h"
 
 #include "app/caozuorenyuanfrm.h"
-#include "app/childwindow.h"
 #include "app/dm1frm.h"
 #include "app/permissions.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QVBoxLayout>
+#include <QShowEvent>
 
 using namespace salon;
 
@@ -18,34 +14,15 @@ Txinzengcaozuorenyuan::Txinzengcaozuorenyuan(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("xinzengcaozuorenyuan"));
     setWindowTitle(QStringLiteral("新增操作人员"));
-    std::array<QLineEdit *, 4> edits{};
-    QGroupBox *fields = operatorFieldsGroup(this, edits);
-    Edit1 = edits[0];
-    Edit2 = edits[1];
-    Edit3 = edits[2];
-    Edit4 = edits[3];
-    Boxes = new PermissionBoxes(this);
-    Button1 = new QPushButton(QStringLiteral("全选"), Boxes);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    static_cast<QGridLayout *>(Boxes->layout())->addWidget(Button1, 11, 2, Qt::AlignRight);
-
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addSpacing(30);
-    buttons->addWidget(BitBtn3);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(fields);
-    layout->addWidget(Boxes);
-    layout->addLayout(buttons);
-
-    for (QLineEdit *e : edits)
-        e->installEventFilter(this);
+    const OperatorForm f = buildOperatorForm(this);
+    Edit1 = f.edits[0];
+    Edit2 = f.edits[1];
+    Edit3 = f.edits[2];
+    Edit4 = f.edits[3];
+    Boxes = f.boxes;
+    Button1 = f.selectAll;
+    BitBtn1 = f.save;
+    BitBtn3 = f.quit;
     connect(Button1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::BitBtn1Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
@@ -69,21 +46,6 @@ void Txinzengcaozuorenyuan::ClearInputs()
         e->clear();
     Edit1->setFocus();
     Boxes->setAll(false);
-}
-
-bool Txinzengcaozuorenyuan::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QWidget *next = o == Edit1 ? static_cast<QWidget *>(Edit2) : o == Edit2 ? Edit3 : o == Edit3 ? Edit4 : o == Edit4 ? static_cast<QWidget *>(BitBtn1) : nullptr;
-            if (next) {
-                next->setFocus();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(o, e);
 }
 
 void Txinzengcaozuorenyuan::Button1Click() { PermissionBoxes::toggleAll(Boxes, Button1); }

@@ -22,7 +22,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void FormShow();

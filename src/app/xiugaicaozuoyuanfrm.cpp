@@ -5,10 +5,7 @@
 #include "common/dialogs.h"
 #include "common/sql.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QVBoxLayout>
+#include <QShowEvent>
 
 Txiugaicaozuoyuan *xiugaicaozuoyuan = nullptr;
 
@@ -18,39 +15,18 @@ Txiugaicaozuoyuan::Txiugaicaozuoyuan(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("xiugaicaozuoyuan"));
     setWindowTitle(QStringLiteral("修改操作人员"));
-    std::array<QLineEdit *, 4> edits{};
-    QGroupBox *fields = operatorFieldsGroup(this, edits);
-    Edit1 = edits[0];
-    Edit2 = edits[1];
-    Edit3 = edits[2];
-    Edit4 = edits[3];
+    const OperatorForm f = buildOperatorForm(this);
+    Edit1 = f.edits[0];
+    Edit2 = f.edits[1];
+    Edit3 = f.edits[2];
+    Edit4 = f.edits[3];
+    Boxes = f.boxes;
+    Button1 = f.selectAll;
+    BitBtn1 = f.save;
+    BitBtn3 = f.quit;
     Edit1->setReadOnly(true);
     Edit3->setPlaceholderText(QStringLiteral("不修改请留空"));
     Edit4->setPlaceholderText(QStringLiteral("不修改请留空"));
-    Boxes = new PermissionBoxes(this);
-    Button1 = new QPushButton(QStringLiteral("全选"), Boxes);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    static_cast<QGridLayout *>(Boxes->layout())->addWidget(Button1, 11, 2, Qt::AlignRight);
-
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    for (QPushButton *b : {Button1, BitBtn1, BitBtn3})
-        b->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addSpacing(30);
-    buttons->addWidget(BitBtn3);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(fields);
-    layout->addWidget(Boxes);
-    layout->addLayout(buttons);
-
-    for (QLineEdit *e : edits)
-        e->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, &Txiugaicaozuoyuan::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Txiugaicaozuoyuan::BitBtn1Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
@@ -81,21 +57,6 @@ void Txiugaicaozuoyuan::FormShow()
 void Txiugaicaozuoyuan::LoadPermissionBoxes()
 {
     Boxes->setTicks(loadPermissionTicks(DM1->db(), EditedOperatorNo));
-}
-
-bool Txiugaicaozuoyuan::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QWidget *next = o == Edit1 ? static_cast<QWidget *>(Edit2) : o == Edit2 ? Edit3 : o == Edit3 ? Edit4 : o == Edit4 ? static_cast<QWidget *>(BitBtn1) : nullptr;
-            if (next) {
-                next->setFocus();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void Txiugaicaozuoyuan::Button1Click() { PermissionBoxes::toggleAll(Boxes, Button1); }

@@ -1,6 +1,5 @@
 // Operators and their permissions: the add window, the modify dialog and the operator list.
 #include "app/caozuorenyuanfrm.h"
-#include "app/childwindow.h"
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
 #include "app/operators.h"
