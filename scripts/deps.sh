@@ -3,7 +3,8 @@
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
-          libfreexl-dev libxlsxwriter-dev fonts-wqy-zenhei fonts-arphic-ukai)
+          libfreexl-dev libxlsxwriter-dev libsodium-dev fonts-wqy-zenhei fonts-noto-cjk
+          fonts-arphic-ukai)
 if [ "${1:-run}" = test ]; then
   packages+=(poppler-utils unzip)
 fi

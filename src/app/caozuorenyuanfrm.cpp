@@ -25,7 +25,7 @@ const QString kOperatorList =
 
 void reopenOperatorList()
 {
-    openDataset(DM1->dataset(QStringLiteral("ADOQuery888")), DM1->db(), kOperatorList);
+    openDataset(DM1->dataset(Dataset::Operators), DM1->db(), kOperatorList);
 }
 
 Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent) : QWidget(parent)
@@ -40,7 +40,7 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent) : QWidget(parent)
                            {QStringLiteral("姓名"), QStringLiteral("操作员"), 90}});
     DBGridEh1->setFitColumns(true);
     DBGridEh1->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
-    DBGridEh1->setModel(DM1->dataset(QStringLiteral("ADOQuery888")));
+    DBGridEh1->setModel(DM1->dataset(Dataset::Operators));
     DBGridEh1->setMinimumWidth(220);
     auto *listLayout = new QVBoxLayout(listGroup);
     listLayout->addWidget(DBGridEh1);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <iterator>
 
 TDM1 *DM1 = nullptr;
 
@@ -66,12 +67,22 @@ bool TDM1::isConnected() const
 
 QSqlDatabase TDM1::db() const { return QSqlDatabase::database(m_connection, false); }
 
-QSqlQueryModel *TDM1::dataset(const QString &name)
+namespace {
+QString formName(Dataset which)
 {
-    QSqlQueryModel *&m = m_datasets[name];
+    static const int numbers[] = {3,  4,  5,  6,  7,  11, 13, 14, 15, 20, 22, 23, 26, 27, 28, 29, 30, 31,
+                                  33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 888};
+    static_assert(std::size(numbers) == size_t(Dataset::Operators) + 1);
+    return QStringLiteral("ADOQuery%1").arg(numbers[size_t(which)]);
+}
+}
+
+QSqlQueryModel *TDM1::dataset(Dataset which)
+{
+    QSqlQueryModel *&m = m_datasets[which];
     if (!m) {
         m = new QSqlQueryModel(this);
-        m->setObjectName(name);
+        m->setObjectName(formName(which));
     }
     return m;
 }

@@ -234,7 +234,7 @@ void Tloginform::applyPermissions()
 {
     if (!MAIN)
         return;
-    MAIN->RzStatusPane1->setText(QStringLiteral("当前用户为:") + m_operatorNo);
+    MAIN->operatorPane->setText(QStringLiteral("当前用户为:") + m_operatorNo);
     for (const Permission &p : kPermissions)
         MAIN->menuItem(QLatin1String(p.item))->setEnabled(false);
     for (const Permission &p : kPermissions) {

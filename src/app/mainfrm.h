@@ -43,24 +43,67 @@ public:
     // Closes without the question or the exit backup (failed login, restore).
     void endByRequest();
 
-    QMdiArea *MdiArea = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *RzStatusPane1 = nullptr;
-    MarqueeLabel *RzMarqueeStatus1 = nullptr;
-    QLabel *RzClockStatus1 = nullptr;
-    QToolBar *RzToolbar1 = nullptr;
-    QTimer *Timer1 = nullptr;
-    QString SaveDialog1FileName; // the manual backup's preset name, yyyy-mm-dd
+    QMdiArea *mdiArea = nullptr;
+    QLabel *backgroundPicture = nullptr;
+    QLabel *titleLabel = nullptr;
+    QLabel *operatorPane = nullptr;
+    MarqueeLabel *sloganMarquee = nullptr;
+    QLabel *clockPane = nullptr;
+    QToolBar *toolbar = nullptr;
+    QTimer *reminderTimer = nullptr;
+    QString manualBackupName; // the manual backup's preset name, yyyy-mm-dd
 
-    // Menu items by their names.
-    QAction *N2, *N11, *N34, *N43, *N7, *N3, *N12, *N4, *N8;
-    QAction *N36, *N30, *N14, *N15, *N10, *N31, *N32;
-    QAction *N17, *N18;
-    QAction *N49, *N50, *N51, *N21, *N52;
-    QAction *N38, *N39, *N40, *N41, *N42;
-    QAction *N20, *N25, *N28, *N35, *N22, *N29, *N27, *N5;
-    QAction *N47, *N48;
+    // Menu items, by menu.
+    QAction *operatorsItem, *ownPasswordItem, *salespersonsItem, *priceListItem, *receiptSettingsItem;
+    QAction *backupItem, *restoreItem, *initialiseItem, *exitItem;
+    QAction *memberTypesItem, *newMemberItem, *memberListItem, *rechargeItem, *cardLossItem;
+    QAction *cardPasswordLookUpItem, *cardPasswordChangeItem;
+    QAction *checkoutItem, *debtSettlementItem;
+    QAction *goodsStockInItem, *goodsSaleItem, *goodsStockItem, *goodsStockInQueryItem, *goodsSalesQueryItem;
+    QAction *rawPurchaseItem, *rawConsumptionItem, *rawStockItem, *rawPurchaseHistoryItem, *rawConsumptionHistoryItem;
+    QAction *cashReportItem, *businessQueryItem, *overviewItem, *salespersonReportItem;
+    QAction *rechargeHistoryItem, *cardPaymentHistoryItem, *lossHistoryItem, *pointsHistoryItem;
+    QAction *helpItem, *aboutItem;
+
+    // What the menu items do; windows that open each other call these too.
+    void openOperators();
+    void openOwnPasswordChange();
+    void openSalespersons();
+    void openPriceList();
+    void openReceiptSettings();
+    void backupByHand();
+    void restoreBackup();
+    void initialiseDatabase();
+    void openMemberTypes();
+    void openCardIssue();
+    void openMemberList();
+    void openRecharge();
+    void openCardLoss();
+    void openCardPasswordLookUp();
+    void openCardPasswordChange();
+    void openCheckout();
+    void openDebtSettlement();
+    void openGoodsStockIn();
+    void openGoodsSale();
+    void openGoodsStock();
+    void openGoodsStockInQuery();
+    void openGoodsSalesQuery();
+    void openRawPurchase();
+    void openRawConsumption();
+    void openRawStock();
+    void openRawPurchaseHistory();
+    void openRawConsumptionHistory();
+    void openCashReport();
+    void openBusinessQuery();
+    void openOverview();
+    void openSalespersonReport();
+    void openRechargeHistory();
+    void openCardPaymentHistory();
+    void openLossHistory();
+    void openPointsHistory();
+    void openAbout();
+    void lockScreen();
+
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -73,48 +116,9 @@ private:
     void buildToolbar();
     void buildStatusBar();
     void placeTitle();
-    void Timer1Timer();
-    void HelpClick();
+    void remindShopName();
+    void openHelp();
     void backupAtExit();
-
-    // Menu handlers.
-    void N2Click();
-    void N11Click();
-    void N34Click();
-    void N43Click();
-    void N7Click();
-    void N3Click();
-    void N12Click();
-    void N4Click();
-    void N36Click();
-    void N30Click();
-    void N14Click();
-    void N15Click();
-    void N10Click();
-    void N31Click();
-    void N32Click();
-    void N17Click();
-    void N18Click();
-    void N49Click();
-    void N50Click();
-    void N51Click();
-    void N21Click();
-    void N52Click();
-    void N38Click();
-    void N39Click();
-    void N40Click();
-    void N41Click();
-    void N42Click();
-    void N20Click();
-    void N25Click();
-    void N28Click();
-    void N35Click();
-    void N22Click();
-    void N29Click();
-    void N27Click();
-    void N5Click();
-    void N48Click();
-    void RzToolButton2Click();
 
     bool m_endByRequest = false;
     bool m_shownOnce = false;

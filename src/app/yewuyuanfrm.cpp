@@ -17,7 +17,7 @@ using namespace salon;
 
 namespace {
 
-QSqlQueryModel *salespersons() { return DM1->dataset(QStringLiteral("ADOQuery34")); }
+QSqlQueryModel *salespersons() { return DM1->dataset(Dataset::Salespersons); }
 
 } // namespace
 

@@ -8,8 +8,8 @@
 //   DBGridEh1->setFooterCount("姓名");                   // number of listed rows
 //   DBGridEh1->setFooterSum("卡内金额");                  // sum over the fetched rows
 //   DBGridEh1->setFooterValue("x", [] { return ...; });  // any text, e.g. a sum read with SQL
-//   DBGridEh1->setModel(DM1->dataset("ADOQuery7"));
-//   salon::openDataset(DM1->dataset("ADOQuery7"), db, "select rowid, * from 会员 where ...", {args});
+//   DBGridEh1->setModel(DM1->dataset(Dataset::Members));
+//   salon::openDataset(DM1->dataset(Dataset::Members), db, "select rowid, * from 会员 where ...", {args});
 //
 // Every reset of the dataset (setQuery, openDataset) makes the grid fetch all rows, sort them again
 // by the keys the operator chose and recompute the footer; column widths the operator set are kept.

@@ -24,7 +24,7 @@ namespace {
 const QString kAllItems = QStringLiteral("select * from 服务项目 order by rowid");
 const QString kFilteredItems = QStringLiteral("select * from 服务项目 where 服务项目 like ? order by rowid");
 
-QSqlQueryModel *itemList() { return DM1->dataset(QStringLiteral("ADOQuery4")); }
+QSqlQueryModel *itemList() { return DM1->dataset(Dataset::PriceList); }
 
 } // namespace
 

@@ -17,7 +17,7 @@
 using namespace salon;
 
 namespace {
-QSqlQueryModel *ADOQuery42() { return DM1->dataset(QStringLiteral("ADOQuery42")); }
+QSqlQueryModel *ADOQuery42() { return DM1->dataset(Dataset::MemberTypes); }
 } // namespace
 
 Tleibie::Tleibie(QWidget *parent) : QDialog(parent)

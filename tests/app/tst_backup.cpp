@@ -79,7 +79,7 @@ void TestBackup::exitBackupReplacesTheSameDay()
     // A long list left half read by some window does not stop the backup.
     for (int i = 0; i < 600; ++i)
         env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
-    QSqlQueryModel *list = DM1->dataset(QStringLiteral("ADOQuery34"));
+    QSqlQueryModel *list = DM1->dataset(Dataset::Salespersons);
     list->setQuery(QStringLiteral("select * from 业务员"), DM1->db());
     QVERIFY(list->canFetchMore());
     env.dlg.answers << true << false; // exit: OK; second backup: Cancel
@@ -147,7 +147,7 @@ void TestBackup::manualBackupAlwaysAppendsBak()
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
     const QString chosen = env.path(QStringLiteral("backup/2024-05-01.bak"));
     env.dlg.answers << chosen;
-    MAIN->N3->trigger();
+    MAIN->backupItem->trigger();
     QCOMPARE(env.dlg.lastDefaultName, env.path(QStringLiteral("backup/2024-05-01")));
     QVERIFY(!QFile::exists(chosen));
     QCOMPARE(itemsIn(chosen + QStringLiteral(".bak")), QStringList{QStringLiteral("剪发")});
@@ -155,7 +155,7 @@ void TestBackup::manualBackupAlwaysAppendsBak()
 
     // A name in a folder that does not exist fails with the manual backup's own text.
     env.dlg.answers << env.path(QStringLiteral("nowhere/x"));
-    MAIN->N3->trigger();
+    MAIN->backupItem->trigger();
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据失败，请重试！!"));
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
 }
@@ -167,13 +167,13 @@ void TestBackup::restoreBringsRowsBackAfterRestart()
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
     const QString saved = env.path(QStringLiteral("saved"));
     env.dlg.answers << saved;
-    MAIN->N3->trigger();
+    MAIN->backupItem->trigger();
     env.exec(QStringLiteral("delete from 服务项目"));
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('染发',120)"));
     env.dlg.clear();
 
     env.dlg.answers << true << saved + QStringLiteral(".bak");
-    MAIN->N12->trigger();
+    MAIN->restoreItem->trigger();
     QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
                                            env.path(QStringLiteral("backup")),
                                            QStringLiteral("恢复数据成功！请您重新运行软件！")}));
@@ -242,7 +242,7 @@ void TestBackup::restoreRefusesWhatIsNotOurDatabase()
         }
     }
     env.dlg.answers << true << file;
-    MAIN->N12->trigger();
+    MAIN->restoreItem->trigger();
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
     QVERIFY(env.dlg.shown.last().text.startsWith(QStringLiteral("所选文件不是本系统的数据库备份文件")));
     // The program goes on with its database as it was.
@@ -306,7 +306,7 @@ void TestBackup::initialisationEmptiesTablesKeepsCash()
     QVERIFY(env.start());
     fillEveryTable(env);
     env.dlg.answers << true;
-    MAIN->N4->trigger();
+    MAIN->initialiseItem->trigger();
     QCOMPARE(env.dlg.texts(),
              (QStringList{QStringLiteral("确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！"),
                           QStringLiteral("初始化成功！")}));
@@ -327,7 +327,7 @@ void TestBackup::initialisationEmptiesTablesKeepsCash()
     // Cancel does nothing.
     env.exec(QStringLiteral("insert into 业务员(业务员) values('阿强')"));
     env.dlg.answers << false;
-    MAIN->N4->trigger();
+    MAIN->initialiseItem->trigger();
     QCOMPARE(env.count(QStringLiteral("业务员")), 1);
 }
 
@@ -342,7 +342,7 @@ void TestBackup::initialisationFailureChangesNothing()
     for (const QString &t : kEmptied + QStringList{QStringLiteral("收款记录"), QStringLiteral("操作员")})
         before[t] = env.count(t);
     env.dlg.answers << true;
-    MAIN->N4->trigger();
+    MAIN->initialiseItem->trigger();
     QVERIFY(env.dlg.shown.last().text.contains(QStringLiteral("权限清单被锁定")));
     QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
     QVERIFY(!env.dlg.saw(QStringLiteral("初始化成功！")));

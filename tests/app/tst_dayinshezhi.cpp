@@ -37,7 +37,7 @@ void withDialog(const std::function<void(Tdayinshezhi *)> &fn)
         fn(d);
         d->close();
     });
-    MAIN->N7->trigger();
+    MAIN->receiptSettingsItem->trigger();
     QVERIFY(ran);
 }
 
@@ -274,23 +274,23 @@ void TestDayinshezhi::backgroundPickerWritesAndReloadsAtOnce()
     TestEnv env;
     QVERIFY(env.start());
     const QString picture = env.path(QStringLiteral("image/001.jpg"));
-    QVERIFY(MAIN->Image1->isVisible());
+    QVERIFY(MAIN->backgroundPicture->isVisible());
     withDialog([&](Tdayinshezhi *d) {
         // Cancelled with an empty field: an empty 背景 and no picture.
         env.dlg.answers << QString();
         d->Button1->click();
         QCOMPARE(salon::readSetting(QStringLiteral("背景"), QStringLiteral("unset")), QString());
-        QVERIFY(!MAIN->Image1->isVisible());
+        QVERIFY(!MAIN->backgroundPicture->isVisible());
         // A picture chosen: written at once and shown at once.
         env.dlg.answers << picture;
         d->Button1->click();
         QCOMPARE(d->Edit4->text(), picture);
         QCOMPARE(salon::readSetting(QStringLiteral("背景")), picture);
-        QVERIFY(MAIN->Image1->isVisible());
+        QVERIFY(MAIN->backgroundPicture->isVisible());
         // A file that is no picture hides it again, silently.
         env.dlg.answers << env.path(QStringLiteral("database/database.db"));
         d->Button1->click();
-        QVERIFY(!MAIN->Image1->isVisible());
+        QVERIFY(!MAIN->backgroundPicture->isVisible());
     });
     QCOMPARE(env.dlg.texts().filter(QStringLiteral("失败")), QStringList());
 }

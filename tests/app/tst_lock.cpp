@@ -19,7 +19,7 @@ namespace {
 
 Txiugaimima *openPasswordWindow()
 {
-    MAIN->N11->trigger();
+    MAIN->ownPasswordItem->trigger();
     return MAIN->findChild<Txiugaimima *>();
 }
 
@@ -78,7 +78,7 @@ void TestLock::passwordChangeChecksOldAndConfirmation()
     QVERIFY(salon::verifyPassword(QStringLiteral("Secret9"), storedHash(env, QStringLiteral("0001"))));
     QVERIFY(!storedHash(env, QStringLiteral("0001")).contains(QStringLiteral("Secret9")));
     QTRY_VERIFY(!MAIN->findChild<Txiugaimima *>());
-    QTRY_VERIFY(MAIN->MdiArea->subWindowList().isEmpty());
+    QTRY_VERIFY(MAIN->mdiArea->subWindowList().isEmpty());
 
     // The old password is checked against the stored hash (letter case as at login).
     w = openPasswordWindow();
@@ -109,7 +109,7 @@ void TestLock::passwordWindowKeepsFieldsWhenChosenAgain()
     Txiugaimima *w = openPasswordWindow();
     w->Edit2->setText(QStringLiteral("typed"));
     w->parentWidget()->showMinimized();
-    MAIN->N11->trigger();
+    MAIN->ownPasswordItem->trigger();
     QCOMPARE(MAIN->findChildren<Txiugaimima *>().size(), 1);
     QCOMPARE(w->Edit2->text(), QStringLiteral("typed"));
     QVERIFY(!w->parentWidget()->isMinimized());
@@ -198,7 +198,7 @@ void TestLock::aboutBoxClosesOnItsLines()
         if (about->isVisible())
             QTest::mouseClick(about->Label2, Qt::LeftButton);
     });
-    MAIN->N48->trigger();
+    MAIN->aboutItem->trigger();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(title, QStringLiteral("关于本系统"));
     QCOMPARE(line1, QStringLiteral("美容美发店管理系统"));

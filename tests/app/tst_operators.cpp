@@ -58,7 +58,7 @@ void fillAdd(Txinzengcaozuorenyuan *w, const QString &no, const QString &name, c
 
 Tcaozuorenyuan *openList()
 {
-    MAIN->N2->trigger();
+    MAIN->operatorsItem->trigger();
     QApplication::processEvents();
     return MAIN->findChild<Tcaozuorenyuan *>();
 }
@@ -373,7 +373,7 @@ void TestOperators::listShowsNoPasswordsAndFollowsSelection()
     // Ticking boxes here stores nothing.
     w->Boxes->CheckBox[0]->setChecked(true);
     w->close();
-    QTRY_VERIFY(MAIN->MdiArea->subWindowList().isEmpty());
+    QTRY_VERIFY(MAIN->mdiArea->subWindowList().isEmpty());
     QCOMPARE(env.count(QStringLiteral("权限清单")), 3);
 
     // With only the administrator the list is empty and so are the boxes.

@@ -68,7 +68,7 @@ void TestStartup::administratorGetsAllItems()
     QVERIFY(env.start());
     QVERIFY(MAIN->isVisible());
     QCOMPARE(enabledGuardedItems().size(), 33);
-    QCOMPARE(MAIN->RzStatusPane1->text(), QStringLiteral("当前用户为:0001"));
+    QCOMPARE(MAIN->operatorPane->text(), QStringLiteral("当前用户为:0001"));
     QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0001"));
     QCOMPARE(loginform->LoginPassword(), QString());
     QCOMPARE(MAIN->windowTitle(), QStringLiteral("Quenmar美容美发店管理系统"));
@@ -86,7 +86,7 @@ void TestStartup::operatorGetsExactlyItsItems()
                     {QStringLiteral("会员积分兑换历史记录"), QStringLiteral("全部挂失(换卡)历史记录")});
     QVERIFY(env.start(QStringLiteral("0002"), QStringLiteral("abc")));
     QCOMPARE(enabledGuardedItems(), (QStringList{QStringLiteral("N5"), QStringLiteral("N17")}));
-    QCOMPARE(MAIN->RzStatusPane1->text(), QStringLiteral("当前用户为:0002"));
+    QCOMPARE(MAIN->operatorPane->text(), QStringLiteral("当前用户为:0002"));
     for (const char *always : {"N11", "N31", "N8", "N47", "N48"})
         QVERIFY(MAIN->menuItem(QLatin1String(always))->isEnabled());
     env.stop();
@@ -101,8 +101,8 @@ void TestStartup::toolbarObeysTheGuard()
     env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QString(), {QStringLiteral("会员充值")});
     QVERIFY(env.start(QStringLiteral("0002")));
     int checkout = 0, recharge = 0;
-    connect(MAIN->N17, &QAction::triggered, [&] { ++checkout; });
-    connect(MAIN->N15, &QAction::triggered, [&] { ++recharge; });
+    connect(MAIN->checkoutItem, &QAction::triggered, [&] { ++checkout; });
+    connect(MAIN->rechargeItem, &QAction::triggered, [&] { ++recharge; });
     MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton4"))->click();
     MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton7"))->click();
     QCOMPARE(checkout, 0);
@@ -287,12 +287,12 @@ void TestStartup::shopNameReminderAndCaption()
     QVERIFY(env.start());
     // Closes whatever the reminder opens (the settings dialog, once it exists).
     whenModal([](QWidget *w) { w->close(); });
-    QCOMPARE(MAIN->Label1->text(), QStringLiteral("Quenmar美容美发店管理系统"));
+    QCOMPARE(MAIN->titleLabel->text(), QStringLiteral("Quenmar美容美发店管理系统"));
     QTRY_VERIFY(env.dlg.saw(QStringLiteral("请设置您的店铺名称！")));
     const ShownMessage *m = env.dlg.find(QStringLiteral("请设置您的店铺名称！"));
     QCOMPARE(m->title, QStringLiteral("提示"));
     QCOMPARE(m->icon, salon::MsgIcon::Error);
-    QVERIFY(!MAIN->Timer1->isActive());
+    QVERIFY(!MAIN->reminderTimer->isActive());
     clearModalQueue();
 }
 
@@ -304,7 +304,7 @@ void TestStartup::emptyShopNameGivesBareTitle()
     env.keepStartReminder = true;
     QVERIFY(env.start());
     QCOMPARE(MAIN->windowTitle(), QStringLiteral("管理系统"));
-    QCOMPARE(MAIN->Label1->text(), QStringLiteral("管理系统"));
+    QCOMPARE(MAIN->titleLabel->text(), QStringLiteral("管理系统"));
     QTest::qWait(300);
     QVERIFY(!env.dlg.saw(QStringLiteral("请设置您的店铺名称！")));
 }
@@ -315,12 +315,12 @@ void TestStartup::backgroundPicture()
     salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
     salon::writeSetting(QStringLiteral("背景"), QString());
     QVERIFY(env.start());
-    QVERIFY(MAIN->Image1->isVisible()); // empty 背景: the default picture
+    QVERIFY(MAIN->backgroundPicture->isVisible()); // empty 背景: the default picture
     env.stop();
 
     salon::writeSetting(QStringLiteral("背景"), env.path(QStringLiteral("image/none.jpg")));
     QVERIFY(env.start());
-    QVERIFY(!MAIN->Image1->isVisible());
+    QVERIFY(!MAIN->backgroundPicture->isVisible());
     QVERIFY(env.dlg.texts().isEmpty());
 }
 
@@ -332,25 +332,25 @@ void TestStartup::childWindowsAreFoundByCaption()
     QVERIFY(!MAIN->ActivateChildByCaption(QStringLiteral("前台营业")));
     QWidget *first = MAIN->openChild<QWidget>(QStringLiteral("前台营业"), 100);
     QVERIFY(first);
-    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
-    QCOMPARE(MAIN->MdiArea->subWindowList().first()->pos(), QPoint(100, 0));
-    MAIN->MdiArea->subWindowList().first()->showMinimized();
+    QCOMPARE(MAIN->mdiArea->subWindowList().size(), 1);
+    QCOMPARE(MAIN->mdiArea->subWindowList().first()->pos(), QPoint(100, 0));
+    MAIN->mdiArea->subWindowList().first()->showMinimized();
     QVERIFY(!MAIN->openChild<QWidget>(QStringLiteral("前台营业"), 100));
-    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
-    QVERIFY(!MAIN->MdiArea->subWindowList().first()->isMinimized());
+    QCOMPARE(MAIN->mdiArea->subWindowList().size(), 1);
+    QVERIFY(!MAIN->mdiArea->subWindowList().first()->isMinimized());
     QVERIFY(!MAIN->ActivateChildByCaption(QStringLiteral("前台营业 ")));
 
     // Closed and opened again: a new window.
     QPointer<QWidget> old = first;
-    MAIN->MdiArea->subWindowList().first()->close();
+    MAIN->mdiArea->subWindowList().first()->close();
     QTRY_VERIFY(old.isNull());
     QWidget *again = MAIN->openChild<QWidget>(QStringLiteral("前台营业"), 100);
     QVERIFY(again);
-    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
+    QCOMPARE(MAIN->mdiArea->subWindowList().size(), 1);
 
     // A child closing itself leaves no empty frame behind.
     again->close();
-    QTRY_COMPARE(MAIN->MdiArea->subWindowList().size(), 0);
+    QTRY_COMPARE(MAIN->mdiArea->subWindowList().size(), 0);
 }
 
 void TestStartup::titleFollowsResize()
@@ -363,9 +363,9 @@ void TestStartup::titleFollowsResize()
         MAIN->resize(size);
         QTest::qWait(20);
         const QRect f = MAIN->frameGeometry();
-        QCOMPARE(MAIN->Label1->pos(), QPoint((f.width() - 1009) / 2, (f.height() - 130) / 2));
+        QCOMPARE(MAIN->titleLabel->pos(), QPoint((f.width() - 1009) / 2, (f.height() - 130) / 2));
     }
-    QVERIFY(MAIN->Label1->x() < 0);
+    QVERIFY(MAIN->titleLabel->x() < 0);
 }
 
 void TestStartup::closingAsksFirst()
@@ -377,13 +377,13 @@ void TestStartup::closingAsksFirst()
     env.dlg.answers << false;
     MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton3"))->click();
     QVERIFY(MAIN->isVisible());
-    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
+    QCOMPARE(MAIN->mdiArea->subWindowList().size(), 1);
     const ShownMessage *q = env.dlg.find(QStringLiteral("确实要退出本系统吗？"));
     QVERIFY(q);
     QCOMPARE(q->title, QStringLiteral("系统提示"));
     QCOMPARE(q->kind, QStringLiteral("question"));
     env.dlg.answers << true << false; // leave; no manual backup
-    MAIN->N8->trigger();
+    MAIN->exitItem->trigger();
     QVERIFY(!MAIN->isVisible());
 }
 
@@ -392,7 +392,7 @@ void TestStartup::helpOpensOnlyAnExistingFile()
     TestEnv env;
     salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
     QVERIFY(env.start());
-    MAIN->N47->trigger();
+    MAIN->helpItem->trigger();
     QVERIFY(env.dlg.opened.isEmpty());
     QVERIFY(env.dlg.texts().isEmpty());
     QFile help(env.path(QStringLiteral("help.chm")));
@@ -408,11 +408,11 @@ void TestStartup::passwordForgottenIsAdministratorOnly()
     salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
     env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QString(), {});
     QVERIFY(env.start(QStringLiteral("0002")));
-    MAIN->N31->trigger();
+    MAIN->cardPasswordLookUpItem->trigger();
     const ShownMessage *m = env.dlg.find(QStringLiteral("对不起！只有系统管理员有此权限！"));
     QVERIFY(m);
     QCOMPARE(m->title, QStringLiteral("错误"));
-    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 0);
+    QCOMPARE(MAIN->mdiArea->subWindowList().size(), 0);
 }
 
 QTEST_MAIN(TestStartup)

@@ -78,7 +78,7 @@ void TestYewuyuan::addNamesThroughTheList()
         afterAdd = shownNames(list);
         w->close();
     });
-    MAIN->N34->trigger();
+    MAIN->salespersonsItem->trigger();
     QVERIFY(modalQueueEmpty());
 
     QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("新增业务员成功！"), QStringLiteral("新增业务员成功！"),
@@ -129,7 +129,7 @@ void TestYewuyuan::deleteTakesTheRowTheOperatorSees()
         list->BitBtn2->click();
         w->close();
     });
-    MAIN->N34->trigger();
+    MAIN->salespersonsItem->trigger();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(ascending, (QStringList{"a", "b", "c", "d"}));
     QCOMPARE(afterFirst, (QStringList{"a", "b", "d"}));
@@ -154,7 +154,7 @@ void TestYewuyuan::deleteAsksAndCanBeCancelled()
         list->BitBtn2->click();
         w->close();
     });
-    MAIN->N34->trigger();
+    MAIN->salespersonsItem->trigger();
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("确实删除该业务员？该操作不可恢复！")});
     QCOMPARE(storedNames(env), QStringList{QStringLiteral("小王")});
 }
@@ -167,7 +167,7 @@ void TestYewuyuan::deleteOnEmptyListDoesNothing()
         static_cast<Tyewuyuan *>(w)->BitBtn2->click();
         w->close();
     });
-    MAIN->N34->trigger();
+    MAIN->salespersonsItem->trigger();
     QVERIFY(env.dlg.shown.isEmpty());
     QVERIFY(!env.dlg.unexpected);
 }

@@ -53,7 +53,7 @@ struct Fixture {
         env.connect();
         for (const auto &r : rows)
             env.exec(QStringLiteral("insert into 服务项目 values (?, ?)"), {r.first, r.second});
-        model = DM1->dataset(QStringLiteral("ADOQuery4"));
+        model = DM1->dataset(Dataset::PriceList);
         grid.setColumns({{QStringLiteral("服务项目"), QString(), 250}, {QStringLiteral("价格"), QString(), 100}});
         grid.setModel(model);
         salon::openDataset(model, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));

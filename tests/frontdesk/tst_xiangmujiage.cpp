@@ -21,8 +21,8 @@ const QString kCaption = QStringLiteral("服务项目/价格设置");
 
 Txiangmujiage *openPriceList()
 {
-    MAIN->invokeMenuItem(MAIN->N43);
-    for (QMdiSubWindow *w : MAIN->MdiArea->subWindowList())
+    MAIN->invokeMenuItem(MAIN->priceListItem);
+    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
         if (w->windowTitle() == kCaption)
             return qobject_cast<Txiangmujiage *>(w->widget());
     return nullptr;
@@ -77,8 +77,8 @@ void TestXiangmujiage::opensOnceAtItsPlace()
     QVERIFY(env.start());
     Txiangmujiage *w = openPriceList();
     QVERIFY(w);
-    MAIN->invokeMenuItem(MAIN->N43);
-    QCOMPARE(MAIN->MdiArea->subWindowList().size(), 1);
+    MAIN->invokeMenuItem(MAIN->priceListItem);
+    QCOMPARE(MAIN->mdiArea->subWindowList().size(), 1);
     auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     QCOMPARE(frame->pos(), QPoint(100, 0));
     QCOMPARE(w->DBGridEh1->rowCount(), 1);
@@ -87,7 +87,7 @@ void TestXiangmujiage::opensOnceAtItsPlace()
     QCOMPARE(w->AdvStringGrid1->currentDataRow(), 1);
 
     w->BitBtn2->click();
-    QTRY_VERIFY(MAIN->MdiArea->subWindowList().isEmpty());
+    QTRY_VERIFY(MAIN->mdiArea->subWindowList().isEmpty());
 }
 
 void TestXiangmujiage::savesTheRowsAndEmptiesTheGrid()

@@ -101,7 +101,7 @@ void TestMemberTypes::saveRules()
         QCOMPARE(d.Edit1->text(), QString());
         QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("10"));
         QCOMPARE(d.ComboBox2->currentText(), QStringLiteral("10"));
-        QCOMPARE(DM1->dataset(QStringLiteral("ADOQuery42"))->rowCount(), 2);
+        QCOMPARE(DM1->dataset(Dataset::MemberTypes)->rowCount(), 2);
     } else {
         QCOMPARE(m.text, message);
         QCOMPARE(m.icon, salon::MsgIcon::Error);
@@ -192,7 +192,7 @@ void TestMemberTypes::addThroughMenuAndList()
         xinleibie->BitBtn2->click();
     });
     whenModal([&](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("BitBtn4"))->click(); });
-    MAIN->N36->trigger();
+    MAIN->memberTypesItem->trigger();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(listCaption, QStringLiteral("会员类型设置"));
     QCOMPARE(dialogCaption, QStringLiteral("新增会员类型"));

@@ -142,7 +142,7 @@ bool TestEnv::start(const QString &op, const QString &password)
     const bool ok = startProgram();
     clearModalQueue();
     if (ok && MAIN && !keepStartReminder)
-        MAIN->Timer1->stop();
+        MAIN->reminderTimer->stop();
     return ok;
 }
 
