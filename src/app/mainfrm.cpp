@@ -570,3 +570,11 @@ void TMAIN::lockScreen()
     Tguaqi lock;
     lock.exec();
 }
+
+void TMAIN::openPointsExchange()
+{
+}
+
+void TMAIN::openMemberImport()
+{
+}

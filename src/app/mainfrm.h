@@ -103,6 +103,9 @@ public:
     void openPointsHistory();
     void openAbout();
     void lockScreen();
+    // Opened from buttons of the member windows, not from the menu.
+    void openPointsExchange();
+    void openMemberImport();
 
 
 protected:
