@@ -177,11 +177,11 @@ double windowOnce()
     QElapsedTimer t;
     t.start();
     auto w = std::make_unique<W>();
-    PaintWatch watch(w->DBGridEh1->view()->viewport());
+    PaintWatch watch(w->template findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"))->view()->viewport());
     w->show();
     waitForPaint(watch);
     const double ms = msSince(t);
-    g_listed = w->DBGridEh1->rowCount();
+    g_listed = w->template findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"))->rowCount();
     w->close();
     return ms;
 }

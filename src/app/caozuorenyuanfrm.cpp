@@ -34,30 +34,30 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("操作人员设置"));
 
     auto *listGroup = new QGroupBox(QStringLiteral("操作人员列表"), this);
-    DBGridEh1 = new DataGrid(listGroup);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns({{QStringLiteral("操作员"), QStringLiteral("编号"), 100},
+    operatorGrid = new DataGrid(listGroup);
+    operatorGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    operatorGrid->setColumns({{QStringLiteral("操作员"), QStringLiteral("编号"), 100},
                            {QStringLiteral("姓名"), QStringLiteral("操作员"), 90}});
-    DBGridEh1->setFitColumns(true);
-    DBGridEh1->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
-    DBGridEh1->setModel(DM1->dataset(Dataset::Operators));
-    DBGridEh1->setMinimumWidth(220);
+    operatorGrid->setFitColumns(true);
+    operatorGrid->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
+    operatorGrid->setModel(DM1->dataset(Dataset::Operators));
+    operatorGrid->setMinimumWidth(220);
     auto *listLayout = new QVBoxLayout(listGroup);
-    listLayout->addWidget(DBGridEh1);
+    listLayout->addWidget(operatorGrid);
 
-    Boxes = new PermissionBoxes(this);
+    permissionBoxes = new PermissionBoxes(this);
 
-    BitBtn1 = new QPushButton(QStringLiteral("新增"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("修改"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(QStringLiteral("删除"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn4 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    addButton = new QPushButton(QStringLiteral("新增"), this);
+    addButton->setObjectName(QStringLiteral("BitBtn1"));
+    editButton = new QPushButton(QStringLiteral("修改"), this);
+    editButton->setObjectName(QStringLiteral("BitBtn2"));
+    deleteButton = new QPushButton(QStringLiteral("删除"), this);
+    deleteButton->setObjectName(QStringLiteral("BitBtn3"));
+    closeButton = new QPushButton(QStringLiteral("退出"), this);
+    closeButton->setObjectName(QStringLiteral("BitBtn4"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) {
+    for (QPushButton *b : {addButton, editButton, deleteButton, closeButton}) {
         buttons->addWidget(b);
         buttons->addSpacing(12);
     }
@@ -65,18 +65,18 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent) : QWidget(parent)
 
     auto *top = new QHBoxLayout;
     top->addWidget(listGroup);
-    top->addWidget(Boxes, 1);
+    top->addWidget(permissionBoxes, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
 
     // The boxes follow the row the operator selects, by click or by keyboard.
-    connect(DBGridEh1, &DataGrid::currentRowChanged, this, [this] { LoadPermissionBoxes(); });
-    connect(DBGridEh1->view(), &QTableView::clicked, this, [this] { LoadPermissionBoxes(); });
-    connect(BitBtn1, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &QWidget::close);
+    connect(operatorGrid, &DataGrid::currentRowChanged, this, [this] { LoadPermissionBoxes(); });
+    connect(operatorGrid->view(), &QTableView::clicked, this, [this] { LoadPermissionBoxes(); });
+    connect(addButton, &QPushButton::clicked, this, &Tcaozuorenyuan::addOperator);
+    connect(editButton, &QPushButton::clicked, this, &Tcaozuorenyuan::editOperator);
+    connect(deleteButton, &QPushButton::clicked, this, &Tcaozuorenyuan::deleteChosenOperator);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void Tcaozuorenyuan::showEvent(QShowEvent *e)
@@ -84,11 +84,11 @@ void Tcaozuorenyuan::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        loadList();
     }
 }
 
-void Tcaozuorenyuan::FormShow()
+void Tcaozuorenyuan::loadList()
 {
     try {
         reopenOperatorList();
@@ -101,33 +101,33 @@ void Tcaozuorenyuan::FormShow()
 
 void Tcaozuorenyuan::moveToFirstRow()
 {
-    if (DBGridEh1->rowCount() > 0)
-        DBGridEh1->setCurrentRow(DBGridEh1->modelRow(0));
+    if (operatorGrid->rowCount() > 0)
+        operatorGrid->setCurrentRow(operatorGrid->modelRow(0));
     LoadPermissionBoxes();
 }
 
 QString Tcaozuorenyuan::selectedOperator() const
 {
-    if (DBGridEh1->currentRow() < 0)
+    if (operatorGrid->currentRow() < 0)
         return QString();
-    return DBGridEh1->currentValue(QStringLiteral("操作员")).toString();
+    return operatorGrid->currentValue(QStringLiteral("操作员")).toString();
 }
 
 void Tcaozuorenyuan::LoadPermissionBoxes()
 {
     try {
-        Boxes->setTicks(loadPermissionTicks(DM1->db(), selectedOperator()));
+        permissionBoxes->setTicks(loadPermissionTicks(DM1->db(), selectedOperator()));
     } catch (const SqlError &e) {
         error(this, e.text(), QStringLiteral("错误"));
     }
 }
 
-void Tcaozuorenyuan::BitBtn1Click()
+void Tcaozuorenyuan::addOperator()
 {
     MAIN->openChild<Txinzengcaozuorenyuan>(QStringLiteral("新增操作人员"), 150);
 }
 
-void Tcaozuorenyuan::BitBtn2Click()
+void Tcaozuorenyuan::editOperator()
 {
     xiugaicaozuoyuan->EditedOperatorNo = selectedOperator();
     xiugaicaozuoyuan->exec();
@@ -135,12 +135,12 @@ void Tcaozuorenyuan::BitBtn2Click()
     LoadPermissionBoxes();
 }
 
-void Tcaozuorenyuan::BitBtn3Click()
+void Tcaozuorenyuan::deleteChosenOperator()
 {
     const QString number = selectedOperator();
     if (!ask(this, QStringLiteral("删除记录"), QStringLiteral("确实删除记录？该操作不可恢复！")))
         return;
-    if (DBGridEh1->currentRow() < 0) {
+    if (operatorGrid->currentRow() < 0) {
         error(this, QStringLiteral("没有可删除的操作人员！"), QStringLiteral("错误"));
         return;
     }

@@ -18,12 +18,12 @@ class Tcaozuorenyuan : public QWidget {
 public:
     explicit Tcaozuorenyuan(QWidget *parent = nullptr);
 
-    salon::DataGrid *DBGridEh1;
-    PermissionBoxes *Boxes;
-    QPushButton *BitBtn1; // 新增
-    QPushButton *BitBtn2; // 修改
-    QPushButton *BitBtn3; // 删除
-    QPushButton *BitBtn4; // 退出
+    salon::DataGrid *operatorGrid;
+    PermissionBoxes *permissionBoxes;
+    QPushButton *addButton; // 新增
+    QPushButton *editButton; // 修改
+    QPushButton *deleteButton; // 删除
+    QPushButton *closeButton; // 退出
 
     // The operator number of the row the operator sees as current; empty with an empty list.
     QString selectedOperator() const;
@@ -32,12 +32,12 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void FormShow();
+    void loadList();
     void LoadPermissionBoxes();
     void moveToFirstRow();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
+    void addOperator();
+    void editOperator();
+    void deleteChosenOperator();
 
     bool m_shown = false;
 };

@@ -127,106 +127,106 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent) : QDialog(parent)
     // Shop: name, scrolling text, background picture.
     auto *shopBox = new QGroupBox(this);
     auto *shopGrid = new QGridLayout(shopBox);
-    Edit1 = new QLineEdit(shopBox);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Memo1 = new QPlainTextEdit(shopBox);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFixedHeight(54);
-    limitLength(Memo1, 250);
-    Edit4 = new QLineEdit(shopBox);
-    Edit4->setObjectName(QStringLiteral("Edit4"));
-    Button1 = new QPushButton(QStringLiteral("..."), shopBox);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setFixedWidth(32);
+    shopNameEdit = new QLineEdit(shopBox);
+    shopNameEdit->setObjectName(QStringLiteral("Edit1"));
+    sloganEdit = new QPlainTextEdit(shopBox);
+    sloganEdit->setObjectName(QStringLiteral("Memo1"));
+    sloganEdit->setFixedHeight(54);
+    limitLength(sloganEdit, 250);
+    backgroundEdit = new QLineEdit(shopBox);
+    backgroundEdit->setObjectName(QStringLiteral("Edit4"));
+    browseButton = new QPushButton(QStringLiteral("..."), shopBox);
+    browseButton->setObjectName(QStringLiteral("Button1"));
+    browseButton->setFixedWidth(32);
     shopGrid->addWidget(new QLabel(QStringLiteral("店铺名称"), shopBox), 0, 0);
-    shopGrid->addWidget(Edit1, 0, 1, 1, 2);
+    shopGrid->addWidget(shopNameEdit, 0, 1, 1, 2);
     shopGrid->addWidget(new QLabel(QStringLiteral("滚动字幕"), shopBox), 1, 0, Qt::AlignTop);
-    shopGrid->addWidget(Memo1, 1, 1, 1, 2);
+    shopGrid->addWidget(sloganEdit, 1, 1, 1, 2);
     shopGrid->addWidget(new QLabel(QStringLiteral("背景图片"), shopBox), 2, 0);
-    shopGrid->addWidget(Edit4, 2, 1);
-    shopGrid->addWidget(Button1, 2, 2);
+    shopGrid->addWidget(backgroundEdit, 2, 1);
+    shopGrid->addWidget(browseButton, 2, 2);
 
     // Receipt details.
     auto *receiptBox = new QGroupBox(QStringLiteral("小票详细信息"), this);
     auto *receiptLayout = new QVBoxLayout(receiptBox);
-    RadioGroup1 = new QGroupBox(QStringLiteral("请选择您使用的打印纸张的宽度"), receiptBox);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    auto *widthRow = new QHBoxLayout(RadioGroup1);
-    auto *widthGroup = new QButtonGroup(RadioGroup1);
+    widthChoice = new QGroupBox(QStringLiteral("请选择您使用的打印纸张的宽度"), receiptBox);
+    widthChoice->setObjectName(QStringLiteral("RadioGroup1"));
+    auto *widthRow = new QHBoxLayout(widthChoice);
+    auto *widthGroup = new QButtonGroup(widthChoice);
     for (int i = 0; i < 3; ++i) {
-        RadioGroup1Items[i] = new QRadioButton(kWidthCaptions[i], RadioGroup1);
-        widthGroup->addButton(RadioGroup1Items[i], i);
-        widthRow->addWidget(RadioGroup1Items[i]);
+        widthButtons[i] = new QRadioButton(kWidthCaptions[i], widthChoice);
+        widthGroup->addButton(widthButtons[i], i);
+        widthRow->addWidget(widthButtons[i]);
     }
-    Memo2 = new QPlainTextEdit(receiptBox);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setFixedHeight(54);
-    limitLength(Memo2, 255);
-    RadioGroup2 = new QGroupBox(QStringLiteral("打印是否预览"), receiptBox);
-    RadioGroup2->setObjectName(QStringLiteral("RadioGroup2"));
-    auto *previewRow = new QHBoxLayout(RadioGroup2);
-    auto *previewGroup = new QButtonGroup(RadioGroup2);
-    RadioGroup2Items[0] = new QRadioButton(QStringLiteral("预览后打印"), RadioGroup2);
-    RadioGroup2Items[1] = new QRadioButton(QStringLiteral("不预览直接打印"), RadioGroup2);
+    tailEdit = new QPlainTextEdit(receiptBox);
+    tailEdit->setObjectName(QStringLiteral("Memo2"));
+    tailEdit->setFixedHeight(54);
+    limitLength(tailEdit, 255);
+    previewChoice = new QGroupBox(QStringLiteral("打印是否预览"), receiptBox);
+    previewChoice->setObjectName(QStringLiteral("RadioGroup2"));
+    auto *previewRow = new QHBoxLayout(previewChoice);
+    auto *previewGroup = new QButtonGroup(previewChoice);
+    previewButtons[0] = new QRadioButton(QStringLiteral("预览后打印"), previewChoice);
+    previewButtons[1] = new QRadioButton(QStringLiteral("不预览直接打印"), previewChoice);
     for (int i = 0; i < 2; ++i) {
-        previewGroup->addButton(RadioGroup2Items[i], i);
-        previewRow->addWidget(RadioGroup2Items[i]);
+        previewGroup->addButton(previewButtons[i], i);
+        previewRow->addWidget(previewButtons[i]);
     }
-    Edit2 = new QLineEdit(receiptBox);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setFixedWidth(60);
-    Edit2->setAttribute(Qt::WA_InputMethodEnabled, false);
+    copiesEdit = new QLineEdit(receiptBox);
+    copiesEdit->setObjectName(QStringLiteral("Edit2"));
+    copiesEdit->setFixedWidth(60);
+    copiesEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     auto *tailRow = new QHBoxLayout;
     auto *tailLabel = new QLabel(QStringLiteral("小票尾"), receiptBox);
     tailLabel->setAlignment(Qt::AlignTop);
     tailRow->addWidget(tailLabel);
-    tailRow->addWidget(Memo2);
+    tailRow->addWidget(tailEdit);
     auto *copiesRow = new QHBoxLayout;
     copiesRow->addWidget(new QLabel(QStringLiteral("小票同时打印"), receiptBox));
-    copiesRow->addWidget(Edit2);
+    copiesRow->addWidget(copiesEdit);
     copiesRow->addWidget(new QLabel(QStringLiteral("份"), receiptBox));
     copiesRow->addStretch();
-    receiptLayout->addWidget(RadioGroup1);
+    receiptLayout->addWidget(widthChoice);
     receiptLayout->addLayout(tailRow);
-    receiptLayout->addWidget(RadioGroup2);
+    receiptLayout->addWidget(previewChoice);
     receiptLayout->addLayout(copiesRow);
 
     // Cash drawer port.
     auto *drawerBox = new QGroupBox(QStringLiteral("小票打印机控制钱箱设置"), this);
     auto *drawerRow = new QHBoxLayout(drawerBox);
-    ComboBox1 = new QComboBox(drawerBox);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setMinimumWidth(120);
+    portBox = new QComboBox(drawerBox);
+    portBox->setObjectName(QStringLiteral("ComboBox1"));
+    portBox->setEditable(true);
+    portBox->setInsertPolicy(QComboBox::NoInsert);
+    portBox->setMinimumWidth(120);
     drawerRow->addWidget(new QLabel(QStringLiteral("控制钱箱的小票打印机端口"), drawerBox));
-    drawerRow->addWidget(ComboBox1);
+    drawerRow->addWidget(portBox);
     drawerRow->addStretch();
 
     auto *notesBox = new QGroupBox(QStringLiteral("说明"), this);
     auto *notesLayout = new QVBoxLayout(notesBox);
-    Memo3 = new QPlainTextEdit(notesBox);
-    Memo3->setObjectName(QStringLiteral("Memo3"));
-    Memo3->setReadOnly(true);
-    Memo3->setFocusPolicy(Qt::NoFocus);
-    Memo3->setPlainText(QStringLiteral(
+    notesText = new QPlainTextEdit(notesBox);
+    notesText->setObjectName(QStringLiteral("Memo3"));
+    notesText->setReadOnly(true);
+    notesText->setFocusPolicy(Qt::NoFocus);
+    notesText->setPlainText(QStringLiteral(
         "1、店铺名称将打印在小票上。\n"
         "2、要打印小票，请安装热敏或针式小票打印机的驱动程序，并将其设为默认打印机，然后选择打印纸张的宽度，"
         "输入小票尾和打印份数后保存。\n"
         "3、保存后可点击“小票打印测试”，查看打印机是否工作正常。\n"
         "4、要自动打开钱箱，请使用并口小票打印机并将钱箱连接到该打印机上，在此选择该打印机的端口后保存。"));
-    Memo3->setFixedHeight(120);
-    notesLayout->addWidget(Memo3);
+    notesText->setFixedHeight(120);
+    notesLayout->addWidget(notesText);
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn3 = new QPushButton(QStringLiteral("小票打印测试"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    testPrintButton = new QPushButton(QStringLiteral("小票打印测试"), this);
+    testPrintButton->setObjectName(QStringLiteral("BitBtn3"));
+    closeButton = new QPushButton(QStringLiteral("退出"), this);
+    closeButton->setObjectName(QStringLiteral("BitBtn2"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {BitBtn1, BitBtn3, BitBtn2}) {
+    for (QPushButton *b : {saveButton, testPrintButton, closeButton}) {
         // Enter moves between fields here; it never presses a button by itself.
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -243,29 +243,29 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     setMinimumWidth(520);
 
-    for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Memo1), static_cast<QWidget *>(Edit4),
-                       static_cast<QWidget *>(Memo2), static_cast<QWidget *>(Edit2)})
+    for (QWidget *w : {static_cast<QWidget *>(shopNameEdit), static_cast<QWidget *>(sloganEdit), static_cast<QWidget *>(backgroundEdit),
+                       static_cast<QWidget *>(tailEdit), static_cast<QWidget *>(copiesEdit)})
         w->installEventFilter(this);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &Tdayinshezhi::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &Tdayinshezhi::BitBtn3Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::close);
-    connect(Button1, &QPushButton::clicked, this, &Tdayinshezhi::Button1Click);
+    connect(saveButton, &QPushButton::clicked, this, &Tdayinshezhi::saveSettings);
+    connect(testPrintButton, &QPushButton::clicked, this, &Tdayinshezhi::printTest);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(browseButton, &QPushButton::clicked, this, &Tdayinshezhi::chooseBackground);
 }
 
-int Tdayinshezhi::RadioGroup1ItemIndex() const
+int Tdayinshezhi::widthIndex() const
 {
     for (int i = 0; i < 3; ++i)
-        if (RadioGroup1Items[i]->isChecked())
+        if (widthButtons[i]->isChecked())
             return i;
     return -1;
 }
 
-void Tdayinshezhi::setRadioGroup1ItemIndex(int i) { RadioGroup1Items[i]->setChecked(true); }
+void Tdayinshezhi::setWidthIndex(int i) { widthButtons[i]->setChecked(true); }
 
-int Tdayinshezhi::RadioGroup2ItemIndex() const { return RadioGroup2Items[1]->isChecked() ? 1 : 0; }
+int Tdayinshezhi::previewIndex() const { return previewButtons[1]->isChecked() ? 1 : 0; }
 
-void Tdayinshezhi::setRadioGroup2ItemIndex(int i) { RadioGroup2Items[i]->setChecked(true); }
+void Tdayinshezhi::setPreviewIndex(int i) { previewButtons[i]->setChecked(true); }
 
 void Tdayinshezhi::showEvent(QShowEvent *e)
 {
@@ -273,32 +273,32 @@ void Tdayinshezhi::showEvent(QShowEvent *e)
     if (e->spontaneous())
         return;
     salon::centreOnDesktop(this);
-    FormShow();
+    loadSettings();
 }
 
-void Tdayinshezhi::FormShow()
+void Tdayinshezhi::loadSettings()
 {
-    ComboBox1->clear();
-    ComboBox1->addItems({QStringLiteral("无"), QStringLiteral("lpt1"), QStringLiteral("lpt2"), QStringLiteral("lpt3"),
+    portBox->clear();
+    portBox->addItems({QStringLiteral("无"), QStringLiteral("lpt1"), QStringLiteral("lpt2"), QStringLiteral("lpt3"),
                          QStringLiteral("lpt4")});
     const ShopSettings s = readShopSettings();
-    Edit1->setText(s.shopName);
-    Memo1->setPlainText(s.slogan);
-    Memo2->setPlainText(s.tail);
-    Edit4->setText(s.background);
-    Edit2->setText(s.copies);
-    ComboBox1->setEditText(s.port);
+    shopNameEdit->setText(s.shopName);
+    sloganEdit->setPlainText(s.slogan);
+    tailEdit->setPlainText(s.tail);
+    backgroundEdit->setText(s.background);
+    copiesEdit->setText(s.copies);
+    portBox->setEditText(s.port);
 
-    setRadioGroup1ItemIndex(1);
+    setWidthIndex(1);
     for (int i = 0; i < 3; ++i)
         if (s.width == QLatin1String(kWidthValues[i]))
-            setRadioGroup1ItemIndex(i);
+            setWidthIndex(i);
 
-    setRadioGroup2ItemIndex(0);
+    setPreviewIndex(0);
     if (s.preview == QStringLiteral("否"))
-        setRadioGroup2ItemIndex(1);
+        setPreviewIndex(1);
 
-    Edit1->setFocus();
+    shopNameEdit->setFocus();
 }
 
 bool Tdayinshezhi::eventFilter(QObject *o, QEvent *e)
@@ -308,25 +308,25 @@ bool Tdayinshezhi::eventFilter(QObject *o, QEvent *e)
     auto *k = static_cast<QKeyEvent *>(e);
     if (isEnter(k)) {
         // In the two text boxes Ctrl+Enter or Shift+Enter starts a new line; Enter moves on.
-        if ((o == Memo1 || o == Memo2) && (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+        if ((o == sloganEdit || o == tailEdit) && (k->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
             static_cast<QPlainTextEdit *>(o)->insertPlainText(QStringLiteral("\n"));
             return true;
         }
-        if (o == Edit1)
-            Memo1->setFocus();
-        else if (o == Memo1)
-            Edit4->setFocus();
-        else if (o == Edit4)
-            RadioGroup1Items[qMax(0, RadioGroup1ItemIndex())]->setFocus();
-        else if (o == Memo2)
-            Edit2->setFocus();
-        else if (o == Edit2)
-            BitBtn1->setFocus();
+        if (o == shopNameEdit)
+            sloganEdit->setFocus();
+        else if (o == sloganEdit)
+            backgroundEdit->setFocus();
+        else if (o == backgroundEdit)
+            widthButtons[qMax(0, widthIndex())]->setFocus();
+        else if (o == tailEdit)
+            copiesEdit->setFocus();
+        else if (o == copiesEdit)
+            saveButton->setFocus();
         else
             return QDialog::eventFilter(o, e);
         return true;
     }
-    if (o == Edit2) {
+    if (o == copiesEdit) {
         const QString t = k->text();
         if (!t.isEmpty() && t.at(0).isPrint()) {
             const QChar c = t.at(0);
@@ -337,25 +337,25 @@ bool Tdayinshezhi::eventFilter(QObject *o, QEvent *e)
     return QDialog::eventFilter(o, e);
 }
 
-void Tdayinshezhi::BitBtn1Click()
+void Tdayinshezhi::saveSettings()
 {
-    if (Edit1->text().isEmpty()) {
+    if (shopNameEdit->text().isEmpty()) {
         error(this, QStringLiteral("店铺名称不能为空！"));
-        Edit1->setFocus();
+        shopNameEdit->setFocus();
         return;
     }
-    if (Edit2->text().isEmpty())
-        Edit2->setText(QStringLiteral("1"));
+    if (copiesEdit->text().isEmpty())
+        copiesEdit->setText(QStringLiteral("1"));
 
     ShopSettings s;
-    s.shopName = Edit1->text();
-    s.slogan = Memo1->toPlainText();
-    s.background = Edit4->text();
-    s.tail = Memo2->toPlainText();
-    s.copies = Edit2->text();
-    s.port = ComboBox1->currentText();
-    s.width = QLatin1String(kWidthValues[qMax(0, RadioGroup1ItemIndex())]);
-    s.preview = RadioGroup2ItemIndex() == 1 ? QStringLiteral("否") : QStringLiteral("是");
+    s.shopName = shopNameEdit->text();
+    s.slogan = sloganEdit->toPlainText();
+    s.background = backgroundEdit->text();
+    s.tail = tailEdit->toPlainText();
+    s.copies = copiesEdit->text();
+    s.port = portBox->currentText();
+    s.width = QLatin1String(kWidthValues[qMax(0, widthIndex())]);
+    s.preview = previewIndex() == 1 ? QStringLiteral("否") : QStringLiteral("是");
     if (!saveShopSettings(DM1->db(), s)) {
         error(this, QStringLiteral("保存失败！"));
         return;
@@ -363,21 +363,21 @@ void Tdayinshezhi::BitBtn1Click()
     info(this, QStringLiteral("保存成功,修改后的软件界面效果重新启动软件后体现！"));
 }
 
-void Tdayinshezhi::Button1Click()
+void Tdayinshezhi::chooseBackground()
 {
-    const QString dir = Edit4->text().isEmpty() ? QString() : QFileInfo(Edit4->text()).absolutePath();
+    const QString dir = backgroundEdit->text().isEmpty() ? QString() : QFileInfo(backgroundEdit->text()).absolutePath();
     const QString chosen = dialogs().openFileName(this, QStringLiteral("打开"), dir, QString());
     if (!chosen.isEmpty())
-        Edit4->setText(chosen);
-    if (!writeSetting(kBackground, Edit4->text()))
+        backgroundEdit->setText(chosen);
+    if (!writeSetting(kBackground, backgroundEdit->text()))
         error(this, QStringLiteral("保存失败！"));
     if (MAIN)
-        MAIN->loadBackground(Edit4->text());
+        MAIN->loadBackground(backgroundEdit->text());
 }
 
-void Tdayinshezhi::BitBtn3Click()
+void Tdayinshezhi::printTest()
 {
     // The width chosen in the dialog, not the saved one; the shop name as typed.
     static const ReceiptWidth widths[3] = {ReceiptWidth::W58, ReceiptWidth::W76, ReceiptWidth::W120};
-    showTestPrint(this, widths[qMax(0, RadioGroup1ItemIndex())], Edit1->text());
+    showTestPrint(this, widths[qMax(0, widthIndex())], shopNameEdit->text());
 }

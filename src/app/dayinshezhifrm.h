@@ -33,35 +33,35 @@ public:
     explicit Tdayinshezhi(QWidget *parent = nullptr);
 
     // 0 = "58 毫米", 1 = "76 毫米", 2 = "120 毫米".
-    int RadioGroup1ItemIndex() const;
-    void setRadioGroup1ItemIndex(int i);
+    int widthIndex() const;
+    void setWidthIndex(int i);
     // 0 = "预览后打印", 1 = "不预览直接打印".
-    int RadioGroup2ItemIndex() const;
-    void setRadioGroup2ItemIndex(int i);
+    int previewIndex() const;
+    void setPreviewIndex(int i);
 
-    QLineEdit *Edit1;
-    QPlainTextEdit *Memo1;
-    QLineEdit *Edit4;
-    QPushButton *Button1;
-    QGroupBox *RadioGroup1;
-    QRadioButton *RadioGroup1Items[3];
-    QPlainTextEdit *Memo2;
-    QGroupBox *RadioGroup2;
-    QRadioButton *RadioGroup2Items[2];
-    QLineEdit *Edit2;
-    QComboBox *ComboBox1;
-    QPlainTextEdit *Memo3;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn3;
-    QPushButton *BitBtn2;
+    QLineEdit *shopNameEdit;
+    QPlainTextEdit *sloganEdit;
+    QLineEdit *backgroundEdit;
+    QPushButton *browseButton;
+    QGroupBox *widthChoice;
+    QRadioButton *widthButtons[3];
+    QPlainTextEdit *tailEdit;
+    QGroupBox *previewChoice;
+    QRadioButton *previewButtons[2];
+    QLineEdit *copiesEdit;
+    QComboBox *portBox;
+    QPlainTextEdit *notesText;
+    QPushButton *saveButton;
+    QPushButton *testPrintButton;
+    QPushButton *closeButton;
 
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormShow();
-    void BitBtn1Click();
-    void BitBtn3Click();
-    void Button1Click();
+    void loadSettings();
+    void saveSettings();
+    void printTest();
+    void chooseBackground();
 };

@@ -51,36 +51,36 @@ Tguanyu::Tguanyu(QWidget *parent) : QDialog(parent)
     pal.setColor(QPalette::Window, QColor(0xe6, 0xf2, 0xff));
     setPalette(pal);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(aboutPicture());
-    Image1->setFixedSize(137, 153);
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(aboutPicture());
+    picture->setFixedSize(137, 153);
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Label1 = new QLabel(QStringLiteral("美容美发店管理系统"), GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("程序版本：8.0"), GroupBox1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    QFont big = Label1->font();
+    textBox = new QGroupBox(this);
+    textBox->setObjectName(QStringLiteral("GroupBox1"));
+    titleLabel = new QLabel(QStringLiteral("美容美发店管理系统"), textBox);
+    titleLabel->setObjectName(QStringLiteral("Label1"));
+    copyrightLabel = new QLabel(QStringLiteral("程序版本：8.0"), textBox);
+    copyrightLabel->setObjectName(QStringLiteral("Label2"));
+    QFont big = titleLabel->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
-    Label1->setFont(big);
-    for (QLabel *l : {Label1, Label2}) {
+    titleLabel->setFont(big);
+    for (QLabel *l : {titleLabel, copyrightLabel}) {
         l->setAlignment(Qt::AlignCenter);
         l->installEventFilter(this);
     }
-    auto *inner = new QVBoxLayout(GroupBox1);
+    auto *inner = new QVBoxLayout(textBox);
     inner->addStretch();
-    inner->addWidget(Label1);
+    inner->addWidget(titleLabel);
     inner->addSpacing(16);
-    inner->addWidget(Label2);
+    inner->addWidget(copyrightLabel);
     inner->addStretch();
-    GroupBox1->setMinimumWidth(240);
+    textBox->setMinimumWidth(240);
 
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(Image1);
-    layout->addWidget(GroupBox1, 1);
+    layout->addWidget(picture);
+    layout->addWidget(textBox, 1);
 }
 
 // A click on the window's own background closes it.
@@ -95,7 +95,7 @@ void Tguanyu::mousePressEvent(QMouseEvent *e)
 
 bool Tguanyu::eventFilter(QObject *o, QEvent *e)
 {
-    if ((o == Label1 || o == Label2) && e->type() == QEvent::MouseButtonRelease) {
+    if ((o == titleLabel || o == copyrightLabel) && e->type() == QEvent::MouseButtonRelease) {
         accept();
         return true;
     }

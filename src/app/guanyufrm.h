@@ -9,10 +9,10 @@ class Tguanyu : public QDialog {
 public:
     explicit Tguanyu(QWidget *parent = nullptr);
 
-    QLabel *Image1;
-    QGroupBox *GroupBox1;
-    QLabel *Label1;
-    QLabel *Label2;
+    QLabel *picture;
+    QGroupBox *textBox;
+    QLabel *titleLabel;
+    QLabel *copyrightLabel;
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;

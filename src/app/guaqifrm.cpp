@@ -18,81 +18,81 @@ Tguaqi::Tguaqi(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("暂时离开"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Label1 = new QLabel(QStringLiteral("密码"), GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(GroupBox1);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setMinimumWidth(180);
+    lockBox = new QGroupBox(QStringLiteral("暂时离开"), this);
+    lockBox->setObjectName(QStringLiteral("GroupBox1"));
+    passwordLabel = new QLabel(QStringLiteral("密码"), lockBox);
+    passwordLabel->setObjectName(QStringLiteral("Label1"));
+    passwordEdit = new QLineEdit(lockBox);
+    passwordEdit->setObjectName(QStringLiteral("Edit1"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    passwordEdit->setMinimumWidth(180);
     auto *row = new QHBoxLayout;
-    row->addWidget(Label1);
-    row->addWidget(Edit1, 1);
+    row->addWidget(passwordLabel);
+    row->addWidget(passwordEdit, 1);
 
-    BitBtn1 = new QPushButton(QStringLiteral("离开"), GroupBox1);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("取消"), GroupBox1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn3 = new QPushButton(QStringLiteral("唤醒"), GroupBox1);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    leaveButton = new QPushButton(QStringLiteral("离开"), lockBox);
+    leaveButton->setObjectName(QStringLiteral("BitBtn1"));
+    cancelButton = new QPushButton(QStringLiteral("取消"), lockBox);
+    cancelButton->setObjectName(QStringLiteral("BitBtn2"));
+    wakeButton = new QPushButton(QStringLiteral("唤醒"), lockBox);
+    wakeButton->setObjectName(QStringLiteral("BitBtn3"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3}) {
+    for (QPushButton *b : {leaveButton, cancelButton, wakeButton}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
     buttons->addStretch();
-    auto *inner = new QVBoxLayout(GroupBox1);
+    auto *inner = new QVBoxLayout(lockBox);
     inner->addLayout(row);
     inner->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(lockBox);
     setMinimumWidth(320);
 
-    Edit1->installEventFilter(this);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tguaqi::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Tguaqi::reject);
-    connect(BitBtn3, &QPushButton::clicked, this, &Tguaqi::BitBtn3Click);
+    passwordEdit->installEventFilter(this);
+    connect(leaveButton, &QPushButton::clicked, this, &Tguaqi::lock);
+    connect(cancelButton, &QPushButton::clicked, this, &Tguaqi::reject);
+    connect(wakeButton, &QPushButton::clicked, this, &Tguaqi::unlock);
 }
 
 void Tguaqi::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous() && !m_locked)
-        FormShow();
+        prepare();
 }
 
-void Tguaqi::FormShow()
+void Tguaqi::prepare()
 {
-    Edit1->clear();
-    Edit1->hide();
-    Label1->hide();
-    BitBtn3->hide();
-    BitBtn1->show();
-    BitBtn2->show();
-    BitBtn1->setFocus();
+    passwordEdit->clear();
+    passwordEdit->hide();
+    passwordLabel->hide();
+    wakeButton->hide();
+    leaveButton->show();
+    cancelButton->show();
+    leaveButton->setFocus();
 }
 
-void Tguaqi::BitBtn1Click()
+void Tguaqi::lock()
 {
     m_locked = true;
-    BitBtn3->show();
-    GroupBox1->setTitle(QStringLiteral("唤醒系统"));
+    wakeButton->show();
+    lockBox->setTitle(QStringLiteral("唤醒系统"));
     setWindowTitle(QStringLiteral("唤醒系统"));
-    BitBtn2->hide();
-    BitBtn1->hide();
-    Label1->show();
-    Edit1->show();
-    Edit1->clear();
-    Edit1->setFocus();
+    cancelButton->hide();
+    leaveButton->hide();
+    passwordLabel->show();
+    passwordEdit->show();
+    passwordEdit->clear();
+    passwordEdit->setFocus();
 }
 
-void Tguaqi::BitBtn3Click()
+void Tguaqi::unlock()
 {
     if (!m_locked)
         return;
-    if (loginform && Edit1->text() == loginform->LoginPassword()) {
+    if (loginform && passwordEdit->text() == loginform->LoginPassword()) {
         info(this, QStringLiteral("系统已被成功唤醒！"));
         m_unlocking = true;
         m_locked = false;
@@ -100,7 +100,7 @@ void Tguaqi::BitBtn3Click()
         return;
     }
     error(this, QStringLiteral("对不起，密码错误！"));
-    Edit1->setFocus();
+    passwordEdit->setFocus();
 }
 
 // While locked, nothing but the right password ends the dialog: not Esc, not the close command.
@@ -138,10 +138,10 @@ void Tguaqi::keyPressEvent(QKeyEvent *e)
 
 bool Tguaqi::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == Edit1 && e->type() == QEvent::KeyPress) {
+    if (o == passwordEdit && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            BitBtn3Click();
+            unlock();
             return true;
         }
     }

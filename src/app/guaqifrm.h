@@ -13,12 +13,12 @@ public:
 
     bool isLocked() const { return m_locked; }
 
-    QGroupBox *GroupBox1;
-    QLabel *Label1;      // "密码"
-    QLineEdit *Edit1;
-    QPushButton *BitBtn1; // 离开
-    QPushButton *BitBtn2; // 取消
-    QPushButton *BitBtn3; // 唤醒
+    QGroupBox *lockBox;
+    QLabel *passwordLabel;      // "密码"
+    QLineEdit *passwordEdit;
+    QPushButton *leaveButton; // 离开
+    QPushButton *cancelButton; // 取消
+    QPushButton *wakeButton; // 唤醒
 
 public slots:
     void reject() override;
@@ -31,9 +31,9 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormShow();
-    void BitBtn1Click();
-    void BitBtn3Click();
+    void prepare();
+    void lock();
+    void unlock();
 
     bool m_locked = false;
     bool m_unlocking = false;

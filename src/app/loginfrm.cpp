@@ -35,38 +35,38 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
 
     auto *box = new QGroupBox(this);
     auto *grid = new QGridLayout(box);
-    cbusername = new QComboBox(box);
-    cbusername->setObjectName(QStringLiteral("cbusername"));
-    cbusername->setEditable(true);
-    cbusername->setInsertPolicy(QComboBox::NoInsert);
-    cbusername->setCompleter(nullptr);
-    Edit1 = new QLineEdit(box);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    Edit1->setFocusPolicy(Qt::NoFocus);
-    edtpassword = new QLineEdit(box);
-    edtpassword->setObjectName(QStringLiteral("edtpassword"));
-    edtpassword->setEchoMode(QLineEdit::Password);
+    operatorBox = new QComboBox(box);
+    operatorBox->setObjectName(QStringLiteral("cbusername"));
+    operatorBox->setEditable(true);
+    operatorBox->setInsertPolicy(QComboBox::NoInsert);
+    operatorBox->setCompleter(nullptr);
+    nameEdit = new QLineEdit(box);
+    nameEdit->setObjectName(QStringLiteral("Edit1"));
+    nameEdit->setReadOnly(true);
+    nameEdit->setFocusPolicy(Qt::NoFocus);
+    passwordEdit = new QLineEdit(box);
+    passwordEdit->setObjectName(QStringLiteral("edtpassword"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
     grid->addWidget(new QLabel(QStringLiteral("操作员编号"), box), 0, 0);
-    grid->addWidget(cbusername, 0, 1);
+    grid->addWidget(operatorBox, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("操作员姓名"), box), 1, 0);
-    grid->addWidget(Edit1, 1, 1);
+    grid->addWidget(nameEdit, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("操作员密码"), box), 2, 0);
-    grid->addWidget(edtpassword, 2, 1);
+    grid->addWidget(passwordEdit, 2, 1);
     auto *hint = new QLabel(QStringLiteral("系统管理员初始密码为 空 ！\n请登陆软件后点菜单“系统设置”→\n“操作员密码修改”更改密码！"), box);
     hint->setStyleSheet(QStringLiteral("color: #003366;"));
     grid->addWidget(hint, 3, 0, 1, 2);
 
-    button1 = new QPushButton(QStringLiteral("登陆"), this);
-    button1->setObjectName(QStringLiteral("button1"));
-    button2 = new QPushButton(QStringLiteral("退出"), this);
-    button2->setObjectName(QStringLiteral("button2"));
-    button1->setAutoDefault(false);
-    button2->setAutoDefault(false);
+    loginButton = new QPushButton(QStringLiteral("登陆"), this);
+    loginButton->setObjectName(QStringLiteral("button1"));
+    quitButton = new QPushButton(QStringLiteral("退出"), this);
+    quitButton->setObjectName(QStringLiteral("button2"));
+    loginButton->setAutoDefault(false);
+    quitButton->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(button1);
-    buttons->addWidget(button2);
+    buttons->addWidget(loginButton);
+    buttons->addWidget(quitButton);
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);
@@ -74,136 +74,136 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     setMinimumWidth(340);
 
-    connect(cbusername, &QComboBox::currentIndexChanged, this, [this](int i) {
+    connect(operatorBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_filling)
             return;
         m_selected = i;
-        cbusernameChange();
+        operatorTextChanged();
     });
-    connect(cbusername, &QComboBox::editTextChanged, this, [this](const QString &text) {
+    connect(operatorBox, &QComboBox::editTextChanged, this, [this](const QString &text) {
         if (m_filling)
             return;
-        m_selected = (m_selected >= 0 && cbusername->itemText(m_selected) == text) ? m_selected : -1;
-        cbusernameChange();
+        m_selected = (m_selected >= 0 && operatorBox->itemText(m_selected) == text) ? m_selected : -1;
+        operatorTextChanged();
     });
-    cbusername->installEventFilter(this);
-    cbusername->lineEdit()->installEventFilter(this);
-    edtpassword->installEventFilter(this);
-    connect(button1, &QPushButton::clicked, this, &Tloginform::button1Click);
-    connect(button2, &QPushButton::clicked, this, &QDialog::reject);
+    operatorBox->installEventFilter(this);
+    operatorBox->lineEdit()->installEventFilter(this);
+    passwordEdit->installEventFilter(this);
+    connect(loginButton, &QPushButton::clicked, this, &Tloginform::logIn);
+    connect(quitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Tloginform::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    prepare();
 }
 
-void Tloginform::FormShow()
+void Tloginform::prepare()
 {
     m_filling = true;
-    cbusername->clear();
+    operatorBox->clear();
     QSqlQuery q = run(DM1->db(), QStringLiteral("select 操作员 from 操作员 order by rowid"));
     while (q.next())
-        cbusername->addItem(q.value(0).toString());
-    cbusername->setCurrentIndex(cbusername->count() > 0 ? 0 : -1);
-    m_selected = cbusername->currentIndex();
-    edtpassword->clear();
+        operatorBox->addItem(q.value(0).toString());
+    operatorBox->setCurrentIndex(operatorBox->count() > 0 ? 0 : -1);
+    m_selected = operatorBox->currentIndex();
+    passwordEdit->clear();
     m_filling = false;
-    cbusername->setFocus();
+    operatorBox->setFocus();
     lookUpName();
 }
 
 void Tloginform::lookUpName()
 {
     try {
-        Edit1->setText(scalarText(DM1->db(), QStringLiteral("select 姓名 from 操作员 where 操作员=?"),
-                                  {cbusername->currentText()}));
+        nameEdit->setText(scalarText(DM1->db(), QStringLiteral("select 姓名 from 操作员 where 操作员=?"),
+                                  {operatorBox->currentText()}));
     } catch (const SqlError &e) {
-        Edit1->clear();
+        nameEdit->clear();
         error(this, e.text(), QStringLiteral("错误"));
     }
 }
 
-void Tloginform::cbusernameChange()
+void Tloginform::operatorTextChanged()
 {
     lookUpName();
-    edtpassword->setFocus();
+    passwordEdit->setFocus();
 }
 
 int Tloginform::matchingEntry(const QString &text) const
 {
-    for (int i = 0; i < cbusername->count(); ++i)
-        if (cbusername->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < operatorBox->count(); ++i)
+        if (operatorBox->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-void Tloginform::cbusernameExit(QWidget *next)
+void Tloginform::leaveOperatorBox(QWidget *next)
 {
-    const int i = matchingEntry(cbusername->currentText());
+    const int i = matchingEntry(operatorBox->currentText());
     if (i >= 0) {
-        if (cbusername->currentText() != cbusername->itemText(i) || cbusername->currentIndex() != i) {
+        if (operatorBox->currentText() != operatorBox->itemText(i) || operatorBox->currentIndex() != i) {
             m_filling = true;
-            cbusername->setCurrentIndex(i);
-            cbusername->setEditText(cbusername->itemText(i));
+            operatorBox->setCurrentIndex(i);
+            operatorBox->setEditText(operatorBox->itemText(i));
             m_filling = false;
         }
         m_selected = i;
         return;
     }
     m_selected = -1;
-    if (next == edtpassword) {
+    if (next == passwordEdit) {
         error(this, QStringLiteral("不存在的用户！"));
-        cbusername->setFocus();
-        cbusername->lineEdit()->selectAll();
+        operatorBox->setFocus();
+        operatorBox->lineEdit()->selectAll();
     }
 }
 
 bool Tloginform::eventFilter(QObject *o, QEvent *e)
 {
-    if ((o == cbusername || o == cbusername->lineEdit()) && e->type() == QEvent::FocusOut) {
+    if ((o == operatorBox || o == operatorBox->lineEdit()) && e->type() == QEvent::FocusOut) {
         QWidget *next = QApplication::focusWidget();
-        if (next != cbusername && next != cbusername->lineEdit()) {
+        if (next != operatorBox && next != operatorBox->lineEdit()) {
             // Run after the focus has settled, so a refusal can take it back.
-            QTimer::singleShot(0, this, [this, next] { cbusernameExit(next); });
+            QTimer::singleShot(0, this, [this, next] { leaveOperatorBox(next); });
         }
     }
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter moves on to the password, and there presses 登陆.
-            if (o == edtpassword)
-                button1->click();
+            if (o == passwordEdit)
+                loginButton->click();
             else
-                edtpassword->setFocus();
+                passwordEdit->setFocus();
             return true;
         }
     }
     return QDialog::eventFilter(o, e);
 }
 
-void Tloginform::button1Click()
+void Tloginform::logIn()
 {
     // The text may have been typed; it counts only when it names an entry.
-    if (m_selected < 0 || cbusername->itemText(m_selected) != cbusername->currentText()) {
-        const int i = matchingEntry(cbusername->currentText());
+    if (m_selected < 0 || operatorBox->itemText(m_selected) != operatorBox->currentText()) {
+        const int i = matchingEntry(operatorBox->currentText());
         m_selected = i;
         if (i >= 0) {
             m_filling = true;
-            cbusername->setCurrentIndex(i);
-            cbusername->setEditText(cbusername->itemText(i));
+            operatorBox->setCurrentIndex(i);
+            operatorBox->setEditText(operatorBox->itemText(i));
             m_filling = false;
         }
     }
     if (m_selected < 0) {
         error(this, QStringLiteral("不存在的用户！"));
-        cbusername->setFocus();
-        cbusername->lineEdit()->selectAll();
+        operatorBox->setFocus();
+        operatorBox->lineEdit()->selectAll();
         return;
     }
-    const QString number = cbusername->itemText(m_selected);
-    const QString typed = edtpassword->text();
+    const QString number = operatorBox->itemText(m_selected);
+    const QString typed = passwordEdit->text();
     // A database error stops this attempt with its text; it is no wrong password and logs nobody in.
     try {
         const QVariant stored =
@@ -227,7 +227,7 @@ void Tloginform::button1Click()
         return;
     }
     error(this, QStringLiteral("密码错误，请重新输入！"));
-    edtpassword->clear();
+    passwordEdit->clear();
 }
 
 void Tloginform::applyPermissions()

@@ -16,21 +16,21 @@ public:
     const QString &LoginPassword() const { return m_loginPassword; }
     int LoginFailures() const { return m_failures; }
 
-    QComboBox *cbusername;
-    QLineEdit *Edit1;
-    QLineEdit *edtpassword;
-    QPushButton *button1;
-    QPushButton *button2;
+    QComboBox *operatorBox;
+    QLineEdit *nameEdit;
+    QLineEdit *passwordEdit;
+    QPushButton *loginButton;
+    QPushButton *quitButton;
 
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormShow();
-    void cbusernameChange();
-    void cbusernameExit(QWidget *next);
-    void button1Click();
+    void prepare();
+    void operatorTextChanged();
+    void leaveOperatorBox(QWidget *next);
+    void logIn();
     void lookUpName();
     void applyPermissions();
     int matchingEntry(const QString &text) const;

@@ -16,7 +16,7 @@ PermissionBoxes::PermissionBoxes(QWidget *parent) : QGroupBox(QStringLiteral("Êù
     for (int k = 0; k < 33; ++k) {
         auto *box = new QCheckBox(QString::fromUtf8(salon::kPermissionBoxes[k]), this);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(k + 1));
-        CheckBox[k] = box;
+        boxes[k] = box;
         grid->addWidget(box, k % rows, k / rows);
     }
 }
@@ -25,19 +25,19 @@ salon::PermissionTicks PermissionBoxes::ticks() const
 {
     salon::PermissionTicks t{};
     for (int k = 0; k < 33; ++k)
-        t[k] = CheckBox[k]->isChecked();
+        t[k] = boxes[k]->isChecked();
     return t;
 }
 
 void PermissionBoxes::setTicks(const salon::PermissionTicks &ticks)
 {
     for (int k = 0; k < 33; ++k)
-        CheckBox[k]->setChecked(ticks[k]);
+        boxes[k]->setChecked(ticks[k]);
 }
 
 void PermissionBoxes::setAll(bool ticked)
 {
-    for (QCheckBox *b : CheckBox)
+    for (QCheckBox *b : boxes)
         b->setChecked(ticked);
 }
 

@@ -18,7 +18,7 @@ public:
     // The 全选/全不选 toggle: its caption is its only state.
     static void toggleAll(PermissionBoxes *boxes, QPushButton *button);
 
-    std::array<QCheckBox *, 33> CheckBox{}; // CheckBox1 … CheckBox33
+    std::array<QCheckBox *, 33> boxes{}; // objectNames CheckBox1 … CheckBox33
 };
 
 class QLineEdit;

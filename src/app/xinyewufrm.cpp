@@ -21,26 +21,26 @@ Txinyewu::Txinyewu(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("新增业务员"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(220);
-    Edit1->installEventFilter(this);
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    for (QPushButton *b : {BitBtn1, BitBtn3}) {
+    nameEdit = new QLineEdit(this);
+    nameEdit->setObjectName(QStringLiteral("Edit1"));
+    nameEdit->setMinimumWidth(220);
+    nameEdit->installEventFilter(this);
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    closeButton = new QPushButton(QStringLiteral("退出"), this);
+    closeButton->setObjectName(QStringLiteral("BitBtn3"));
+    for (QPushButton *b : {saveButton, closeButton}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(80);
     }
 
     auto *field = new QHBoxLayout;
     field->addWidget(new QLabel(QStringLiteral("业务员"), this));
-    field->addWidget(Edit1);
+    field->addWidget(nameEdit);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn3);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(closeButton);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -48,8 +48,8 @@ Txinyewu::Txinyewu(QWidget *parent) : QDialog(parent)
     layout->addLayout(field);
     layout->addLayout(buttons);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &Txinyewu::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+    connect(saveButton, &QPushButton::clicked, this, &Txinyewu::saveSalesperson);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void Txinyewu::showEvent(QShowEvent *e)
@@ -58,36 +58,36 @@ void Txinyewu::showEvent(QShowEvent *e)
     if (e->spontaneous())
         return;
     salon::centreOnDesktop(this);
-    FormShow();
+    clearFields();
 }
 
-void Txinyewu::FormShow() { ClearInputs(); }
+void Txinyewu::clearFields() { ClearInputs(); }
 
 void Txinyewu::ClearInputs()
 {
-    Edit1->clear();
-    Edit1->setFocus();
+    nameEdit->clear();
+    nameEdit->setFocus();
 }
 
 bool Txinyewu::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == Edit1 && e->type() == QEvent::KeyPress) {
+    if (o == nameEdit && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            BitBtn1->click();
+            saveButton->click();
             return true;
         }
     }
     return QDialog::eventFilter(o, e);
 }
 
-void Txinyewu::BitBtn1Click()
+void Txinyewu::saveSalesperson()
 {
     // The name is kept exactly as typed, blanks included.
-    const QString name = Edit1->text();
+    const QString name = nameEdit->text();
     if (name.isEmpty()) {
         error(this, QStringLiteral("业务员不能为空！"));
-        Edit1->setFocus();
+        nameEdit->setFocus();
         return;
     }
     const QSqlDatabase db = DM1->db();

@@ -9,18 +9,18 @@ class Txinyewu : public QDialog {
 public:
     explicit Txinyewu(QWidget *parent = nullptr);
 
-    QLineEdit *Edit1;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn3;
+    QLineEdit *nameEdit;
+    QPushButton *saveButton;
+    QPushButton *closeButton;
 
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormShow();
+    void clearFields();
     void ClearInputs();
-    void BitBtn1Click();
+    void saveSalesperson();
 };
 
 extern Txinyewu *xinyewu;

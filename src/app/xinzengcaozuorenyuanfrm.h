@@ -11,23 +11,23 @@ class Txinzengcaozuorenyuan : public QWidget {
 public:
     explicit Txinzengcaozuorenyuan(QWidget *parent = nullptr);
 
-    QLineEdit *Edit1; // 编号
-    QLineEdit *Edit2; // 姓名
-    QLineEdit *Edit3; // 密码
-    QLineEdit *Edit4; // 重复密码
-    PermissionBoxes *Boxes;
-    QPushButton *Button1;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn3;
+    QLineEdit *numberEdit; // 编号
+    QLineEdit *nameEdit; // 姓名
+    QLineEdit *passwordEdit; // 密码
+    QLineEdit *repeatEdit; // 重复密码
+    PermissionBoxes *permissionBoxes;
+    QPushButton *selectAllButton;
+    QPushButton *saveButton;
+    QPushButton *closeButton;
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void FormShow();
+    void clearFields();
     void ClearInputs();
-    void Button1Click();
-    void BitBtn1Click();
+    void toggleAll();
+    void saveOperator();
     void refuse(const QString &text, QLineEdit *clear1, QLineEdit *clear2 = nullptr);
 
     bool m_shown = false;

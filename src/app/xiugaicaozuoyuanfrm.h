@@ -13,23 +13,23 @@ public:
 
     QString EditedOperatorNo; // set by the list before showing
 
-    QLineEdit *Edit1; // 编号, read-only
-    QLineEdit *Edit2; // 姓名
-    QLineEdit *Edit3; // 密码: empty keeps the stored one
-    QLineEdit *Edit4; // 重复密码
-    PermissionBoxes *Boxes;
-    QPushButton *Button1;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn3;
+    QLineEdit *numberEdit; // 编号, read-only
+    QLineEdit *nameEdit; // 姓名
+    QLineEdit *passwordEdit; // 密码: empty keeps the stored one
+    QLineEdit *repeatEdit; // 重复密码
+    PermissionBoxes *permissionBoxes;
+    QPushButton *selectAllButton;
+    QPushButton *saveButton;
+    QPushButton *closeButton;
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void FormShow();
-    void LoadPermissionBoxes();
-    void Button1Click();
-    void BitBtn1Click();
+    void loadOperator();
+    void loadPermissions();
+    void toggleAll();
+    void saveChanges();
 };
 
 extern Txiugaicaozuoyuan *xiugaicaozuoyuan;

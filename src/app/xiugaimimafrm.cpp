@@ -21,8 +21,8 @@ Txiugaimima::Txiugaimima(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("修改密码"));
     auto *group = new QGroupBox(QStringLiteral("密码修改"), this);
     auto *grid = new QGridLayout(group);
-    Label1 = new QLabel(group);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    operatorLabel = new QLabel(group);
+    operatorLabel->setObjectName(QStringLiteral("Label1"));
     auto password = [group](const char *name) {
         auto *e = new QLineEdit(group);
         e->setObjectName(QLatin1String(name));
@@ -30,36 +30,36 @@ Txiugaimima::Txiugaimima(QWidget *parent) : QWidget(parent)
         e->setMinimumWidth(180);
         return e;
     };
-    Edit2 = password("Edit2");
-    Edit3 = password("Edit3");
-    Edit4 = password("Edit4");
+    oldPasswordEdit = password("Edit2");
+    newPasswordEdit = password("Edit3");
+    repeatPasswordEdit = password("Edit4");
     grid->addWidget(new QLabel(QStringLiteral("当前操作员："), group), 0, 0, Qt::AlignRight);
-    grid->addWidget(Label1, 0, 1);
+    grid->addWidget(operatorLabel, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("旧密码"), group), 1, 0, Qt::AlignRight);
-    grid->addWidget(Edit2, 1, 1);
+    grid->addWidget(oldPasswordEdit, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("新密码"), group), 2, 0, Qt::AlignRight);
-    grid->addWidget(Edit3, 2, 1);
+    grid->addWidget(newPasswordEdit, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("确认新密码"), group), 3, 0, Qt::AlignRight);
-    grid->addWidget(Edit4, 3, 1);
+    grid->addWidget(repeatPasswordEdit, 3, 1);
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    closeButton = new QPushButton(QStringLiteral("退出"), this);
+    closeButton->setObjectName(QStringLiteral("BitBtn2"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
+    buttons->addWidget(saveButton);
     buttons->addSpacing(20);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(closeButton);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
 
-    for (QLineEdit *e : {Edit2, Edit3, Edit4})
+    for (QLineEdit *e : {oldPasswordEdit, newPasswordEdit, repeatPasswordEdit})
         e->installEventFilter(this);
-    connect(BitBtn1, &QPushButton::clicked, this, &Txiugaimima::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    connect(saveButton, &QPushButton::clicked, this, &Txiugaimima::changePassword);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void Txiugaimima::showEvent(QShowEvent *e)
@@ -69,17 +69,17 @@ void Txiugaimima::showEvent(QShowEvent *e)
     if (!m_shown) {
         m_shown = true;
         minimiseAndCloseOnly(this);
-        FormShow();
+        clearFields();
     }
 }
 
-void Txiugaimima::FormShow()
+void Txiugaimima::clearFields()
 {
-    Label1->setText(loginform ? loginform->CurrentOperatorNo() : QString());
-    Edit2->clear();
-    Edit3->clear();
-    Edit4->clear();
-    Edit2->setFocus();
+    operatorLabel->setText(loginform ? loginform->CurrentOperatorNo() : QString());
+    oldPasswordEdit->clear();
+    newPasswordEdit->clear();
+    repeatPasswordEdit->clear();
+    oldPasswordEdit->setFocus();
 }
 
 bool Txiugaimima::eventFilter(QObject *o, QEvent *e)
@@ -87,33 +87,33 @@ bool Txiugaimima::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (o == Edit2)
-                Edit3->setFocus();
-            else if (o == Edit3)
-                Edit4->setFocus();
-            else if (o == Edit4)
-                BitBtn1->click();
+            if (o == oldPasswordEdit)
+                newPasswordEdit->setFocus();
+            else if (o == newPasswordEdit)
+                repeatPasswordEdit->setFocus();
+            else if (o == repeatPasswordEdit)
+                saveButton->click();
             return true;
         }
     }
     return QWidget::eventFilter(o, e);
 }
 
-void Txiugaimima::BitBtn1Click()
+void Txiugaimima::changePassword()
 {
-    const QString number = Label1->text();
+    const QString number = operatorLabel->text();
     try {
-        if (!oldPasswordMatches(DM1->db(), number, Edit2->text())) {
+        if (!oldPasswordMatches(DM1->db(), number, oldPasswordEdit->text())) {
             error(this, QStringLiteral("旧密码不正确！"), QStringLiteral("错误"));
-            Edit2->setFocus();
+            oldPasswordEdit->setFocus();
             return;
         }
-        if (Edit3->text() != Edit4->text()) {
+        if (newPasswordEdit->text() != repeatPasswordEdit->text()) {
             error(this, QStringLiteral("两次密码不一致！"), QStringLiteral("错误"));
-            Edit4->setFocus();
+            repeatPasswordEdit->setFocus();
             return;
         }
-        if (!setOwnPassword(DM1->db(), number, Edit4->text())) {
+        if (!setOwnPassword(DM1->db(), number, repeatPasswordEdit->text())) {
             error(this, QStringLiteral("操作员%1已不存在，密码未修改！").arg(number), QStringLiteral("错误"));
             return;
         }

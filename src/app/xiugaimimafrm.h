@@ -10,20 +10,20 @@ class Txiugaimima : public QWidget {
 public:
     explicit Txiugaimima(QWidget *parent = nullptr);
 
-    QLabel *Label1;    // the operator number
-    QLineEdit *Edit2;  // 旧密码
-    QLineEdit *Edit3;  // 新密码
-    QLineEdit *Edit4;  // 确认新密码
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn2;
+    QLabel *operatorLabel;    // the operator number
+    QLineEdit *oldPasswordEdit;  // 旧密码
+    QLineEdit *newPasswordEdit;  // 新密码
+    QLineEdit *repeatPasswordEdit;  // 确认新密码
+    QPushButton *saveButton;
+    QPushButton *closeButton;
 
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormShow();
-    void BitBtn1Click();
+    void clearFields();
+    void changePassword();
 
     bool m_shown = false;
 };

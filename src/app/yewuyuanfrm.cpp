@@ -37,24 +37,24 @@ Tyewuyuan::Tyewuyuan(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("业务员档案管理"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("业务员列表"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    DBGridEh1 = new DataGrid(GroupBox1);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns({{QStringLiteral("业务员"), QString(), 0, Qt::AlignCenter}});
-    DBGridEh1->setFitColumns(true);
-    DBGridEh1->setModel(salespersons());
-    DBGridEh1->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
-    DBGridEh1->setMinimumSize(220, 280);
-    auto *gridLayout = new QVBoxLayout(GroupBox1);
-    gridLayout->addWidget(DBGridEh1);
+    listBox = new QGroupBox(QStringLiteral("业务员列表"), this);
+    listBox->setObjectName(QStringLiteral("GroupBox1"));
+    salespersonGrid = new DataGrid(listBox);
+    salespersonGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    salespersonGrid->setColumns({{QStringLiteral("业务员"), QString(), 0, Qt::AlignCenter}});
+    salespersonGrid->setFitColumns(true);
+    salespersonGrid->setModel(salespersons());
+    salespersonGrid->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
+    salespersonGrid->setMinimumSize(220, 280);
+    auto *gridLayout = new QVBoxLayout(listBox);
+    gridLayout->addWidget(salespersonGrid);
 
-    BitBtn1 = new QPushButton(QStringLiteral("新增"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("删除"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    addButton = new QPushButton(QStringLiteral("新增"), this);
+    addButton->setObjectName(QStringLiteral("BitBtn1"));
+    deleteButton = new QPushButton(QStringLiteral("删除"), this);
+    deleteButton->setObjectName(QStringLiteral("BitBtn2"));
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {BitBtn1, BitBtn2}) {
+    for (QPushButton *b : {addButton, deleteButton}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(80);
         buttons->addWidget(b);
@@ -62,11 +62,11 @@ Tyewuyuan::Tyewuyuan(QWidget *parent) : QDialog(parent)
     buttons->addStretch();
 
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(GroupBox1, 1);
+    layout->addWidget(listBox, 1);
     layout->addLayout(buttons);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &Tyewuyuan::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Tyewuyuan::BitBtn2Click);
+    connect(addButton, &QPushButton::clicked, this, &Tyewuyuan::addSalesperson);
+    connect(deleteButton, &QPushButton::clicked, this, &Tyewuyuan::deleteSalesperson);
 }
 
 void Tyewuyuan::showEvent(QShowEvent *e)
@@ -75,26 +75,26 @@ void Tyewuyuan::showEvent(QShowEvent *e)
     if (e->spontaneous())
         return;
     salon::centreOnDesktop(this);
-    FormShow();
+    loadList();
 }
 
-void Tyewuyuan::FormShow()
+void Tyewuyuan::loadList()
 {
     reopenSalespersonList();
-    DBGridEh1->view()->setFocus();
+    salespersonGrid->view()->setFocus();
 }
 
-void Tyewuyuan::BitBtn1Click()
+void Tyewuyuan::addSalesperson()
 {
     if (xinyewu)
         xinyewu->exec();
 }
 
-void Tyewuyuan::BitBtn2Click()
+void Tyewuyuan::deleteSalesperson()
 {
-    if (DBGridEh1->rowCount() == 0)
+    if (salespersonGrid->rowCount() == 0)
         return;
-    const QVariant key = DBGridEh1->currentKey();
+    const QVariant key = salespersonGrid->currentKey();
     if (!key.isValid())
         return;
     if (!ask(this, QStringLiteral("删除询问"), QStringLiteral("确实删除该业务员？该操作不可恢复！")))

@@ -14,16 +14,16 @@ class Tyewuyuan : public QDialog {
 public:
     explicit Tyewuyuan(QWidget *parent = nullptr);
 
-    QGroupBox *GroupBox1;
-    salon::DataGrid *DBGridEh1;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn2;
+    QGroupBox *listBox;
+    salon::DataGrid *salespersonGrid;
+    QPushButton *addButton;
+    QPushButton *deleteButton;
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void FormShow();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void loadList();
+    void addSalesperson();
+    void deleteSalesperson();
 };

@@ -67,36 +67,36 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("xiangmujiage"));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("新增服务项目/价格"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    AdvStringGrid1 = new EntryGrid(entryGridSpec(EntryGridKind::PriceList), GroupBox1);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->setDatabase(DM1->db());
-    AdvStringGrid1->setMinimumSize(35 + 250 + 70 + 24, 440);
-    auto *g1 = new QVBoxLayout(GroupBox1);
-    g1->addWidget(AdvStringGrid1);
+    newItemsBox = new QGroupBox(QStringLiteral("新增服务项目/价格"), this);
+    newItemsBox->setObjectName(QStringLiteral("GroupBox1"));
+    newItemsGrid = new EntryGrid(entryGridSpec(EntryGridKind::PriceList), newItemsBox);
+    newItemsGrid->setObjectName(QStringLiteral("AdvStringGrid1"));
+    newItemsGrid->setDatabase(DM1->db());
+    newItemsGrid->setMinimumSize(35 + 250 + 70 + 24, 440);
+    auto *g1 = new QVBoxLayout(newItemsBox);
+    g1->addWidget(newItemsGrid);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("全部服务项目/价格列表"), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    DBGridEh1 = new DataGrid(GroupBox2);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns({{QStringLiteral("服务项目"), QString(), 250}, {QStringLiteral("价格"), QString(), 100}});
-    DBGridEh1->setFooterText(QStringLiteral("服务项目"), QStringLiteral("合计数量"));
-    DBGridEh1->setFooterCount(QStringLiteral("价格"));
-    DBGridEh1->setToolTip(QStringLiteral("单击列头可排序！"));
-    DBGridEh1->setMinimumWidth(250 + 100 + 24);
-    auto *g2 = new QVBoxLayout(GroupBox2);
-    g2->addWidget(DBGridEh1);
+    listBox = new QGroupBox(QStringLiteral("全部服务项目/价格列表"), this);
+    listBox->setObjectName(QStringLiteral("GroupBox2"));
+    itemGrid = new DataGrid(listBox);
+    itemGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    itemGrid->setColumns({{QStringLiteral("服务项目"), QString(), 250}, {QStringLiteral("价格"), QString(), 100}});
+    itemGrid->setFooterText(QStringLiteral("服务项目"), QStringLiteral("合计数量"));
+    itemGrid->setFooterCount(QStringLiteral("价格"));
+    itemGrid->setToolTip(QStringLiteral("单击列头可排序！"));
+    itemGrid->setMinimumWidth(250 + 100 + 24);
+    auto *g2 = new QVBoxLayout(listBox);
+    g2->addWidget(itemGrid);
 
-    GroupBox3 = new QGroupBox(QStringLiteral("检索服务项目"), this);
-    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
-    Edit1 = new QLineEdit(GroupBox3);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    BitBtn5 = new QPushButton(QStringLiteral("显示全部"), GroupBox3);
-    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
-    auto *g3 = new QHBoxLayout(GroupBox3);
-    g3->addWidget(Edit1, 1);
-    g3->addWidget(BitBtn5);
+    filterBox = new QGroupBox(QStringLiteral("检索服务项目"), this);
+    filterBox->setObjectName(QStringLiteral("GroupBox3"));
+    filterEdit = new QLineEdit(filterBox);
+    filterEdit->setObjectName(QStringLiteral("Edit1"));
+    showAllButton = new QPushButton(QStringLiteral("显示全部"), filterBox);
+    showAllButton->setObjectName(QStringLiteral("BitBtn5"));
+    auto *g3 = new QHBoxLayout(filterBox);
+    g3->addWidget(filterEdit, 1);
+    g3->addWidget(showAllButton);
 
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -104,27 +104,27 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
         b->setMinimumWidth(80);
         return b;
     };
-    BitBtn1 = button("BitBtn1", QStringLiteral("保存"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("退出"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("修改"));
-    BitBtn4 = button("BitBtn4", QStringLiteral("删除"));
+    saveButton = button("BitBtn1", QStringLiteral("保存"));
+    closeButton = button("BitBtn2", QStringLiteral("退出"));
+    editButton = button("BitBtn3", QStringLiteral("修改"));
+    deleteButton = button("BitBtn4", QStringLiteral("删除"));
 
     auto *left = new QVBoxLayout;
-    left->addWidget(GroupBox1, 1);
+    left->addWidget(newItemsBox, 1);
     auto *leftButtons = new QHBoxLayout;
     leftButtons->addStretch();
-    leftButtons->addWidget(BitBtn1);
-    leftButtons->addWidget(BitBtn2);
+    leftButtons->addWidget(saveButton);
+    leftButtons->addWidget(closeButton);
     leftButtons->addStretch();
     left->addLayout(leftButtons);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(GroupBox2, 1);
-    right->addWidget(GroupBox3);
+    right->addWidget(listBox, 1);
+    right->addWidget(filterBox);
     auto *rightButtons = new QHBoxLayout;
     rightButtons->addStretch();
-    rightButtons->addWidget(BitBtn3);
-    rightButtons->addWidget(BitBtn4);
+    rightButtons->addWidget(editButton);
+    rightButtons->addWidget(deleteButton);
     rightButtons->addStretch();
     right->addLayout(rightButtons);
 
@@ -133,13 +133,13 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
     main->addLayout(right);
     resize(sizeHint());
 
-    connect(Edit1, &QLineEdit::textChanged, this, &Txiangmujiage::Edit1Change);
-    connect(BitBtn1, &QPushButton::clicked, this, &Txiangmujiage::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
-    connect(BitBtn3, &QPushButton::clicked, this, &Txiangmujiage::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Txiangmujiage::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &Txiangmujiage::BitBtn5Click);
-    connect(DBGridEh1, &DataGrid::rowActivated, this, [this] { BitBtn3Click(); });
+    connect(filterEdit, &QLineEdit::textChanged, this, &Txiangmujiage::filterItems);
+    connect(saveButton, &QPushButton::clicked, this, &Txiangmujiage::saveNewItems);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(editButton, &QPushButton::clicked, this, &Txiangmujiage::editItem);
+    connect(deleteButton, &QPushButton::clicked, this, &Txiangmujiage::deleteItem);
+    connect(showAllButton, &QPushButton::clicked, this, &Txiangmujiage::showAllItems);
+    connect(itemGrid, &DataGrid::rowActivated, this, [this] { editItem(); });
 }
 
 void Txiangmujiage::showEvent(QShowEvent *e)
@@ -147,21 +147,21 @@ void Txiangmujiage::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        loadList();
     }
 }
 
-void Txiangmujiage::FormShow()
+void Txiangmujiage::loadList()
 {
-    AdvStringGrid1->setUp();
-    AdvStringGrid1->goToCell(1, 1);
-    AdvStringGrid1->setFocus();
+    newItemsGrid->setUp();
+    newItemsGrid->goToCell(1, 1);
+    newItemsGrid->setFocus();
     {
-        const QSignalBlocker block(Edit1);
-        Edit1->clear();
+        const QSignalBlocker block(filterEdit);
+        filterEdit->clear();
     }
     openList(kAllItems);
-    DBGridEh1->setModel(itemList());
+    itemGrid->setModel(itemList());
 }
 
 void Txiangmujiage::openList(const QString &sql, const QVariantList &args)
@@ -178,19 +178,19 @@ void Txiangmujiage::showError(const QString &text)
     dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::None);
 }
 
-void Txiangmujiage::Edit1Change()
+void Txiangmujiage::filterItems()
 {
-    openList(kFilteredItems, {QStringLiteral("%") + Edit1->text() + QStringLiteral("%")});
+    openList(kFilteredItems, {QStringLiteral("%") + filterEdit->text() + QStringLiteral("%")});
 }
 
-void Txiangmujiage::BitBtn5Click()
+void Txiangmujiage::showAllItems()
 {
     openList(kAllItems);
 }
 
-void Txiangmujiage::BitBtn1Click()
+void Txiangmujiage::saveNewItems()
 {
-    EntryGrid *grid = AdvStringGrid1;
+    EntryGrid *grid = newItemsGrid;
     const QSqlDatabase db = DM1->db();
 
     // Completeness and duplicates row by row, in one pass; a name repeated within the grid
@@ -252,31 +252,31 @@ void Txiangmujiage::BitBtn1Click()
     }
 }
 
-void Txiangmujiage::BitBtn3Click()
+void Txiangmujiage::editItem()
 {
-    if (!xiugaileixing || DBGridEh1->currentRow() < 0)
+    if (!xiugaileixing || itemGrid->currentRow() < 0)
         return;
-    const QString name = DBGridEh1->currentValue(QStringLiteral("服务项目")).toString();
-    xiugaileixing->ComboBox2->setCurrentIndex(-1);
-    xiugaileixing->ComboBox2->setEditText(name);
+    const QString name = itemGrid->currentValue(QStringLiteral("服务项目")).toString();
+    xiugaileixing->itemBox->setCurrentIndex(-1);
+    xiugaileixing->itemBox->setEditText(name);
     xiugaileixing->EditedItemName = name;
-    xiugaileixing->Edit1->setText(gridText(DBGridEh1->currentValue(QStringLiteral("价格"))));
+    xiugaileixing->priceEdit->setText(gridText(itemGrid->currentValue(QStringLiteral("价格"))));
     xiugaileixing->exec();
 }
 
-void Txiangmujiage::BitBtn4Click()
+void Txiangmujiage::deleteItem()
 {
     if (loginform->CurrentOperatorNo() != QLatin1String("0001")) {
         error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
         return;
     }
-    if (DBGridEh1->currentRow() < 0)
+    if (itemGrid->currentRow() < 0)
         return;
     if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除该服务项目/价格？该操作不可恢复！请谨慎操作！")))
         return;
     try {
         run(DM1->db(), QStringLiteral("delete from 服务项目 where 服务项目 = ?"),
-            {DBGridEh1->currentValue(QStringLiteral("服务项目"))});
+            {itemGrid->currentValue(QStringLiteral("服务项目"))});
         reopenServiceItemList();
     } catch (const SqlError &e) {
         showError(e.text());

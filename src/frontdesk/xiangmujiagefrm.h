@@ -34,28 +34,28 @@ class Txiangmujiage : public QWidget {
 public:
     explicit Txiangmujiage(QWidget *parent = nullptr);
 
-    QGroupBox *GroupBox1;           // 新增服务项目/价格
-    salon::EntryGrid *AdvStringGrid1;
-    QGroupBox *GroupBox2;           // 全部服务项目/价格列表
-    salon::DataGrid *DBGridEh1;
-    QGroupBox *GroupBox3;           // 检索服务项目
-    QLineEdit *Edit1;               // the filter
-    QPushButton *BitBtn1;           // 保存
-    QPushButton *BitBtn2;           // 退出
-    QPushButton *BitBtn3;           // 修改
-    QPushButton *BitBtn4;           // 删除
-    QPushButton *BitBtn5;           // 显示全部
+    QGroupBox *newItemsBox;           // 新增服务项目/价格
+    salon::EntryGrid *newItemsGrid;
+    QGroupBox *listBox;           // 全部服务项目/价格列表
+    salon::DataGrid *itemGrid;
+    QGroupBox *filterBox;           // 检索服务项目
+    QLineEdit *filterEdit;               // the filter
+    QPushButton *saveButton;           // 保存
+    QPushButton *closeButton;           // 退出
+    QPushButton *editButton;           // 修改
+    QPushButton *deleteButton;           // 删除
+    QPushButton *showAllButton;           // 显示全部
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void FormShow();
-    void Edit1Change();
-    void BitBtn1Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
+    void loadList();
+    void filterItems();
+    void saveNewItems();
+    void editItem();
+    void deleteItem();
+    void showAllItems();
     void openList(const QString &sql, const QVariantList &args = {});
     void showError(const QString &text);
 

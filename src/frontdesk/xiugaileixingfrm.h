@@ -15,17 +15,17 @@ public:
     // The name of the item being edited, set by the caller with the name box before showing.
     QString EditedItemName;
 
-    QGroupBox *GroupBox1;
-    salon::DropDownBox *ComboBox2; // 服务项目
-    QLineEdit *Edit1;               // 价格
-    QPushButton *BitBtn1;           // 保存修改
-    QPushButton *BitBtn2;           // 退出
+    QGroupBox *editBox;
+    salon::DropDownBox *itemBox; // 服务项目
+    QLineEdit *priceEdit;               // 价格
+    QPushButton *saveButton;           // 保存修改
+    QPushButton *closeButton;           // 退出
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void BitBtn1Click();
+    void saveItem();
 };
 
 extern Txiugaileixing *xiugaileixing;

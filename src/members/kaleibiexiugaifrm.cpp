@@ -18,37 +18,37 @@ Tkaleibiexiugai::Tkaleibiexiugai(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("会员类型修改"));
     setModal(true);
     const MemberTypeFields f = buildMemberTypeFields(this);
-    Edit1 = f.Edit1;
-    ComboBox1 = f.ComboBox1;
-    ComboBox2 = f.ComboBox2;
-    BitBtn1 = f.BitBtn1;
-    BitBtn2 = f.BitBtn2;
-    Edit1->setReadOnly(true);
-    for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(ComboBox1),
-                       static_cast<QWidget *>(ComboBox2)})
+    nameEdit = f.nameEdit;
+    serviceDiscountBox = f.serviceDiscountBox;
+    goodsDiscountBox = f.goodsDiscountBox;
+    saveButton = f.saveButton;
+    closeButton = f.closeButton;
+    nameEdit->setReadOnly(true);
+    for (QWidget *w : {static_cast<QWidget *>(nameEdit), static_cast<QWidget *>(serviceDiscountBox),
+                       static_cast<QWidget *>(goodsDiscountBox)})
         w->installEventFilter(this);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tkaleibiexiugai::BitBtn1Click);
+    connect(saveButton, &QPushButton::clicked, this, &Tkaleibiexiugai::saveChanges);
 }
 
 void Tkaleibiexiugai::fill(const QString &name, const QString &service, const QString &goods)
 {
-    Edit1->setText(name);
-    ComboBox1->setEditText(service);
-    ComboBox2->setEditText(goods);
+    nameEdit->setText(name);
+    serviceDiscountBox->setEditText(service);
+    goodsDiscountBox->setEditText(goods);
 }
 
 void Tkaleibiexiugai::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     centreOnDesktop(this);
-    FormShow();
+    loadMemberType();
 }
 
-void Tkaleibiexiugai::FormShow()
+void Tkaleibiexiugai::loadMemberType()
 {
-    refillDiscounts(ComboBox1, ComboBox1->currentText());
-    refillDiscounts(ComboBox2, ComboBox2->currentText());
-    ComboBox1->setFocus();
+    refillDiscounts(serviceDiscountBox, serviceDiscountBox->currentText());
+    refillDiscounts(goodsDiscountBox, goodsDiscountBox->currentText());
+    serviceDiscountBox->setFocus();
 }
 
 bool Tkaleibiexiugai::eventFilter(QObject *o, QEvent *e)
@@ -56,30 +56,30 @@ bool Tkaleibiexiugai::eventFilter(QObject *o, QEvent *e)
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (o == Edit1)
-                ComboBox1->setFocus();
-            else if (o == ComboBox1)
-                ComboBox2->setFocus();
-            else if (o == ComboBox2)
-                BitBtn1->setFocus();
+            if (o == nameEdit)
+                serviceDiscountBox->setFocus();
+            else if (o == serviceDiscountBox)
+                goodsDiscountBox->setFocus();
+            else if (o == goodsDiscountBox)
+                saveButton->setFocus();
             return true;
         }
     }
     return QDialog::eventFilter(o, e);
 }
 
-void Tkaleibiexiugai::BitBtn1Click()
+void Tkaleibiexiugai::saveChanges()
 {
-    const QString name = Edit1->text();
+    const QString name = nameEdit->text();
     if (name.isEmpty()) {
         error(this, QStringLiteral("会员类型名称不能为空！"));
-        Edit1->setFocus();
+        nameEdit->setFocus();
         return;
     }
-    const auto service = readDiscount(this, ComboBox1, QStringLiteral("服务折扣必须大于0或者小于等于10！"));
+    const auto service = readDiscount(this, serviceDiscountBox, QStringLiteral("服务折扣必须大于0或者小于等于10！"));
     if (!service)
         return;
-    const auto goods = readDiscount(this, ComboBox2, QStringLiteral("商品折扣必须大于0或者小于等于10！"));
+    const auto goods = readDiscount(this, goodsDiscountBox, QStringLiteral("商品折扣必须大于0或者小于等于10！"));
     if (!goods)
         return;
     try {

@@ -13,20 +13,20 @@ public:
     // Puts a type's name and discounts into the fields before the dialog is shown.
     void fill(const QString &name, const QString &service, const QString &goods);
 
-    QLineEdit *Edit1;     // 会员类型名称, read-only
-    QComboBox *ComboBox1; // 服务折扣
-    QComboBox *ComboBox2; // 商品折扣
-    QPushButton *BitBtn1; // 保存
-    QPushButton *BitBtn2; // 退出
+    QLineEdit *nameEdit;     // 会员类型名称, read-only
+    QComboBox *serviceDiscountBox; // 服务折扣
+    QComboBox *goodsDiscountBox; // 商品折扣
+    QPushButton *saveButton; // 保存
+    QPushButton *closeButton; // 退出
 
-    void BitBtn1Click();
+    void saveChanges();
 
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormShow();
+    void loadMemberType();
 };
 
 extern Tkaleibiexiugai *kaleibiexiugai;

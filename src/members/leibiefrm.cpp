@@ -17,7 +17,7 @@
 using namespace salon;
 
 namespace {
-QSqlQueryModel *ADOQuery42() { return DM1->dataset(Dataset::MemberTypes); }
+QSqlQueryModel *memberTypeList() { return DM1->dataset(Dataset::MemberTypes); }
 } // namespace
 
 Tleibie::Tleibie(QWidget *parent) : QDialog(parent)
@@ -26,14 +26,14 @@ Tleibie::Tleibie(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("会员类型设置"));
     auto *box = new QGroupBox(QStringLiteral("会员类型列表"), this);
     auto *boxLayout = new QVBoxLayout(box);
-    DBGridEh1 = new DataGrid(box);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns({{QStringLiteral("会员类型"), QString(), 195},
+    typeGrid = new DataGrid(box);
+    typeGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    typeGrid->setColumns({{QStringLiteral("会员类型"), QString(), 195},
                            {QStringLiteral("服务折扣"), QString(), 85},
                            {QStringLiteral("商品折扣"), QString(), 65}});
-    DBGridEh1->setModel(ADOQuery42());
-    DBGridEh1->setMinimumSize(370, 260);
-    boxLayout->addWidget(DBGridEh1);
+    typeGrid->setModel(memberTypeList());
+    typeGrid->setMinimumSize(370, 260);
+    boxLayout->addWidget(typeGrid);
 
     auto button = [this](const char *name, const QString &text) {
         auto *b = new QPushButton(text, this);
@@ -42,23 +42,23 @@ Tleibie::Tleibie(QWidget *parent) : QDialog(parent)
         b->setMinimumWidth(80);
         return b;
     };
-    BitBtn1 = button("BitBtn1", QStringLiteral("新增"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("修改"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("删除"));
-    BitBtn4 = button("BitBtn4", QStringLiteral("退出"));
+    addButton = button("BitBtn1", QStringLiteral("新增"));
+    editButton = button("BitBtn2", QStringLiteral("修改"));
+    deleteButton = button("BitBtn3", QStringLiteral("删除"));
+    closeButton = button("BitBtn4", QStringLiteral("退出"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4})
+    for (QPushButton *b : {addButton, editButton, deleteButton, closeButton})
         buttons->addWidget(b);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addLayout(buttons);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &Tleibie::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Tleibie::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &Tleibie::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton, &QPushButton::clicked, this, &Tleibie::addMemberType);
+    connect(editButton, &QPushButton::clicked, this, &Tleibie::editMemberType);
+    connect(deleteButton, &QPushButton::clicked, this, &Tleibie::deleteChosenType);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
         reopenList();
@@ -69,7 +69,7 @@ Tleibie::Tleibie(QWidget *parent) : QDialog(parent)
 
 void Tleibie::reopenList()
 {
-    openDataset(ADOQuery42(), DM1->db(), QStringLiteral("select rowid, * from 会员类型 order by rowid"));
+    openDataset(memberTypeList(), DM1->db(), QStringLiteral("select rowid, * from 会员类型 order by rowid"));
 }
 
 void Tleibie::showEvent(QShowEvent *e)
@@ -78,31 +78,31 @@ void Tleibie::showEvent(QShowEvent *e)
     centreOnDesktop(this);
 }
 
-void Tleibie::BitBtn1Click()
+void Tleibie::addMemberType()
 {
     if (!xinleibie)
         return;
     xinleibie->exec();
 }
 
-void Tleibie::BitBtn2Click()
+void Tleibie::editMemberType()
 {
     if (!kaleibiexiugai)
         return;
-    kaleibiexiugai->fill(gridText(DBGridEh1->currentValue(QStringLiteral("会员类型"))),
-                         gridText(DBGridEh1->currentValue(QStringLiteral("服务折扣"))),
-                         gridText(DBGridEh1->currentValue(QStringLiteral("商品折扣"))));
+    kaleibiexiugai->fill(gridText(typeGrid->currentValue(QStringLiteral("会员类型"))),
+                         gridText(typeGrid->currentValue(QStringLiteral("服务折扣"))),
+                         gridText(typeGrid->currentValue(QStringLiteral("商品折扣"))));
     kaleibiexiugai->exec();
 }
 
-void Tleibie::BitBtn3Click()
+void Tleibie::deleteChosenType()
 {
-    if (DBGridEh1->currentRow() < 0)
+    if (typeGrid->currentRow() < 0)
         return;
     if (!dialogs().question(this, QStringLiteral("删除提示"), QStringLiteral("确实删除当前会员类型？该操作不可恢复！")))
         return;
     try {
-        deleteMemberType(DM1->db(), DBGridEh1->currentKey());
+        deleteMemberType(DM1->db(), typeGrid->currentKey());
         reopenList();
     } catch (const SqlError &ex) {
         salon::error(this, ex.text(), QStringLiteral("错误"));

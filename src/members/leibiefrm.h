@@ -10,17 +10,17 @@ class Tleibie : public QDialog {
 public:
     explicit Tleibie(QWidget *parent = nullptr);
 
-    salon::DataGrid *DBGridEh1;
-    QPushButton *BitBtn1; // 新增
-    QPushButton *BitBtn2; // 修改
-    QPushButton *BitBtn3; // 删除
-    QPushButton *BitBtn4; // 退出
+    salon::DataGrid *typeGrid;
+    QPushButton *addButton; // 新增
+    QPushButton *editButton; // 修改
+    QPushButton *deleteButton; // 删除
+    QPushButton *closeButton; // 退出
 
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
+    void addMemberType();
+    void editMemberType();
+    void deleteChosenType();
 
-    // Reopens the list's dataset ADOQuery42 on every member type.
+    // Reopens the list's dataset memberTypeList on every member type.
     static void reopenList();
 
 protected:

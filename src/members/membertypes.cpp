@@ -53,8 +53,8 @@ MemberTypeFields buildMemberTypeFields(QDialog *dialog)
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(12);
-    f.Edit1 = new QLineEdit(box);
-    f.Edit1->setObjectName(QStringLiteral("Edit1"));
+    f.nameEdit = new QLineEdit(box);
+    f.nameEdit->setObjectName(QStringLiteral("Edit1"));
     auto combo = [box](const char *name) {
         auto *c = new QComboBox(box);
         c->setObjectName(QLatin1String(name));
@@ -64,36 +64,36 @@ MemberTypeFields buildMemberTypeFields(QDialog *dialog)
         c->setMinimumWidth(80);
         return c;
     };
-    f.ComboBox1 = combo("ComboBox1");
-    f.ComboBox2 = combo("ComboBox2");
+    f.serviceDiscountBox = combo("ComboBox1");
+    f.goodsDiscountBox = combo("ComboBox2");
     grid->addWidget(new QLabel(QStringLiteral("会员类型名称"), box), 0, 0);
-    grid->addWidget(f.Edit1, 0, 1, 1, 2);
+    grid->addWidget(f.nameEdit, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("本类别的会员享受"), box), 1, 0);
-    grid->addWidget(f.ComboBox1, 1, 1);
+    grid->addWidget(f.serviceDiscountBox, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("折服务优惠"), box), 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("本类别的会员享受"), box), 2, 0);
-    grid->addWidget(f.ComboBox2, 2, 1);
+    grid->addWidget(f.goodsDiscountBox, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("折商品优惠"), box), 2, 2);
 
-    f.BitBtn1 = new QPushButton(QStringLiteral("保存"), dialog);
-    f.BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    f.BitBtn2 = new QPushButton(QStringLiteral("退出"), dialog);
-    f.BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {f.BitBtn1, f.BitBtn2}) {
+    f.saveButton = new QPushButton(QStringLiteral("保存"), dialog);
+    f.saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    f.closeButton = new QPushButton(QStringLiteral("退出"), dialog);
+    f.closeButton->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton *b : {f.saveButton, f.closeButton}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(90);
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(f.BitBtn1);
+    buttons->addWidget(f.saveButton);
     buttons->addSpacing(24);
-    buttons->addWidget(f.BitBtn2);
+    buttons->addWidget(f.closeButton);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(box);
     layout->addLayout(buttons);
     dialog->setMinimumWidth(340);
-    QObject::connect(f.BitBtn2, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(f.closeButton, &QPushButton::clicked, dialog, &QDialog::reject);
     return f;
 }
 

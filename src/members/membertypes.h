@@ -24,11 +24,11 @@ void deleteMemberType(const QSqlDatabase &db, const QVariant &rowid);
 
 // The fields of both type dialogs: group "会员类型详细信息", name, two discount lists, 保存 and 退出.
 struct MemberTypeFields {
-    QLineEdit *Edit1;
-    QComboBox *ComboBox1;
-    QComboBox *ComboBox2;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn2;
+    QLineEdit *nameEdit;
+    QComboBox *serviceDiscountBox;
+    QComboBox *goodsDiscountBox;
+    QPushButton *saveButton;
+    QPushButton *closeButton;
 };
 MemberTypeFields buildMemberTypeFields(QDialog *dialog);
 // Refills a discount list with the twenty items, keeping the text it shows.

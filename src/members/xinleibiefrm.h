@@ -10,21 +10,21 @@ class Txinleibie : public QDialog {
 public:
     explicit Txinleibie(QWidget *parent = nullptr);
 
-    QLineEdit *Edit1;     // 会员类型名称
-    QComboBox *ComboBox1; // 服务折扣
-    QComboBox *ComboBox2; // 商品折扣
-    QPushButton *BitBtn1; // 保存
-    QPushButton *BitBtn2; // 退出
+    QLineEdit *nameEdit;     // 会员类型名称
+    QComboBox *serviceDiscountBox; // 服务折扣
+    QComboBox *goodsDiscountBox; // 商品折扣
+    QPushButton *saveButton; // 保存
+    QPushButton *closeButton; // 退出
 
-    void BitBtn1Click();
-    void Edit1Exit();
+    void saveMemberType();
+    void checkName();
 
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormShow();
+    void clearFields();
     void resetFields();
 };
 

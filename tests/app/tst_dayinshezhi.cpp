@@ -61,7 +61,7 @@ QString printedText(const salon::PrintJob &job, const QString &dir)
 
 QString checkedWidth(Tdayinshezhi *d)
 {
-    for (QRadioButton *b : d->RadioGroup1Items)
+    for (QRadioButton *b : d->widthButtons)
         if (b->isChecked())
             return b->text();
     return QString();
@@ -91,16 +91,16 @@ void TestDayinshezhi::saveWritesFileAndTable()
     QVERIFY(env.start());
     const QString picture = env.path(QStringLiteral("image/001.jpg"));
     withDialog([&](Tdayinshezhi *d) {
-        d->Edit1->setText(QStringLiteral("Tom's 美发屋"));
-        d->Memo1->setPlainText(QStringLiteral("本店新开张，全场八折"));
-        d->Edit4->setText(picture);
-        d->Memo2->setPlainText(QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
-        d->Edit2->clear();
-        d->ComboBox1->setEditText(QStringLiteral("lpt2"));
-        d->RadioGroup1Items[0]->setChecked(true);
-        d->RadioGroup2Items[1]->setChecked(true);
-        d->BitBtn1->click();
-        QCOMPARE(d->Edit2->text(), QStringLiteral("1"));
+        d->shopNameEdit->setText(QStringLiteral("Tom's 美发屋"));
+        d->sloganEdit->setPlainText(QStringLiteral("本店新开张，全场八折"));
+        d->backgroundEdit->setText(picture);
+        d->tailEdit->setPlainText(QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
+        d->copiesEdit->clear();
+        d->portBox->setEditText(QStringLiteral("lpt2"));
+        d->widthButtons[0]->setChecked(true);
+        d->previewButtons[1]->setChecked(true);
+        d->saveButton->click();
+        QCOMPARE(d->copiesEdit->text(), QStringLiteral("1"));
     });
 
     const ShownMessage *ok = env.dlg.find(QStringLiteral("保存成功,修改后的软件界面效果重新启动软件后体现！"));
@@ -128,14 +128,14 @@ void TestDayinshezhi::saveWritesFileAndTable()
 
     // Opened again, the dialog shows what was saved, line break and backslash included.
     withDialog([&](Tdayinshezhi *d) {
-        QCOMPARE(d->Edit1->text(), QStringLiteral("Tom's 美发屋"));
-        QCOMPARE(d->Memo1->toPlainText(), QStringLiteral("本店新开张，全场八折"));
-        QCOMPARE(d->Edit4->text(), picture);
-        QCOMPARE(d->Memo2->toPlainText(), QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
-        QCOMPARE(d->Edit2->text(), QStringLiteral("1"));
-        QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("lpt2"));
+        QCOMPARE(d->shopNameEdit->text(), QStringLiteral("Tom's 美发屋"));
+        QCOMPARE(d->sloganEdit->toPlainText(), QStringLiteral("本店新开张，全场八折"));
+        QCOMPARE(d->backgroundEdit->text(), picture);
+        QCOMPARE(d->tailEdit->toPlainText(), QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
+        QCOMPARE(d->copiesEdit->text(), QStringLiteral("1"));
+        QCOMPARE(d->portBox->currentText(), QStringLiteral("lpt2"));
         QCOMPARE(checkedWidth(d), QStringLiteral("58 毫米"));
-        QVERIFY(d->RadioGroup2Items[1]->isChecked());
+        QVERIFY(d->previewButtons[1]->isChecked());
     });
     // Other readers see the same values.
     QCOMPARE(salon::readSetting(QStringLiteral("小票尾")), QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
@@ -171,15 +171,15 @@ void TestDayinshezhi::opensWithTheFileValues()
     QVERIFY(env.start());
     withDialog([&](Tdayinshezhi *d) {
         QCOMPARE(checkedWidth(d), width);
-        QCOMPARE(d->RadioGroup2Items[0]->isChecked(), preview);
-        QCOMPARE(d->RadioGroup2Items[1]->isChecked(), !preview);
-        QCOMPARE(d->Edit2->text(), copies);
-        QCOMPARE(d->ComboBox1->currentText(), port);
-        QCOMPARE(d->ComboBox1->count(), 5);
-        QCOMPARE(d->Edit1->text(), QString());
-        QCOMPARE(d->Memo1->toPlainText(), QString());
-        QCOMPARE(d->Memo2->toPlainText(), QString());
-        QCOMPARE(d->Edit4->text(), QString());
+        QCOMPARE(d->previewButtons[0]->isChecked(), preview);
+        QCOMPARE(d->previewButtons[1]->isChecked(), !preview);
+        QCOMPARE(d->copiesEdit->text(), copies);
+        QCOMPARE(d->portBox->currentText(), port);
+        QCOMPARE(d->portBox->count(), 5);
+        QCOMPARE(d->shopNameEdit->text(), QString());
+        QCOMPARE(d->sloganEdit->toPlainText(), QString());
+        QCOMPARE(d->tailEdit->toPlainText(), QString());
+        QCOMPARE(d->backgroundEdit->text(), QString());
     });
 }
 
@@ -190,9 +190,9 @@ void TestDayinshezhi::savedWidthReplacesAnUnknownOne()
     writeFile(env.path(QStringLiteral("myini.ini")), "[程序参数]\r\n宽度=80\r\n店铺名称=旧店\r\n");
     QVERIFY(env.start());
     withDialog([&](Tdayinshezhi *d) {
-        QCOMPARE(d->Edit1->text(), QStringLiteral("旧店"));
-        d->Edit1->setText(QStringLiteral("新店"));
-        d->BitBtn1->click();
+        QCOMPARE(d->shopNameEdit->text(), QStringLiteral("旧店"));
+        d->shopNameEdit->setText(QStringLiteral("新店"));
+        d->saveButton->click();
     });
     QCOMPARE(fileBytes(env.path(QStringLiteral("myini.ini"))),
              QStringLiteral("[程序参数]\r\n宽度=76\r\n店铺名称=新店\r\n广告语=\r\n背景=\r\n小票尾=\r\n份数=1\r\n"
@@ -205,9 +205,9 @@ void TestDayinshezhi::emptyShopNameWritesNothing()
     TestEnv env;
     QVERIFY(env.start());
     withDialog([&](Tdayinshezhi *d) {
-        d->Edit1->clear();
-        d->Memo2->setPlainText(QStringLiteral("新票尾"));
-        d->BitBtn1->click();
+        d->shopNameEdit->clear();
+        d->tailEdit->setPlainText(QStringLiteral("新票尾"));
+        d->saveButton->click();
     });
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("店铺名称不能为空！")});
     QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
@@ -224,8 +224,8 @@ void TestDayinshezhi::failedTableUpdateLeavesTheFileAsItWas()
     // A trigger stands in for a database that refuses the update.
     env.exec(QStringLiteral("create trigger refuse before update on 小票 begin select raise(abort, 'locked'); end"));
     withDialog([&](Tdayinshezhi *d) {
-        d->Edit1->setText(QStringLiteral("新店"));
-        d->BitBtn1->click();
+        d->shopNameEdit->setText(QStringLiteral("新店"));
+        d->saveButton->click();
     });
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("保存失败！")});
     QCOMPARE(fileBytes(env.path(QStringLiteral("myini.ini"))), before);
@@ -236,8 +236,8 @@ void TestDayinshezhi::failedTableUpdateLeavesTheFileAsItWas()
     env.exec(QStringLiteral("delete from 小票"));
     env.dlg.clear();
     withDialog([&](Tdayinshezhi *d) {
-        d->Edit1->setText(QStringLiteral("新店"));
-        d->BitBtn1->click();
+        d->shopNameEdit->setText(QStringLiteral("新店"));
+        d->saveButton->click();
     });
     QVERIFY(env.dlg.saw(QStringLiteral("保存成功,修改后的软件界面效果重新启动软件后体现！")));
     QCOMPARE(env.count(QStringLiteral("小票")), 1);
@@ -249,21 +249,21 @@ void TestDayinshezhi::fieldLimitsAndKeys()
     TestEnv env;
     QVERIFY(env.start());
     withDialog([&](Tdayinshezhi *d) {
-        d->Edit2->clear();
-        QTest::keyClicks(d->Edit2, QStringLiteral("a2-.5 x"));
-        QCOMPARE(d->Edit2->text(), QStringLiteral("2.5"));
-        QTest::keyClick(d->Edit2, Qt::Key_Backspace);
-        QCOMPARE(d->Edit2->text(), QStringLiteral("2."));
+        d->copiesEdit->clear();
+        QTest::keyClicks(d->copiesEdit, QStringLiteral("a2-.5 x"));
+        QCOMPARE(d->copiesEdit->text(), QStringLiteral("2.5"));
+        QTest::keyClick(d->copiesEdit, Qt::Key_Backspace);
+        QCOMPARE(d->copiesEdit->text(), QStringLiteral("2."));
         // Enter moves on without saving.
-        QTest::keyClick(d->Edit2, Qt::Key_Return);
-        QTest::keyClick(d->Edit1, Qt::Key_Return);
-        QTest::keyClick(d->Memo1, Qt::Key_Return);
-        QCOMPARE(d->Memo1->toPlainText(), QString());
+        QTest::keyClick(d->copiesEdit, Qt::Key_Return);
+        QTest::keyClick(d->shopNameEdit, Qt::Key_Return);
+        QTest::keyClick(d->sloganEdit, Qt::Key_Return);
+        QCOMPARE(d->sloganEdit->toPlainText(), QString());
         // The two texts keep to 250 and 255 characters, also when pasted.
-        d->Memo1->setPlainText(QString(300, QChar(0x5E97)));
-        d->Memo2->setPlainText(QString(300, QLatin1Char('x')));
-        QCOMPARE(d->Memo1->toPlainText().size(), 250);
-        QCOMPARE(d->Memo2->toPlainText().size(), 255);
+        d->sloganEdit->setPlainText(QString(300, QChar(0x5E97)));
+        d->tailEdit->setPlainText(QString(300, QLatin1Char('x')));
+        QCOMPARE(d->sloganEdit->toPlainText().size(), 250);
+        QCOMPARE(d->tailEdit->toPlainText().size(), 255);
     });
     QVERIFY(env.dlg.shown.isEmpty());
     QVERIFY(!QFile::exists(env.path(QStringLiteral("myini.ini"))));
@@ -278,18 +278,18 @@ void TestDayinshezhi::backgroundPickerWritesAndReloadsAtOnce()
     withDialog([&](Tdayinshezhi *d) {
         // Cancelled with an empty field: an empty 背景 and no picture.
         env.dlg.answers << QString();
-        d->Button1->click();
+        d->browseButton->click();
         QCOMPARE(salon::readSetting(QStringLiteral("背景"), QStringLiteral("unset")), QString());
         QVERIFY(!MAIN->backgroundPicture->isVisible());
         // A picture chosen: written at once and shown at once.
         env.dlg.answers << picture;
-        d->Button1->click();
-        QCOMPARE(d->Edit4->text(), picture);
+        d->browseButton->click();
+        QCOMPARE(d->backgroundEdit->text(), picture);
         QCOMPARE(salon::readSetting(QStringLiteral("背景")), picture);
         QVERIFY(MAIN->backgroundPicture->isVisible());
         // A file that is no picture hides it again, silently.
         env.dlg.answers << env.path(QStringLiteral("database/database.db"));
-        d->Button1->click();
+        d->browseButton->click();
         QVERIFY(!MAIN->backgroundPicture->isVisible());
     });
     QCOMPARE(env.dlg.texts().filter(QStringLiteral("失败")), QStringList());
@@ -300,11 +300,11 @@ void TestDayinshezhi::testPrintUsesChosenWidthAndTypedName()
     TestEnv env;
     QVERIFY(env.start());
     withDialog([&](Tdayinshezhi *d) {
-        d->Edit1->setText(QStringLiteral("未保存的店名"));
-        d->RadioGroup1Items[2]->setChecked(true);
-        d->BitBtn3->click();
-        d->RadioGroup1Items[0]->setChecked(true);
-        d->BitBtn3->click();
+        d->shopNameEdit->setText(QStringLiteral("未保存的店名"));
+        d->widthButtons[2]->setChecked(true);
+        d->testPrintButton->click();
+        d->widthButtons[0]->setChecked(true);
+        d->testPrintButton->click();
     });
     QCOMPARE(env.dlg.previews.size(), 2);
     QCOMPARE(env.dlg.previews[0].documentName, QStringLiteral("120毫米宽度打印测试"));

@@ -30,9 +30,9 @@ QString storedHash(TestEnv &env, const QString &op)
 
 void fill(Txiugaimima *w, const QString &oldPw, const QString &newPw, const QString &confirm)
 {
-    w->Edit2->setText(oldPw);
-    w->Edit3->setText(newPw);
-    w->Edit4->setText(confirm);
+    w->oldPasswordEdit->setText(oldPw);
+    w->newPasswordEdit->setText(newPw);
+    w->repeatPasswordEdit->setText(confirm);
 }
 
 } // namespace
@@ -54,15 +54,15 @@ void TestLock::passwordChangeChecksOldAndConfirmation()
     QVERIFY(env.start());
     Txiugaimima *w = openPasswordWindow();
     QVERIFY(w);
-    QCOMPARE(w->Label1->text(), QStringLiteral("0001"));
+    QCOMPARE(w->operatorLabel->text(), QStringLiteral("0001"));
     QCOMPARE(w->parentWidget()->windowTitle(), QStringLiteral("修改密码"));
     QCOMPARE(w->parentWidget()->pos().x(), 330);
     const QString before = storedHash(env, QStringLiteral("0001"));
 
     fill(w, QStringLiteral("wrong"), QStringLiteral("n1"), QStringLiteral("n2"));
-    w->BitBtn1->click();
+    w->saveButton->click();
     fill(w, QString(), QStringLiteral("n1"), QStringLiteral("n2"));
-    w->BitBtn1->click();
+    w->saveButton->click();
     QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("旧密码不正确！"), QStringLiteral("两次密码不一致！")}));
     for (const ShownMessage &m : env.dlg.shown) {
         QCOMPARE(m.title, QStringLiteral("错误"));
@@ -73,7 +73,7 @@ void TestLock::passwordChangeChecksOldAndConfirmation()
     // The administrator's empty initial password is changed by leaving 旧密码 empty; Enter in
     // 确认新密码 saves.
     fill(w, QString(), QStringLiteral("Secret9"), QStringLiteral("Secret9"));
-    QTest::keyClick(w->Edit4, Qt::Key_Return);
+    QTest::keyClick(w->repeatPasswordEdit, Qt::Key_Return);
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("修改成功！"));
     QVERIFY(salon::verifyPassword(QStringLiteral("Secret9"), storedHash(env, QStringLiteral("0001"))));
     QVERIFY(!storedHash(env, QStringLiteral("0001")).contains(QStringLiteral("Secret9")));
@@ -83,7 +83,7 @@ void TestLock::passwordChangeChecksOldAndConfirmation()
     // The old password is checked against the stored hash (letter case as at login).
     w = openPasswordWindow();
     fill(w, QStringLiteral("secret9"), QStringLiteral("x"), QStringLiteral("x"));
-    w->BitBtn1->click();
+    w->saveButton->click();
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("修改成功！"));
     QVERIFY(salon::verifyPassword(QStringLiteral("x"), storedHash(env, QStringLiteral("0001"))));
 }
@@ -96,7 +96,7 @@ void TestLock::passwordChangeWithoutOperatorRow()
     env.exec(QStringLiteral("delete from 操作员 where 操作员='0002'"));
     Txiugaimima *w = openPasswordWindow();
     fill(w, QString(), QStringLiteral("n"), QStringLiteral("n"));
-    w->BitBtn1->click();
+    w->saveButton->click();
     QVERIFY(!env.dlg.saw(QStringLiteral("修改成功！")));
     QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
     QCOMPARE(env.count(QStringLiteral("操作员")), 1);
@@ -107,11 +107,11 @@ void TestLock::passwordWindowKeepsFieldsWhenChosenAgain()
     TestEnv env;
     QVERIFY(env.start());
     Txiugaimima *w = openPasswordWindow();
-    w->Edit2->setText(QStringLiteral("typed"));
+    w->oldPasswordEdit->setText(QStringLiteral("typed"));
     w->parentWidget()->showMinimized();
     MAIN->ownPasswordItem->trigger();
     QCOMPARE(MAIN->findChildren<Txiugaimima *>().size(), 1);
-    QCOMPARE(w->Edit2->text(), QStringLiteral("typed"));
+    QCOMPARE(w->oldPasswordEdit->text(), QStringLiteral("typed"));
     QVERIFY(!w->parentWidget()->isMinimized());
 }
 
@@ -125,7 +125,7 @@ void TestLock::lockWantsPasswordAsTypedAtLogin()
     // A password change does not change what the lock wants.
     Txiugaimima *w = openPasswordWindow();
     fill(w, QStringLiteral("AB1"), QStringLiteral("new"), QStringLiteral("new"));
-    w->BitBtn1->click();
+    w->saveButton->click();
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("修改成功！"));
     env.dlg.clear();
 
@@ -135,26 +135,26 @@ void TestLock::lockWantsPasswordAsTypedAtLogin()
         auto *lock = qobject_cast<Tguaqi *>(m);
         if (!lock)
             return;
-        offered = lock->BitBtn1->isVisible() && lock->BitBtn2->isVisible() && !lock->BitBtn3->isVisible() &&
-                  !lock->Edit1->isVisible();
-        lock->BitBtn1->click();
-        locked = lock->windowTitle() == QStringLiteral("唤醒系统") && lock->Edit1->isVisible() &&
-                 lock->BitBtn3->isVisible() && !lock->BitBtn2->isVisible() && !lock->BitBtn1->isVisible();
+        offered = lock->leaveButton->isVisible() && lock->cancelButton->isVisible() && !lock->wakeButton->isVisible() &&
+                  !lock->passwordEdit->isVisible();
+        lock->leaveButton->click();
+        locked = lock->windowTitle() == QStringLiteral("唤醒系统") && lock->passwordEdit->isVisible() &&
+                 lock->wakeButton->isVisible() && !lock->cancelButton->isVisible() && !lock->leaveButton->isVisible();
         for (const QString &wrong : {QStringLiteral("Ab1"), QStringLiteral("new"), QStringLiteral("ab1")}) {
-            lock->Edit1->setText(wrong);
-            lock->BitBtn3->click();
+            lock->passwordEdit->setText(wrong);
+            lock->wakeButton->click();
         }
         stayedAfterWrong = lock->isVisible();
-        keptText = lock->Edit1->text() == QStringLiteral("ab1");
-        QTest::keyClick(lock->Edit1, Qt::Key_Escape);
+        keptText = lock->passwordEdit->text() == QStringLiteral("ab1");
+        QTest::keyClick(lock->passwordEdit, Qt::Key_Escape);
         QTest::keyClick(lock, Qt::Key_Escape);
         stayedAfterEsc = lock->isVisible();
         lock->close();
         stayedAfterClose = lock->isVisible();
         lock->reject();
         stayedAfterReject = lock->isVisible();
-        lock->Edit1->setText(QStringLiteral("aB1"));
-        QTest::keyClick(lock->Edit1, Qt::Key_Return);
+        lock->passwordEdit->setText(QStringLiteral("aB1"));
+        QTest::keyClick(lock->passwordEdit, Qt::Key_Return);
     });
     MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton2"))->click();
     QVERIFY(modalQueueEmpty());
@@ -192,11 +192,11 @@ void TestLock::aboutBoxClosesOnItsLines()
         if (!about)
             return;
         title = about->windowTitle();
-        line1 = about->Label1->text();
-        line2 = about->Label2->text();
-        QTest::mouseClick(about->Image1, Qt::LeftButton); // the picture does nothing
+        line1 = about->titleLabel->text();
+        line2 = about->copyrightLabel->text();
+        QTest::mouseClick(about->picture, Qt::LeftButton); // the picture does nothing
         if (about->isVisible())
-            QTest::mouseClick(about->Label2, Qt::LeftButton);
+            QTest::mouseClick(about->copyrightLabel, Qt::LeftButton);
     });
     MAIN->aboutItem->trigger();
     QVERIFY(modalQueueEmpty());

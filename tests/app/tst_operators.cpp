@@ -50,10 +50,10 @@ Txinzengcaozuorenyuan *openAddWindow()
 void fillAdd(Txinzengcaozuorenyuan *w, const QString &no, const QString &name, const QString &pw,
              const QString &pw2)
 {
-    w->Edit1->setText(no);
-    w->Edit2->setText(name);
-    w->Edit3->setText(pw);
-    w->Edit4->setText(pw2);
+    w->numberEdit->setText(no);
+    w->nameEdit->setText(name);
+    w->passwordEdit->setText(pw);
+    w->repeatEdit->setText(pw2);
 }
 
 Tcaozuorenyuan *openList()
@@ -67,7 +67,7 @@ QList<int> tickedBoxes(Tcaozuorenyuan *w)
 {
     QList<int> r;
     for (int k = 0; k < 33; ++k)
-        if (w->Boxes->CheckBox[k]->isChecked())
+        if (w->permissionBoxes->boxes[k]->isChecked())
             r << k + 1;
     return r;
 }
@@ -83,15 +83,15 @@ int sectionTitled(QTableView *view, const QString &title)
 // Clicks the cell of the 编号 column in the given row as shown.
 void clickRow(Tcaozuorenyuan *w, int viewRow)
 {
-    QTableView *view = w->DBGridEh1->view();
+    QTableView *view = w->operatorGrid->view();
     const QModelIndex idx = view->model()->index(viewRow, sectionTitled(view, QStringLiteral("编号")));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(idx).center());
 }
 
 void clickHeading(Tcaozuorenyuan *w, const QString &title)
 {
-    QHeaderView *h = w->DBGridEh1->view()->horizontalHeader();
-    const int section = sectionTitled(w->DBGridEh1->view(), title);
+    QHeaderView *h = w->operatorGrid->view()->horizontalHeader();
+    const int section = sectionTitled(w->operatorGrid->view(), title);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                       QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2));
 }
@@ -134,7 +134,7 @@ void TestOperators::addNumbersRowsAboveTheLargest()
     fillAdd(w, QStringLiteral(" 0005 "), QStringLiteral("小李"), QStringLiteral("Pw5"), QStringLiteral("Pw5"));
     w->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
     w->findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->setChecked(true);
-    w->BitBtn1->click();
+    w->saveButton->click();
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("新增操作人员成功！")});
     QCOMPARE(permissionRows(env, QStringLiteral("0005")),
              (QStringList{QStringLiteral("41|0005|操作人员及权限设置"), QStringLiteral("43|0005|服务项目-价格设置")}));
@@ -143,12 +143,12 @@ void TestOperators::addNumbersRowsAboveTheLargest()
     QVERIFY(!stored.contains(QStringLiteral("Pw5")));
     QCOMPARE(env.scalar(QStringLiteral("select 姓名 from 操作员 where 操作员='0005'")).toString(), QStringLiteral("小李"));
     // The window is left empty for the next operator.
-    QVERIFY(w->Edit1->text().isEmpty() && w->Edit3->text().isEmpty());
+    QVERIFY(w->numberEdit->text().isEmpty() && w->passwordEdit->text().isEmpty());
     QVERIFY(!w->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->isChecked());
 
     // An operator with no box ticked gets no permission row; an empty password logs in empty.
     fillAdd(w, QStringLiteral("0006"), QString(), QString(), QString());
-    w->BitBtn1->click();
+    w->saveButton->click();
     QVERIFY(permissionRows(env, QStringLiteral("0006")).isEmpty());
     QVERIFY(salon::verifyPassword(QString(),
                                   env.scalar(QStringLiteral("select 密码 from 操作员 where 操作员='0006'")).toString()));
@@ -191,16 +191,16 @@ void TestOperators::addRefusalsInOrder()
     Txinzengcaozuorenyuan *w = openAddWindow();
     fillAdd(w, number, QStringLiteral("名字"), QStringLiteral("pw"), pw2);
     w->findChild<QCheckBox *>(QStringLiteral("CheckBox14"))->setChecked(true);
-    w->BitBtn1->click();
+    w->saveButton->click();
     QCOMPARE(env.dlg.texts(), QStringList{message});
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("提示"));
     QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
     QCOMPARE(operatorRows(env), ops);
     QCOMPARE(permissionRows(env), perms);
-    QCOMPARE(w->Edit1->text().isEmpty(), numberCleared);
-    QCOMPARE(w->Edit3->text().isEmpty(), !numberCleared);
-    QCOMPARE(w->Edit4->text().isEmpty(), !numberCleared);
-    QCOMPARE(w->Edit2->text(), QStringLiteral("名字"));
+    QCOMPARE(w->numberEdit->text().isEmpty(), numberCleared);
+    QCOMPARE(w->passwordEdit->text().isEmpty(), !numberCleared);
+    QCOMPARE(w->repeatEdit->text().isEmpty(), !numberCleared);
+    QCOMPARE(w->nameEdit->text(), QStringLiteral("名字"));
     QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("CheckBox14"))->isChecked());
 }
 
@@ -209,32 +209,32 @@ void TestOperators::addToggleAndEnterKeys()
     TestEnv env;
     QVERIFY(startQuietly(env));
     Txinzengcaozuorenyuan *w = openAddWindow();
-    QCOMPARE(w->Button1->text(), QStringLiteral("全选"));
-    w->Button1->click();
-    QCOMPARE(w->Button1->text(), QStringLiteral("全不选"));
-    for (QCheckBox *b : w->Boxes->CheckBox)
+    QCOMPARE(w->selectAllButton->text(), QStringLiteral("全选"));
+    w->selectAllButton->click();
+    QCOMPARE(w->selectAllButton->text(), QStringLiteral("全不选"));
+    for (QCheckBox *b : w->permissionBoxes->CheckBox)
         QVERIFY(b->isChecked());
     fillAdd(w, QStringLiteral("0007"), QStringLiteral("全能"), QString(), QString());
-    w->BitBtn1->click();
+    w->saveButton->click();
     QCOMPARE(permissionRows(env, QStringLiteral("0007")).size(), 33);
     // Cleared boxes, but the caption keeps its state.
-    for (QCheckBox *b : w->Boxes->CheckBox)
+    for (QCheckBox *b : w->permissionBoxes->CheckBox)
         QVERIFY(!b->isChecked());
-    QCOMPARE(w->Button1->text(), QStringLiteral("全不选"));
-    w->Boxes->CheckBox[4]->setChecked(true);
-    w->Button1->click();
-    QCOMPARE(w->Button1->text(), QStringLiteral("全选"));
-    for (QCheckBox *b : w->Boxes->CheckBox)
+    QCOMPARE(w->selectAllButton->text(), QStringLiteral("全不选"));
+    w->permissionBoxes->boxes[4]->setChecked(true);
+    w->selectAllButton->click();
+    QCOMPARE(w->selectAllButton->text(), QStringLiteral("全选"));
+    for (QCheckBox *b : w->permissionBoxes->CheckBox)
         QVERIFY(!b->isChecked());
 
     // Enter walks 编号 → 姓名 → 密码 → 重复密码 → 保存 without saving.
-    w->Edit1->setFocus();
+    w->numberEdit->setFocus();
     QList<QWidget *> path;
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(MAIN->focusWidget(), Qt::Key_Return);
         path << MAIN->focusWidget();
     }
-    QCOMPARE(path, (QList<QWidget *>{w->Edit2, w->Edit3, w->Edit4, w->BitBtn1}));
+    QCOMPARE(path, (QList<QWidget *>{w->nameEdit, w->passwordEdit, w->repeatEdit, w->saveButton}));
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("新增操作人员成功！")});
 }
 
@@ -255,12 +255,12 @@ void TestOperators::modifyWithoutChangesKeepsPassword()
         auto *d = qobject_cast<Txiugaicaozuoyuan *>(m);
         if (!d)
             return;
-        shownEmpty = d->Edit3->text().isEmpty() && d->Edit4->text().isEmpty() && d->Edit1->isReadOnly();
-        name = d->Edit2->text();
+        shownEmpty = d->passwordEdit->text().isEmpty() && d->repeatEdit->text().isEmpty() && d->numberEdit->isReadOnly();
+        name = d->nameEdit->text();
         for (int k = 0; k < 33; ++k)
-            if (d->Boxes->CheckBox[k]->isChecked())
+            if (d->permissionBoxes->boxes[k]->isChecked())
                 ticked << k + 1;
-        d->BitBtn1->click();
+        d->saveButton->click();
     });
     xiugaicaozuoyuan->EditedOperatorNo = QStringLiteral("0002");
     QCOMPARE(xiugaicaozuoyuan->exec(), int(QDialog::Accepted));
@@ -287,14 +287,14 @@ void TestOperators::modifyNewPasswordAndRefusals()
         auto *d = qobject_cast<Txiugaicaozuoyuan *>(m);
         if (!d)
             return;
-        d->Edit2->setText(QStringLiteral("王五"));
-        d->Edit3->setText(QStringLiteral("new"));
-        d->BitBtn1->click(); // confirmation empty: refused
-        keptOpen = d->isVisible() && d->Edit3->text().isEmpty() && d->Edit2->text() == QStringLiteral("王五");
-        d->Edit3->setText(QStringLiteral("new"));
-        d->Edit4->setText(QStringLiteral("new"));
-        d->Button1->click(); // tick all
-        d->BitBtn1->click();
+        d->nameEdit->setText(QStringLiteral("王五"));
+        d->passwordEdit->setText(QStringLiteral("new"));
+        d->saveButton->click(); // confirmation empty: refused
+        keptOpen = d->isVisible() && d->passwordEdit->text().isEmpty() && d->nameEdit->text() == QStringLiteral("王五");
+        d->passwordEdit->setText(QStringLiteral("new"));
+        d->repeatEdit->setText(QStringLiteral("new"));
+        d->selectAllButton->click(); // tick all
+        d->saveButton->click();
     });
     xiugaicaozuoyuan->EditedOperatorNo = QStringLiteral("0002");
     xiugaicaozuoyuan->exec();
@@ -318,11 +318,11 @@ void TestOperators::modifyFromEmptyList()
         auto *d = qobject_cast<Txiugaicaozuoyuan *>(m);
         if (!d)
             return;
-        empty = d->Edit1->text().isEmpty() && d->Edit2->text().isEmpty();
-        for (QCheckBox *b : d->Boxes->CheckBox)
+        empty = d->numberEdit->text().isEmpty() && d->nameEdit->text().isEmpty();
+        for (QCheckBox *b : d->permissionBoxes->CheckBox)
             empty = empty && !b->isChecked();
-        d->BitBtn1->click();
-        d->BitBtn3->click();
+        d->saveButton->click();
+        d->closeButton->click();
     });
     xiugaicaozuoyuan->EditedOperatorNo = QString();
     xiugaicaozuoyuan->exec();
@@ -339,13 +339,13 @@ void TestOperators::failingSaveWritesNothing()
     env.exec(QStringLiteral("insert into 权限清单(xuhao,bianhao,quanxianming) values('abc','0009','前台营业')"));
     Txinzengcaozuorenyuan *w = openAddWindow();
     fillAdd(w, QStringLiteral("0005"), QStringLiteral("小李"), QString(), QString());
-    w->Boxes->CheckBox[0]->setChecked(true);
-    w->BitBtn1->click();
+    w->permissionBoxes->boxes[0]->setChecked(true);
+    w->saveButton->click();
     QCOMPARE(env.dlg.shown.size(), 1);
     QVERIFY(env.dlg.shown.first().text.contains(QStringLiteral("abc")));
     QCOMPARE(env.count(QStringLiteral("操作员")), 1);
     QCOMPARE(env.count(QStringLiteral("权限清单")), 1);
-    QCOMPARE(w->Edit1->text(), QStringLiteral("0005"));
+    QCOMPARE(w->numberEdit->text(), QStringLiteral("0005"));
 }
 
 void TestOperators::listShowsNoPasswordsAndFollowsSelection()
@@ -359,7 +359,7 @@ void TestOperators::listShowsNoPasswordsAndFollowsSelection()
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->windowTitle(), QStringLiteral("操作人员设置"));
     QCOMPARE(w->parentWidget()->pos().x(), 220);
-    const salon::GridTable shown = w->DBGridEh1->exportTable();
+    const salon::GridTable shown = w->operatorGrid->exportTable();
     QCOMPARE(shown.headings, (QStringList{QStringLiteral("编号"), QStringLiteral("操作员")}));
     QCOMPARE(shown.rows.size(), 2); // never the administrator
     for (const QVariantList &row : shown.rows)
@@ -371,7 +371,7 @@ void TestOperators::listShowsNoPasswordsAndFollowsSelection()
     QCOMPARE(w->selectedOperator(), QStringLiteral("0003"));
     QCOMPARE(tickedBoxes(w), (QList<int>{11, 32}));
     // Ticking boxes here stores nothing.
-    w->Boxes->CheckBox[0]->setChecked(true);
+    w->permissionBoxes->boxes[0]->setChecked(true);
     w->close();
     QTRY_VERIFY(MAIN->mdiArea->subWindowList().isEmpty());
     QCOMPARE(env.count(QStringLiteral("权限清单")), 3);
@@ -379,12 +379,12 @@ void TestOperators::listShowsNoPasswordsAndFollowsSelection()
     // With only the administrator the list is empty and so are the boxes.
     env.exec(QStringLiteral("delete from 操作员 where 操作员<>'0001'"));
     w = openList();
-    QCOMPARE(w->DBGridEh1->rowCount(), 0);
+    QCOMPARE(w->operatorGrid->rowCount(), 0);
     QVERIFY(w->selectedOperator().isEmpty());
     QVERIFY(tickedBoxes(w).isEmpty());
     env.dlg.clear();
     env.dlg.answers << true;
-    w->BitBtn3->click();
+    w->deleteButton->click();
     QCOMPARE(env.dlg.shown.size(), 2);
     QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
     QCOMPARE(env.count(QStringLiteral("操作员")), 1);
@@ -396,13 +396,13 @@ void TestOperators::listOpensAddAndModify()
     env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("pw"), {QStringLiteral("前台营业")});
     QVERIFY(startQuietly(env));
     Tcaozuorenyuan *w = openList();
-    w->BitBtn1->click();
+    w->addButton->click();
     auto *add = MAIN->findChild<Txinzengcaozuorenyuan *>();
     QVERIFY(add);
     QCOMPARE(add->parentWidget()->windowTitle(), QStringLiteral("新增操作人员"));
     fillAdd(add, QStringLiteral("0003"), QStringLiteral("小张"), QString(), QString());
-    add->BitBtn1->click();
-    QCOMPARE(w->DBGridEh1->rowCount(), 2); // the list shows the new operator at once
+    add->saveButton->click();
+    QCOMPARE(w->operatorGrid->rowCount(), 2); // the list shows the new operator at once
     QVERIFY(MAIN->findChild<Tcaozuorenyuan *>());
 
     clickRow(w, 0);
@@ -411,11 +411,11 @@ void TestOperators::listOpensAddAndModify()
         auto *d = qobject_cast<Txiugaicaozuoyuan *>(m);
         if (!d)
             return;
-        handed = d->Edit1->text();
-        d->Boxes->CheckBox[16]->setChecked(true); // 商品销售
-        d->BitBtn1->click();
+        handed = d->numberEdit->text();
+        d->permissionBoxes->boxes[16]->setChecked(true); // 商品销售
+        d->saveButton->click();
     });
-    w->BitBtn2->click();
+    w->editButton->click();
     QCOMPARE(handed, QStringLiteral("0002"));
     QCOMPARE(tickedBoxes(w), (QList<int>{14, 17}));
 }
@@ -431,18 +431,18 @@ void TestOperators::deleteTakesTheRowSeenInASortedList()
     Tcaozuorenyuan *w = openList();
     clickHeading(w, QStringLiteral("编号"));
     clickHeading(w, QStringLiteral("编号")); // descending: 0004, 0003, 0002
-    QCOMPARE(w->DBGridEh1->value(w->DBGridEh1->modelRow(0), QStringLiteral("操作员")).toString(),
+    QCOMPARE(w->operatorGrid->value(w->operatorGrid->modelRow(0), QStringLiteral("操作员")).toString(),
              QStringLiteral("0004"));
     // The first row shown is the last row read.
     clickRow(w, 0);
     QCOMPARE(w->selectedOperator(), QStringLiteral("0004"));
 
     env.dlg.answers << false;
-    w->BitBtn3->click();
+    w->deleteButton->click();
     QCOMPARE(env.count(QStringLiteral("操作员")), 4);
 
     env.dlg.answers << true;
-    w->BitBtn3->click();
+    w->deleteButton->click();
     QCOMPARE(env.dlg.texts().mid(1), (QStringList{QStringLiteral("确实删除记录？该操作不可恢复！"),
                                                   QStringLiteral("删除操作人员成功！")}));
     QCOMPARE(env.dlg.shown[1].title, QStringLiteral("删除记录"));
@@ -451,7 +451,7 @@ void TestOperators::deleteTakesTheRowSeenInASortedList()
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 权限清单 where bianhao='0004'")).toInt(), 0);
     QCOMPARE(env.count(QStringLiteral("权限清单")), 3);
     // The first row as shown is selected again, with its boxes.
-    QCOMPARE(w->DBGridEh1->rowCount(), 2);
+    QCOMPARE(w->operatorGrid->rowCount(), 2);
     QCOMPARE(w->selectedOperator(), QStringLiteral("0003"));
     QCOMPARE(tickedBoxes(w), QList<int>{17});
 }

@@ -14,8 +14,8 @@ namespace {
 QStringList shownNames(Tyewuyuan *list)
 {
     QStringList names;
-    for (int r = 0; r < list->DBGridEh1->rowCount(); ++r)
-        names << list->DBGridEh1->value(list->DBGridEh1->modelRow(r), QStringLiteral("业务员")).toString();
+    for (int r = 0; r < list->salespersonGrid->rowCount(); ++r)
+        names << list->salespersonGrid->value(list->salespersonGrid->modelRow(r), QStringLiteral("业务员")).toString();
     return names;
 }
 
@@ -32,8 +32,8 @@ QStringList storedNames(const TestEnv &env)
 // Types into the add dialog's field and presses Enter, as a person would.
 void enterName(Txinyewu *d, const QString &name)
 {
-    d->Edit1->setText(name);
-    QTest::keyClick(d->Edit1, Qt::Key_Return);
+    d->nameEdit->setText(name);
+    QTest::keyClick(d->nameEdit, Qt::Key_Return);
 }
 
 } // namespace
@@ -59,18 +59,18 @@ void TestYewuyuan::addNamesThroughTheList()
         QVERIFY(list);
         QCOMPARE(list->windowTitle(), QStringLiteral("业务员档案管理"));
         QVERIFY(shownNames(list).isEmpty());
-        QMetaObject::invokeMethod(list->BitBtn1, &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(list->addButton, &QPushButton::click, Qt::QueuedConnection);
     });
     whenModal(QStringLiteral("xinyewu"), [&](QWidget *w) {
         auto *d = static_cast<Txinyewu *>(w);
         enterName(d, QStringLiteral("小王"));
-        fieldAfter << d->Edit1->text();
+        fieldAfter << d->nameEdit->text();
         enterName(d, QStringLiteral("小李"));
         enterName(d, QStringLiteral("小王"));   // duplicate
-        fieldAfter << d->Edit1->text();
+        fieldAfter << d->nameEdit->text();
         enterName(d, QString());                // empty
         enterName(d, QStringLiteral("  "));     // blanks pass and are kept
-        d->BitBtn3->click();
+        d->closeButton->click();
     });
     whenModal([&](QWidget *w) {
         auto *list = qobject_cast<Tyewuyuan *>(w);
@@ -93,9 +93,9 @@ void TestYewuyuan::addNamesThroughTheList()
     QCOMPARE(afterAdd, expected);
 
     // The long-lived dialog comes back empty the next time.
-    xinyewu->Edit1->setText(QStringLiteral("残留"));
+    xinyewu->nameEdit->setText(QStringLiteral("残留"));
     whenModal([](QWidget *w) {
-        QCOMPARE(static_cast<Txinyewu *>(w)->Edit1->text(), QString());
+        QCOMPARE(static_cast<Txinyewu *>(w)->nameEdit->text(), QString());
         w->close();
     });
     xinyewu->exec();
@@ -112,7 +112,7 @@ void TestYewuyuan::deleteTakesTheRowTheOperatorSees()
     whenModal([&](QWidget *w) {
         auto *list = qobject_cast<Tyewuyuan *>(w);
         QVERIFY(list);
-        QTableView *view = list->DBGridEh1->view();
+        QTableView *view = list->salespersonGrid->view();
         QHeaderView *h = view->horizontalHeader();
         const int col = h->logicalIndexAt(5);
         QCOMPARE(view->model()->headerData(col, Qt::Horizontal).toString(), QStringLiteral("业务员"));
@@ -121,12 +121,12 @@ void TestYewuyuan::deleteTakesTheRowTheOperatorSees()
         ascending = shownNames(list);
         // Row 2 on screen shows "c" while row 2 of the dataset is "a".
         view->setCurrentIndex(view->model()->index(2, col));
-        list->BitBtn2->click();
+        list->deleteButton->click();
         afterFirst = shownNames(list);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         descending = shownNames(list);
         view->setCurrentIndex(view->model()->index(0, col)); // "d"; the dataset's row 0 is "b"
-        list->BitBtn2->click();
+        list->deleteButton->click();
         w->close();
     });
     MAIN->salespersonsItem->trigger();
@@ -151,7 +151,7 @@ void TestYewuyuan::deleteAsksAndCanBeCancelled()
     whenModal([](QWidget *w) {
         auto *list = qobject_cast<Tyewuyuan *>(w);
         QVERIFY(list);
-        list->BitBtn2->click();
+        list->deleteButton->click();
         w->close();
     });
     MAIN->salespersonsItem->trigger();
@@ -164,7 +164,7 @@ void TestYewuyuan::deleteOnEmptyListDoesNothing()
     TestEnv env;
     QVERIFY(env.start());
     whenModal([](QWidget *w) {
-        static_cast<Tyewuyuan *>(w)->BitBtn2->click();
+        static_cast<Tyewuyuan *>(w)->deleteButton->click();
         w->close();
     });
     MAIN->salespersonsItem->trigger();

@@ -81,12 +81,12 @@ void TestXiangmujiage::opensOnceAtItsPlace()
     QCOMPARE(MAIN->mdiArea->subWindowList().size(), 1);
     auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
     QCOMPARE(frame->pos(), QPoint(100, 0));
-    QCOMPARE(w->DBGridEh1->rowCount(), 1);
-    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("服务项目")), QStringLiteral("合计数量"));
-    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("价格")), QStringLiteral("1"));
-    QCOMPARE(w->AdvStringGrid1->currentDataRow(), 1);
+    QCOMPARE(w->itemGrid->rowCount(), 1);
+    QCOMPARE(w->itemGrid->footerText(QStringLiteral("服务项目")), QStringLiteral("合计数量"));
+    QCOMPARE(w->itemGrid->footerText(QStringLiteral("价格")), QStringLiteral("1"));
+    QCOMPARE(w->newItemsGrid->currentDataRow(), 1);
 
-    w->BitBtn2->click();
+    w->closeButton->click();
     QTRY_VERIFY(MAIN->mdiArea->subWindowList().isEmpty());
 }
 
@@ -97,10 +97,10 @@ void TestXiangmujiage::savesTheRowsAndEmptiesTheGrid()
     QVERIFY(env.start());
     Txiangmujiage *w = openPriceList();
     // Names are kept exactly as typed, blanks and quotes included; rows below 13 count.
-    fillGrid(w->AdvStringGrid1, {QStringLiteral("1|洗剪吹|30"), QStringLiteral("2|烫发 'A'|120.5"),
+    fillGrid(w->newItemsGrid, {QStringLiteral("1|洗剪吹|30"), QStringLiteral("2|烫发 'A'|120.5"),
                                  QStringLiteral("40| 染发|200")});
-    w->AdvStringGrid1->setText(7, 2, QString());
-    w->BitBtn1->click();
+    w->newItemsGrid->setText(7, 2, QString());
+    w->saveButton->click();
 
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("增加服务项目/价格成功！")});
     QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Information);
@@ -108,15 +108,15 @@ void TestXiangmujiage::savesTheRowsAndEmptiesTheGrid()
     QCOMPARE(storedItems(env), (QStringList{QStringLiteral("护理=50"), QStringLiteral("洗剪吹=30"),
                                             QStringLiteral("烫发 'A'=120.5"), QStringLiteral(" 染发=200")}));
     for (int r = 1; r <= 1000; ++r) {
-        QCOMPARE(w->AdvStringGrid1->text(r, 0), QString::number(r));
-        QVERIFY(w->AdvStringGrid1->text(r, 1).isEmpty() && w->AdvStringGrid1->text(r, 2).isEmpty());
+        QCOMPARE(w->newItemsGrid->text(r, 0), QString::number(r));
+        QVERIFY(w->newItemsGrid->text(r, 1).isEmpty() && w->newItemsGrid->text(r, 2).isEmpty());
     }
-    QCOMPARE(w->DBGridEh1->rowCount(), 4);
-    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("价格")), QStringLiteral("4"));
+    QCOMPARE(w->itemGrid->rowCount(), 4);
+    QCOMPARE(w->itemGrid->footerText(QStringLiteral("价格")), QStringLiteral("4"));
 
     // Saving the emptied grid again is refused as empty.
     env.dlg.clear();
-    w->BitBtn1->click();
+    w->saveButton->click();
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("至少要输入一个服务项目和价格！")});
 }
 
@@ -156,20 +156,20 @@ void TestXiangmujiage::refusedSavesWriteNothing()
     addItem(env, QStringLiteral("护理"), 50);
     QVERIFY(env.start());
     Txiangmujiage *w = openPriceList();
-    w->AdvStringGrid1->goToCell(30, 1);
-    fillGrid(w->AdvStringGrid1, rows);
-    w->BitBtn1->click();
+    w->newItemsGrid->goToCell(30, 1);
+    fillGrid(w->newItemsGrid, rows);
+    w->saveButton->click();
 
     QCOMPARE(env.dlg.texts(), QStringList{message});
     QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Error);
     QCOMPARE(env.dlg.shown[0].title, QStringLiteral("提示"));
     QCOMPARE(storedItems(env), QStringList{QStringLiteral("护理=50")});
     if (row > 0)
-        QCOMPARE(w->AdvStringGrid1->currentDataRow(), row);
+        QCOMPARE(w->newItemsGrid->currentDataRow(), row);
     for (const QString &r : rows) {
         const QStringList p = r.split(QLatin1Char('|'));
-        QCOMPARE(w->AdvStringGrid1->text(p[0].toInt(), 1), p[1]);
-        QCOMPARE(w->AdvStringGrid1->text(p[0].toInt(), 2), p[2]);
+        QCOMPARE(w->newItemsGrid->text(p[0].toInt(), 1), p[1]);
+        QCOMPARE(w->newItemsGrid->text(p[0].toInt(), 2), p[2]);
     }
 }
 
@@ -180,15 +180,15 @@ void TestXiangmujiage::failingInsertRollsTheWholeSaveBack()
                             "begin select raise(abort, '磁盘写入失败'); end"));
     QVERIFY(env.start());
     Txiangmujiage *w = openPriceList();
-    fillGrid(w->AdvStringGrid1, {QStringLiteral("1|好|10"), QStringLiteral("2|坏|20")});
-    w->BitBtn1->click();
+    fillGrid(w->newItemsGrid, {QStringLiteral("1|好|10"), QStringLiteral("2|坏|20")});
+    w->saveButton->click();
 
     QCOMPARE(env.dlg.shown.size(), 1);
     QVERIFY(env.dlg.shown[0].text.contains(QStringLiteral("磁盘写入失败")));
     QCOMPARE(env.dlg.shown[0].icon, MsgIcon::None);
     QCOMPARE(env.count(QStringLiteral("服务项目")), 0);
-    QCOMPARE(w->AdvStringGrid1->text(1, 1), QStringLiteral("好"));
-    QCOMPARE(w->AdvStringGrid1->text(2, 1), QStringLiteral("坏"));
+    QCOMPARE(w->newItemsGrid->text(1, 1), QStringLiteral("好"));
+    QCOMPARE(w->newItemsGrid->text(2, 1), QStringLiteral("坏"));
 }
 
 void TestXiangmujiage::filterAndShowAll()
@@ -199,14 +199,14 @@ void TestXiangmujiage::filterAndShowAll()
     addItem(env, QStringLiteral("洗头"), 10);
     QVERIFY(env.start());
     Txiangmujiage *w = openPriceList();
-    QCOMPARE(w->DBGridEh1->rowCount(), 3);
-    w->Edit1->insert(QStringLiteral("洗"));
-    QCOMPARE(w->DBGridEh1->rowCount(), 2);
-    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("价格")), QStringLiteral("2"));
-    w->Edit1->setText(QStringLiteral("' or 1=1 --"));
-    QCOMPARE(w->DBGridEh1->rowCount(), 0);
-    w->BitBtn5->click();
-    QCOMPARE(w->DBGridEh1->rowCount(), 3);
+    QCOMPARE(w->itemGrid->rowCount(), 3);
+    w->filterEdit->insert(QStringLiteral("洗"));
+    QCOMPARE(w->itemGrid->rowCount(), 2);
+    QCOMPARE(w->itemGrid->footerText(QStringLiteral("价格")), QStringLiteral("2"));
+    w->filterEdit->setText(QStringLiteral("' or 1=1 --"));
+    QCOMPARE(w->itemGrid->rowCount(), 0);
+    w->showAllButton->click();
+    QCOMPARE(w->itemGrid->rowCount(), 3);
 }
 
 void TestXiangmujiage::editDialog()
@@ -217,44 +217,44 @@ void TestXiangmujiage::editDialog()
     addItem(env, QStringLiteral("洗头"), 10);
     QVERIFY(env.start());
     Txiangmujiage *w = openPriceList();
-    w->Edit1->setText(QStringLiteral("洗"));
-    QCOMPARE(w->DBGridEh1->rowCount(), 2);
-    QVERIFY(w->DBGridEh1->setCurrentRow(1)); // 洗头
+    w->filterEdit->setText(QStringLiteral("洗"));
+    QCOMPARE(w->itemGrid->rowCount(), 2);
+    QVERIFY(w->itemGrid->setCurrentRow(1)); // 洗头
 
     // Refusals keep the dialog open and change nothing; then a price change under the same name.
     QStringList seen;
     whenModal([&](QWidget *d) {
         Txiugaileixing *dlg = dialogOf(d);
         QVERIFY(dlg);
-        QCOMPARE(dlg->ComboBox2->currentText(), QStringLiteral("洗头"));
+        QCOMPARE(dlg->itemBox->currentText(), QStringLiteral("洗头"));
         QCOMPARE(dlg->EditedItemName, QStringLiteral("洗头"));
-        QCOMPARE(dlg->Edit1->text(), QStringLiteral("10"));
-        QVERIFY(dlg->ComboBox2->refill());
-        QCOMPARE(dlg->ComboBox2->count(), 3);
+        QCOMPARE(dlg->priceEdit->text(), QStringLiteral("10"));
+        QVERIFY(dlg->itemBox->refill());
+        QCOMPARE(dlg->itemBox->count(), 3);
 
-        dlg->ComboBox2->setEditText(QString());
-        dlg->BitBtn1->click();
-        dlg->ComboBox2->setEditText(QStringLiteral("洗头"));
-        dlg->Edit1->clear();
-        dlg->BitBtn1->click();
-        QTest::keyClicks(dlg->Edit1, QStringLiteral("-.-"));
-        QCOMPARE(dlg->Edit1->text(), QStringLiteral("-.-"));
-        dlg->BitBtn1->click();
-        dlg->ComboBox2->setEditText(QStringLiteral("烫发"));
-        dlg->Edit1->setText(QStringLiteral("15"));
-        dlg->BitBtn1->click();
-        QCOMPARE(dlg->ComboBox2->currentText(), QString());
+        dlg->itemBox->setEditText(QString());
+        dlg->saveButton->click();
+        dlg->itemBox->setEditText(QStringLiteral("洗头"));
+        dlg->priceEdit->clear();
+        dlg->saveButton->click();
+        QTest::keyClicks(dlg->priceEdit, QStringLiteral("-.-"));
+        QCOMPARE(dlg->priceEdit->text(), QStringLiteral("-.-"));
+        dlg->saveButton->click();
+        dlg->itemBox->setEditText(QStringLiteral("烫发"));
+        dlg->priceEdit->setText(QStringLiteral("15"));
+        dlg->saveButton->click();
+        QCOMPARE(dlg->itemBox->currentText(), QString());
         QVERIFY(dlg->isVisible());
         seen = env.dlg.texts();
 
         // Letters cannot be typed into the price.
-        dlg->Edit1->clear();
-        QTest::keyClicks(dlg->Edit1, QStringLiteral("1a2.5"));
-        QCOMPARE(dlg->Edit1->text(), QStringLiteral("12.5"));
-        dlg->ComboBox2->setEditText(QStringLiteral("洗头"));
-        dlg->BitBtn1->click();
+        dlg->priceEdit->clear();
+        QTest::keyClicks(dlg->priceEdit, QStringLiteral("1a2.5"));
+        QCOMPARE(dlg->priceEdit->text(), QStringLiteral("12.5"));
+        dlg->itemBox->setEditText(QStringLiteral("洗头"));
+        dlg->saveButton->click();
     });
-    w->BitBtn3->click();
+    w->editButton->click();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(seen, (QStringList{QStringLiteral("服务项目不能为空！"), QStringLiteral("价格不能为空！"),
                                 QStringLiteral("“-.-”不是有效的数字"), QStringLiteral("该服务项目已经存在！")}));
@@ -263,32 +263,32 @@ void TestXiangmujiage::editDialog()
     QCOMPARE(storedItems(env), (QStringList{QStringLiteral("洗剪吹=30"), QStringLiteral("烫发=100"),
                                             QStringLiteral("洗头=12.5")}));
     // The filtered list is shown again.
-    QCOMPARE(w->DBGridEh1->rowCount(), 2);
+    QCOMPARE(w->itemGrid->rowCount(), 2);
 
     // A rename through a double-click on the list; 退出 in a second session changes nothing.
-    QVERIFY(w->DBGridEh1->setCurrentRow(0)); // 洗剪吹
+    QVERIFY(w->itemGrid->setCurrentRow(0)); // 洗剪吹
     whenModal([](QWidget *d) {
         Txiugaileixing *dlg = dialogOf(d);
-        dlg->ComboBox2->setEditText(QStringLiteral("洗剪吹造型"));
-        QTest::keyClick(dlg->ComboBox2->lineEdit(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), dlg->Edit1);
-        dlg->Edit1->setText(QStringLiteral("45"));
-        QTest::keyClick(dlg->Edit1, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), dlg->BitBtn1);
+        dlg->itemBox->setEditText(QStringLiteral("洗剪吹造型"));
+        QTest::keyClick(dlg->itemBox->lineEdit(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg->priceEdit);
+        dlg->priceEdit->setText(QStringLiteral("45"));
+        QTest::keyClick(dlg->priceEdit, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), dlg->saveButton);
         QVERIFY(dlg->isVisible());
-        dlg->BitBtn1->click();
+        dlg->saveButton->click();
     });
-    emit w->DBGridEh1->rowActivated(0);
+    emit w->itemGrid->rowActivated(0);
     QVERIFY(modalQueueEmpty());
     QCOMPARE(storedItems(env), (QStringList{QStringLiteral("洗剪吹造型=45"), QStringLiteral("烫发=100"),
                                             QStringLiteral("洗头=12.5")}));
 
     whenModal([](QWidget *d) {
         Txiugaileixing *dlg = dialogOf(d);
-        dlg->Edit1->setText(QStringLiteral("999"));
-        dlg->BitBtn2->click();
+        dlg->priceEdit->setText(QStringLiteral("999"));
+        dlg->closeButton->click();
     });
-    w->BitBtn3->click();
+    w->editButton->click();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 服务项目 where 价格 = 999")).toInt(), 0);
 }
@@ -303,8 +303,8 @@ void TestXiangmujiage::deletionIsForTheAdministrator()
         QVERIFY(env.start(QStringLiteral("0002"), QStringLiteral("pw")));
         Txiangmujiage *w = openPriceList();
         QVERIFY(w);
-        w->DBGridEh1->setCurrentRow(0);
-        w->BitBtn4->click();
+        w->itemGrid->setCurrentRow(0);
+        w->deleteButton->click();
         QCOMPARE(env.dlg.texts(),
                  QStringList{QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！")});
         QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Error);
@@ -315,17 +315,17 @@ void TestXiangmujiage::deletionIsForTheAdministrator()
     addItem(env, QStringLiteral("烫发"), 100);
     QVERIFY(env.start());
     Txiangmujiage *w = openPriceList();
-    QVERIFY(w->DBGridEh1->setCurrentRow(1));
+    QVERIFY(w->itemGrid->setCurrentRow(1));
     env.dlg.answers << false << true;
-    w->BitBtn4->click();
+    w->deleteButton->click();
     QCOMPARE(env.count(QStringLiteral("服务项目")), 2);
     const ShownMessage *q = env.dlg.find(QStringLiteral("确实删除该服务项目/价格？该操作不可恢复！请谨慎操作！"));
     QVERIFY(q);
     QCOMPARE(q->title, QStringLiteral("提示"));
     QCOMPARE(q->kind, QStringLiteral("question"));
-    w->BitBtn4->click();
+    w->deleteButton->click();
     QCOMPARE(storedItems(env), QStringList{QStringLiteral("洗剪吹=30")});
-    QCOMPARE(w->DBGridEh1->footerText(QStringLiteral("价格")), QStringLiteral("1"));
+    QCOMPARE(w->itemGrid->footerText(QStringLiteral("价格")), QStringLiteral("1"));
     QVERIFY(!env.dlg.unexpected);
 }
 

@@ -80,10 +80,10 @@ void TestMemberTypes::saveRules()
     addType(env, QStringLiteral("普通卡"), 10, 10);
     Txinleibie d;
     activate(&d);
-    d.Edit1->setText(name);
-    d.ComboBox1->setEditText(service);
-    d.ComboBox2->setEditText(goods);
-    d.BitBtn1Click();
+    d.nameEdit->setText(name);
+    d.serviceDiscountBox->setEditText(service);
+    d.goodsDiscountBox->setEditText(goods);
+    d.saveMemberType();
 
     QCOMPARE(env.dlg.shown.size(), 1);
     const ShownMessage &m = env.dlg.shown.first();
@@ -98,16 +98,16 @@ void TestMemberTypes::saveRules()
         QCOMPARE(env.scalar(QStringLiteral("select 商品折扣 from 会员类型 where 会员类型=?"), {name}).toDouble(),
                  goods.trimmed().toDouble());
         // Ready for the next type, and the list's dataset already holds the new one.
-        QCOMPARE(d.Edit1->text(), QString());
-        QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("10"));
-        QCOMPARE(d.ComboBox2->currentText(), QStringLiteral("10"));
+        QCOMPARE(d.nameEdit->text(), QString());
+        QCOMPARE(d.serviceDiscountBox->currentText(), QStringLiteral("10"));
+        QCOMPARE(d.goodsDiscountBox->currentText(), QStringLiteral("10"));
         QCOMPARE(DM1->dataset(Dataset::MemberTypes)->rowCount(), 2);
     } else {
         QCOMPARE(m.text, message);
         QCOMPARE(m.icon, salon::MsgIcon::Error);
         QCOMPARE(env.count(QStringLiteral("会员类型")), 1);
         if (message == kSaveDupText)
-            QCOMPARE(d.Edit1->text(), QString());
+            QCOMPARE(d.nameEdit->text(), QString());
     }
 }
 
@@ -118,51 +118,51 @@ void TestMemberTypes::nameTestOnLeaving()
     addType(env, QStringLiteral("普通卡"), 10, 10);
     Txinleibie d;
     activate(&d);
-    QCOMPARE(QApplication::focusWidget(), d.Edit1);
-    QCOMPARE(d.ComboBox1->count(), 20);
-    QCOMPARE(d.ComboBox1->itemText(19), QStringLiteral("0.5"));
+    QCOMPARE(QApplication::focusWidget(), d.nameEdit);
+    QCOMPARE(d.serviceDiscountBox->count(), 20);
+    QCOMPARE(d.serviceDiscountBox->itemText(19), QStringLiteral("0.5"));
 
     // A new name: Enter moves on through the fields without a word.
-    d.Edit1->insert(QStringLiteral("银卡"));
-    QTest::keyClick(d.Edit1, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), d.ComboBox1);
-    QTest::keyClick(d.ComboBox1, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), d.ComboBox2);
-    QTest::keyClick(d.ComboBox2, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), d.BitBtn1);
+    d.nameEdit->insert(QStringLiteral("银卡"));
+    QTest::keyClick(d.nameEdit, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.serviceDiscountBox);
+    QTest::keyClick(d.serviceDiscountBox, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.goodsDiscountBox);
+    QTest::keyClick(d.goodsDiscountBox, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.saveButton);
     QVERIFY(env.dlg.shown.isEmpty());
     QCOMPARE(env.count(QStringLiteral("会员类型")), 1);
     // Choosing an item from a list moves on as well.
-    d.ComboBox1->setFocus();
-    emit d.ComboBox1->activated(3);
-    QCOMPARE(QApplication::focusWidget(), d.ComboBox2);
-    emit d.ComboBox2->activated(1);
-    QCOMPARE(QApplication::focusWidget(), d.BitBtn1);
+    d.serviceDiscountBox->setFocus();
+    emit d.serviceDiscountBox->activated(3);
+    QCOMPARE(QApplication::focusWidget(), d.goodsDiscountBox);
+    emit d.goodsDiscountBox->activated(1);
+    QCOMPARE(QApplication::focusWidget(), d.saveButton);
 
     // An existing name is refused on leaving the field, with its own text.
-    d.Edit1->setFocus();
-    d.Edit1->setText(QStringLiteral("普通卡"));
-    QTest::keyClick(d.Edit1, Qt::Key_Return);
+    d.nameEdit->setFocus();
+    d.nameEdit->setText(QStringLiteral("普通卡"));
+    QTest::keyClick(d.nameEdit, Qt::Key_Return);
     QCOMPARE(env.dlg.texts(), QStringList{kExitText});
     QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
-    QCOMPARE(d.Edit1->text(), QString());
-    QCOMPARE(QApplication::focusWidget(), d.Edit1);
+    QCOMPARE(d.nameEdit->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), d.nameEdit);
 
     // Clicking 保存 leaves the field first: refused there, then the save finds the name empty.
     env.dlg.clear();
-    d.Edit1->setText(QStringLiteral("普通卡"));
-    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    d.nameEdit->setText(QStringLiteral("普通卡"));
+    QTest::mouseClick(d.saveButton, Qt::LeftButton);
     QCOMPARE(env.dlg.texts(), (QStringList{kExitText, QStringLiteral("会员类型名称不能为空！")}));
     QCOMPARE(env.count(QStringLiteral("会员类型")), 1);
 
     // Showing the dialog again starts empty with both discounts at 10.
-    d.ComboBox1->setEditText(QStringLiteral("3"));
+    d.serviceDiscountBox->setEditText(QStringLiteral("3"));
     d.hide();
     env.dlg.clear();
     activate(&d);
     QVERIFY(env.dlg.shown.isEmpty());
-    QCOMPARE(d.ComboBox1->currentText(), QStringLiteral("10"));
-    QCOMPARE(QApplication::focusWidget(), d.Edit1);
+    QCOMPARE(d.serviceDiscountBox->currentText(), QStringLiteral("10"));
+    QCOMPARE(QApplication::focusWidget(), d.nameEdit);
 }
 
 void TestMemberTypes::addThroughMenuAndList()
@@ -178,18 +178,18 @@ void TestMemberTypes::addThroughMenuAndList()
         list = qobject_cast<Tleibie *>(w);
         listCaption = w->windowTitle();
         if (list)
-            list->BitBtn1->click();
+            list->addButton->click();
     });
     whenModal([&](QWidget *w) {
         dialogCaption = w->windowTitle();
         if (w != xinleibie)
             return;
-        xinleibie->Edit1->setText(QStringLiteral("金卡"));
-        xinleibie->ComboBox1->setEditText(QStringLiteral("8.5"));
-        xinleibie->ComboBox2->setEditText(QStringLiteral("9"));
-        xinleibie->BitBtn1Click();
-        rowsAfterSave = list ? list->DBGridEh1->rowCount() : -1;
-        xinleibie->BitBtn2->click();
+        xinleibie->nameEdit->setText(QStringLiteral("金卡"));
+        xinleibie->serviceDiscountBox->setEditText(QStringLiteral("8.5"));
+        xinleibie->goodsDiscountBox->setEditText(QStringLiteral("9"));
+        xinleibie->saveMemberType();
+        rowsAfterSave = list ? list->typeGrid->rowCount() : -1;
+        xinleibie->closeButton->click();
     });
     whenModal([&](QWidget *w) { w->findChild<QPushButton *>(QStringLiteral("BitBtn4"))->click(); });
     MAIN->memberTypesItem->trigger();
@@ -212,26 +212,26 @@ void TestMemberTypes::changeDiscounts()
     Tleibie list;
     activate(&list);
     // The operator sorts by name and picks 金卡 as it is shown.
-    list.DBGridEh1->sortBy(QStringLiteral("会员类型"), Qt::DescendingOrder);
-    list.DBGridEh1->view()->selectRow(1);
-    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("会员类型")).toString(), QStringLiteral("金卡"));
+    list.typeGrid->sortBy(QStringLiteral("会员类型"), Qt::DescendingOrder);
+    list.typeGrid->view()->selectRow(1);
+    QCOMPARE(list.typeGrid->currentValue(QStringLiteral("会员类型")).toString(), QStringLiteral("金卡"));
     QStringList filled;
     QWidget *focused = nullptr;
     bool readOnly = false;
     whenModal([&](QWidget *) {
-        filled = {kaleibiexiugai->Edit1->text(), kaleibiexiugai->ComboBox1->currentText(),
-                  kaleibiexiugai->ComboBox2->currentText()};
+        filled = {kaleibiexiugai->nameEdit->text(), kaleibiexiugai->serviceDiscountBox->currentText(),
+                  kaleibiexiugai->goodsDiscountBox->currentText()};
         focused = QApplication::focusWidget();
-        readOnly = kaleibiexiugai->Edit1->isReadOnly();
-        kaleibiexiugai->ComboBox1->setEditText(QStringLiteral("7"));
-        QTest::keyClick(kaleibiexiugai->ComboBox1, Qt::Key_Return);
-        kaleibiexiugai->ComboBox2->setEditText(QStringLiteral("7.5"));
-        QTest::mouseClick(kaleibiexiugai->BitBtn1, Qt::LeftButton);
+        readOnly = kaleibiexiugai->nameEdit->isReadOnly();
+        kaleibiexiugai->serviceDiscountBox->setEditText(QStringLiteral("7"));
+        QTest::keyClick(kaleibiexiugai->serviceDiscountBox, Qt::Key_Return);
+        kaleibiexiugai->goodsDiscountBox->setEditText(QStringLiteral("7.5"));
+        QTest::mouseClick(kaleibiexiugai->saveButton, Qt::LeftButton);
     });
-    QTest::mouseClick(list.BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(list.editButton, Qt::LeftButton);
     QVERIFY(modalQueueEmpty());
     QCOMPARE(filled, (QStringList{QStringLiteral("金卡"), QStringLiteral("8.5"), QStringLiteral("9")}));
-    QCOMPARE(focused, kaleibiexiugai->ComboBox1);
+    QCOMPARE(focused, kaleibiexiugai->serviceDiscountBox);
     QVERIFY(readOnly);
     QVERIFY(!kaleibiexiugai->isVisible());
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("修改会员类型成功！")});
@@ -241,7 +241,7 @@ void TestMemberTypes::changeDiscounts()
     // The member keeps its own copies; the list shows the new values.
     QCOMPARE(env.scalar(QStringLiteral("select 服务折扣 || '/' || 商品折扣 from 会员信息")).toString(),
              QStringLiteral("8.5/9.0"));
-    QCOMPARE(list.DBGridEh1->currentValue(QStringLiteral("服务折扣")).toDouble(), 7.0);
+    QCOMPARE(list.typeGrid->currentValue(QStringLiteral("服务折扣")).toDouble(), 7.0);
 }
 
 void TestMemberTypes::changeRefusals()
@@ -254,11 +254,11 @@ void TestMemberTypes::changeRefusals()
         activate(&list);
         QString name = QStringLiteral("x");
         whenModal([&](QWidget *) {
-            name = kaleibiexiugai->Edit1->text();
-            kaleibiexiugai->BitBtn1Click();
-            kaleibiexiugai->BitBtn2->click();
+            name = kaleibiexiugai->nameEdit->text();
+            kaleibiexiugai->saveChanges();
+            kaleibiexiugai->closeButton->click();
         });
-        list.BitBtn2Click();
+        list.editMemberType();
         QVERIFY(modalQueueEmpty());
         QCOMPARE(name, QString());
         QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("会员类型名称不能为空！")});
@@ -277,7 +277,7 @@ void TestMemberTypes::changeRefusals()
     for (const Case &c : cases) {
         env.dlg.clear();
         kaleibiexiugai->fill(QStringLiteral("金卡"), QLatin1String(c.service), QLatin1String(c.goods));
-        kaleibiexiugai->BitBtn1Click();
+        kaleibiexiugai->saveChanges();
         QCOMPARE(env.dlg.texts(), QStringList{QString::fromUtf8(c.message)});
         QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
         QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(c.focus));
@@ -287,7 +287,7 @@ void TestMemberTypes::changeRefusals()
     env.exec(QStringLiteral("delete from 会员类型"));
     env.dlg.clear();
     kaleibiexiugai->fill(QStringLiteral("金卡"), QStringLiteral("9"), QStringLiteral("9"));
-    kaleibiexiugai->BitBtn1Click();
+    kaleibiexiugai->saveChanges();
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("该会员类型已经不存在！")});
     QCOMPARE(env.count(QStringLiteral("会员类型")), 0);
     kaleibiexiugai->hide();
@@ -300,7 +300,7 @@ void TestMemberTypes::deletion()
     {
         // Nothing listed: no question.
         Tleibie list;
-        list.BitBtn3Click();
+        list.deleteChosenType();
         QVERIFY(env.dlg.shown.isEmpty());
     }
     addType(env, QStringLiteral("普通卡"), 10, 10);
@@ -308,10 +308,10 @@ void TestMemberTypes::deletion()
     env.exec(QStringLiteral("insert into 会员信息 (会员卡号, 会员类型, 服务折扣, 商品折扣) values ('001', '金卡', 8.5, 9)"));
     Tleibie list;
     activate(&list);
-    list.DBGridEh1->view()->selectRow(1);
+    list.typeGrid->view()->selectRow(1);
 
     env.dlg.answers << false;
-    QTest::mouseClick(list.BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(list.deleteButton, Qt::LeftButton);
     QCOMPARE(env.dlg.shown.size(), 1);
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("删除提示"));
     QCOMPARE(env.dlg.shown.first().text, QStringLiteral("确实删除当前会员类型？该操作不可恢复！"));
@@ -320,13 +320,13 @@ void TestMemberTypes::deletion()
 
     env.dlg.clear();
     env.dlg.answers << true;
-    QTest::mouseClick(list.BitBtn3, Qt::LeftButton);
+    QTest::mouseClick(list.deleteButton, Qt::LeftButton);
     QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("确实删除当前会员类型？该操作不可恢复！"),
                                            QStringLiteral("删除当前会员类型成功！")}));
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("提示"));
     QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Information);
     QCOMPARE(env.scalar(QStringLiteral("select group_concat(会员类型) from 会员类型")).toString(), QStringLiteral("普通卡"));
-    QCOMPARE(list.DBGridEh1->rowCount(), 1);
+    QCOMPARE(list.typeGrid->rowCount(), 1);
     // The member keeps the name of the deleted type.
     QCOMPARE(env.scalar(QStringLiteral("select 会员类型 from 会员信息")).toString(), QStringLiteral("金卡"));
 }
