@@ -212,19 +212,19 @@ void TestOperators::addToggleAndEnterKeys()
     QCOMPARE(w->selectAllButton->text(), QStringLiteral("全选"));
     w->selectAllButton->click();
     QCOMPARE(w->selectAllButton->text(), QStringLiteral("全不选"));
-    for (QCheckBox *b : w->permissionBoxes->CheckBox)
+    for (QCheckBox *b : w->permissionBoxes->boxes)
         QVERIFY(b->isChecked());
     fillAdd(w, QStringLiteral("0007"), QStringLiteral("全能"), QString(), QString());
     w->saveButton->click();
     QCOMPARE(permissionRows(env, QStringLiteral("0007")).size(), 33);
     // Cleared boxes, but the caption keeps its state.
-    for (QCheckBox *b : w->permissionBoxes->CheckBox)
+    for (QCheckBox *b : w->permissionBoxes->boxes)
         QVERIFY(!b->isChecked());
     QCOMPARE(w->selectAllButton->text(), QStringLiteral("全不选"));
     w->permissionBoxes->boxes[4]->setChecked(true);
     w->selectAllButton->click();
     QCOMPARE(w->selectAllButton->text(), QStringLiteral("全选"));
-    for (QCheckBox *b : w->permissionBoxes->CheckBox)
+    for (QCheckBox *b : w->permissionBoxes->boxes)
         QVERIFY(!b->isChecked());
 
     // Enter walks 编号 → 姓名 → 密码 → 重复密码 → 保存 without saving.
@@ -319,7 +319,7 @@ void TestOperators::modifyFromEmptyList()
         if (!d)
             return;
         empty = d->numberEdit->text().isEmpty() && d->nameEdit->text().isEmpty();
-        for (QCheckBox *b : d->permissionBoxes->CheckBox)
+        for (QCheckBox *b : d->permissionBoxes->boxes)
             empty = empty && !b->isChecked();
         d->saveButton->click();
         d->closeButton->click();
