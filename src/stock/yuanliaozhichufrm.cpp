@@ -38,7 +38,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     lines = new EntryGrid(entryGridSpec(EntryGridKind::Consumption), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
-    lines->setMinimumSize(35 + 200 + 60 + 70 + 70 + 100 + 24, 420);
+    lines->setMinimumSize(35 + 200 + 60 + 70 + 70 + 100 + 30, 420);
 
     picker = new QGroupBox(this);
     picker->setObjectName(QStringLiteral("GroupBox1"));
@@ -68,7 +68,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     hideRow->addStretch();
     hideRow->addWidget(hidePickerButton);
     pickerLayout->addLayout(hideRow);
-    picker->resize(150 + 60 + 70 + 48, 400);
+    picker->resize(150 + 60 + 70 + 36, 400);
     picker->hide();
 
     savingNotice = new QLabel(QStringLiteral("请稍候！...."), this);
