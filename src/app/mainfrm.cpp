@@ -17,6 +17,12 @@
 #include "common/sql.h"
 #include "frontdesk/xiangmujiagefrm.h"
 #include "members/leibiefrm.h"
+#include "stock/kucunfrm.h"
+#include "stock/peijianrukuchaxunfrm.h"
+#include "stock/yuanliaojinhuofrm.h"
+#include "stock/yuanliaojinhuojilufrm.h"
+#include "stock/yuanliaozhichufrm.h"
+#include "stock/yuanliaozhichujilufrm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -501,6 +507,8 @@ void TMAIN::openGoodsStock()
 
 void TMAIN::openGoodsStockInQuery()
 {
+    Tpeijianrukuchaxun w;
+    w.exec();
 }
 
 void TMAIN::openGoodsSalesQuery()
@@ -509,22 +517,32 @@ void TMAIN::openGoodsSalesQuery()
 
 void TMAIN::openRawPurchase()
 {
+    Tyuanliaojinhuo w;
+    w.exec();
 }
 
 void TMAIN::openRawConsumption()
 {
+    Tyuanliaozhichu w;
+    w.exec();
 }
 
 void TMAIN::openRawStock()
 {
+    Tkucun w;
+    w.exec();
 }
 
 void TMAIN::openRawPurchaseHistory()
 {
+    Tyuanliaojinhuojilu w;
+    w.exec();
 }
 
 void TMAIN::openRawConsumptionHistory()
 {
+    Tyuanliaozhichujilu w;
+    w.exec();
 }
 
 void TMAIN::openCashReport()

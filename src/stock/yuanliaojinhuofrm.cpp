@@ -1,0 +1,150 @@
+#include "stock/yuanliaojinhuofrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/entrygrids.h"
+#include "common/numbers.h"
+#include "common/placement.h"
+#include "common/sql.h"
+#include "stock/rawmaterials.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+Tyuanliaojinhuo::Tyuanliaojinhuo(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("yuanliaojinhuo"));
+    setWindowTitle(QStringLiteral("原料进货"));
+
+    auto *dateBox = new QGroupBox(QStringLiteral("进货日期"), this);
+    dateBox->setObjectName(QStringLiteral("GroupBox1"));
+    purchaseDate = new QDateEdit(dateBox);
+    purchaseDate->setObjectName(QStringLiteral("DateTimePicker1"));
+    purchaseDate->setCalendarPopup(true);
+    purchaseDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    purchaseDate->setMinimumWidth(120);
+    auto *dateLayout = new QHBoxLayout(dateBox);
+    dateLayout->addWidget(purchaseDate);
+
+    lines = new EntryGrid(entryGridSpec(EntryGridKind::Purchase), this);
+    lines->setObjectName(QStringLiteral("AdvStringGrid1"));
+    lines->setDatabase(DM1->db());
+    lines->setMinimumSize(35 + 120 + 60 + 70 + 70 + 100 + 24, 420);
+
+    savingNotice = new QLabel(QStringLiteral("请稍候！...."), this);
+    savingNotice->setObjectName(QStringLiteral("Label2"));
+    savingNotice->setAlignment(Qt::AlignCenter);
+    savingNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; }"));
+    savingNotice->setFixedSize(savingNotice->sizeHint() + QSize(40, 16));
+    savingNotice->hide();
+
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(80);
+        return b;
+    };
+    saveButton = button("BitBtn1", QStringLiteral("保存"));
+    closeButton = button("BitBtn2", QStringLiteral("退出"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(dateBox);
+    top->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(closeButton);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(lines, 1);
+    layout->addLayout(buttons);
+
+    connect(lines, &EntryGrid::columnClicked, this, &Tyuanliaojinhuo::fillLastPrice);
+    connect(saveButton, &QPushButton::clicked, this, &Tyuanliaojinhuo::savePurchase);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tyuanliaojinhuo::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    centreOnDesktop(this);
+    purchaseDate->setDate(today());
+    lines->setUp();
+    lines->goToCell(1, 1);
+    lines->setFocus();
+}
+
+void Tyuanliaojinhuo::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    const QRect g = lines->geometry();
+    savingNotice->move(g.center() - QPoint(savingNotice->width() / 2, savingNotice->height() / 2));
+}
+
+void Tyuanliaojinhuo::showNotice(bool on)
+{
+    savingNotice->setVisible(on);
+    if (on) {
+        savingNotice->raise();
+        savingNotice->repaint();
+    }
+}
+
+void Tyuanliaojinhuo::fillLastPrice(int row)
+{
+    try {
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select 进价 from 原料管理 where 原料名称=? and 单位=?"),
+                          {lines->text(row, 1), lines->text(row, 2)});
+        lines->setText(row, 3, q.next() ? gridText(q.value(0)) : QString());
+    } catch (const SqlError &e) {
+        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+    }
+}
+
+void Tyuanliaojinhuo::savePurchase()
+{
+    if (!lines->saveTests())
+        return;
+    // Every price and quantity is read before anything is written.
+    QList<RawPurchaseLine> purchase;
+    for (int r : lines->filledRows()) {
+        RawPurchaseLine line{lines->text(r, 1), lines->text(r, 2), 0, 0, lines->text(r, 5)};
+        for (const auto &[col, value] : {std::pair{3, &line.price}, std::pair{4, &line.quantity}}) {
+            const QString typed = lines->text(r, col);
+            const std::optional<double> number = parseNumber(typed);
+            if (!number) {
+                error(this, notANumberMessage(typed));
+                lines->goToCell(r, col);
+                lines->setFocus();
+                return;
+            }
+            *value = *number;
+        }
+        purchase << line;
+    }
+
+    showNotice(true);
+    try {
+        saveRawPurchase(DM1->db(), purchase, dateText(purchaseDate->date()), loginform->CurrentOperatorNo());
+    } catch (const SqlError &e) {
+        showNotice(false);
+        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::None);
+        return;
+    }
+    showNotice(false);
+    info(this, QStringLiteral("原料进货成功！"));
+    lines->clearAfterSave();
+}

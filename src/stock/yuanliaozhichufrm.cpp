@@ -1,0 +1,219 @@
+#include "stock/yuanliaozhichufrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/entrygrids.h"
+#include "common/numbers.h"
+#include "common/placement.h"
+#include "common/sql.h"
+#include "stock/rawmaterials.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+auto rawPicker() { return DM1->dataset(Dataset::RawPicker); }
+} // namespace
+
+Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("yuanliaozhichu"));
+    setWindowTitle(QStringLiteral("原料支出"));
+
+    auto *dateLabel = new QLabel(QStringLiteral("支出日期"), this);
+    consumptionDate = new QDateEdit(this);
+    consumptionDate->setObjectName(QStringLiteral("DateTimePicker1"));
+    consumptionDate->setCalendarPopup(true);
+    consumptionDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    consumptionDate->setMinimumWidth(120);
+    dateLabel->setBuddy(consumptionDate);
+
+    lines = new EntryGrid(entryGridSpec(EntryGridKind::Consumption), this);
+    lines->setObjectName(QStringLiteral("AdvStringGrid1"));
+    lines->setDatabase(DM1->db());
+    lines->setMinimumSize(35 + 200 + 60 + 70 + 70 + 100 + 30, 420);
+
+    picker = new QGroupBox(this);
+    picker->setObjectName(QStringLiteral("GroupBox1"));
+    picker->setAutoFillBackground(true);
+    pickerList = new DataGrid(picker);
+    pickerList->setObjectName(QStringLiteral("DBGridEh1"));
+    pickerList->setColumns({{QStringLiteral("原料名称"), {}, 150}, {QStringLiteral("单位"), {}, 60},
+                            {QStringLiteral("数量"), QStringLiteral("库存数量"), 70}});
+    pickerList->setToolTip(QStringLiteral("请双击选中的配件！"));
+    pickerList->setModel(rawPicker());
+    auto *filterBox = new QGroupBox(QStringLiteral("快速筛选"), picker);
+    filterBox->setObjectName(QStringLiteral("GroupBox2"));
+    pickerFilter = new QLineEdit(filterBox);
+    pickerFilter->setObjectName(QStringLiteral("Edit11"));
+    auto *filterLabel = new QLabel(QStringLiteral("原料名称包含"), filterBox);
+    filterLabel->setBuddy(pickerFilter);
+    auto *filterLayout = new QHBoxLayout(filterBox);
+    filterLayout->addWidget(filterLabel);
+    filterLayout->addWidget(pickerFilter, 1);
+    hidePickerButton = new QPushButton(QStringLiteral("隐藏"), picker);
+    hidePickerButton->setObjectName(QStringLiteral("Button1"));
+    hidePickerButton->setAutoDefault(false);
+    auto *pickerLayout = new QVBoxLayout(picker);
+    pickerLayout->addWidget(pickerList, 1);
+    pickerLayout->addWidget(filterBox);
+    auto *hideRow = new QHBoxLayout;
+    hideRow->addStretch();
+    hideRow->addWidget(hidePickerButton);
+    pickerLayout->addLayout(hideRow);
+    picker->resize(150 + 60 + 70 + 36, 400);
+    picker->hide();
+
+    savingNotice = new QLabel(QStringLiteral("请稍候！...."), this);
+    savingNotice->setObjectName(QStringLiteral("Label2"));
+    savingNotice->setAlignment(Qt::AlignCenter);
+    savingNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; }"));
+    savingNotice->setFixedSize(savingNotice->sizeHint() + QSize(40, 16));
+    savingNotice->hide();
+
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(80);
+        return b;
+    };
+    saveButton = button("BitBtn1", QStringLiteral("保存"));
+    closeButton = button("BitBtn2", QStringLiteral("退出"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(dateLabel);
+    top->addWidget(consumptionDate);
+    top->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(closeButton);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(lines, 1);
+    layout->addLayout(buttons);
+
+    connect(lines, &EntryGrid::columnClicked, this, &Tyuanliaozhichu::openPicker);
+    connect(pickerFilter, &QLineEdit::textChanged, this, &Tyuanliaozhichu::filterPicker);
+    connect(pickerList, &DataGrid::rowActivated, this, &Tyuanliaozhichu::takeMaterial);
+    connect(hidePickerButton, &QPushButton::clicked, picker, &QWidget::hide);
+    connect(saveButton, &QPushButton::clicked, this, &Tyuanliaozhichu::saveConsumption);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tyuanliaozhichu::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    centreOnDesktop(this);
+    consumptionDate->setDate(today());
+    lines->setUp();
+    picker->hide();
+    placeOverlays();
+}
+
+void Tyuanliaozhichu::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    placeOverlays();
+}
+
+void Tyuanliaozhichu::placeOverlays()
+{
+    const QRect g = lines->geometry();
+    picker->setGeometry(g.right() - picker->width() + 1, g.top(), picker->width(), g.height());
+    picker->raise();
+    savingNotice->move(g.center() - QPoint(savingNotice->width() / 2, savingNotice->height() / 2));
+}
+
+void Tyuanliaozhichu::showNotice(bool on)
+{
+    savingNotice->setVisible(on);
+    if (on) {
+        savingNotice->raise();
+        savingNotice->repaint();
+    }
+}
+
+void Tyuanliaozhichu::listMaterials(const QString &part)
+{
+    try {
+        openDataset(rawPicker(), DM1->db(),
+                    QStringLiteral("select rowid, * from 原料管理 where 原料名称 like ? order by rowid"),
+                    {QStringLiteral("%") + part + QStringLiteral("%")});
+    } catch (const SqlError &e) {
+        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+    }
+}
+
+void Tyuanliaozhichu::openPicker(int row)
+{
+    placeOverlays();
+    picker->show();
+    {
+        const QSignalBlocker block(pickerFilter);
+        pickerFilter->clear();
+    }
+    listMaterials(lines->text(row, 1));
+    pickerList->view()->setFocus();
+}
+
+void Tyuanliaozhichu::filterPicker()
+{
+    listMaterials(pickerFilter->text());
+}
+
+void Tyuanliaozhichu::takeMaterial(int modelRow)
+{
+    const int row = lines->currentDataRow();
+    if (row == 0 || modelRow < 0)
+        return;
+    lines->setText(row, 1, gridText(pickerList->value(modelRow, QStringLiteral("原料名称"))));
+    lines->setText(row, 2, gridText(pickerList->value(modelRow, QStringLiteral("单位"))));
+    lines->setText(row, 3, gridText(pickerList->value(modelRow, QStringLiteral("数量"))));
+    picker->hide();
+    lines->setFocus();
+}
+
+void Tyuanliaozhichu::saveConsumption()
+{
+    if (!lines->saveTests())
+        return;
+    // Every quantity is read before anything is written.
+    QList<RawConsumptionLine> consumption;
+    for (int r : lines->filledRows()) {
+        const QString typed = lines->text(r, 4);
+        const std::optional<double> quantity = parseNumber(typed);
+        if (!quantity) {
+            error(this, notANumberMessage(typed));
+            lines->goToCell(r, 4);
+            lines->setFocus();
+            return;
+        }
+        consumption << RawConsumptionLine{lines->text(r, 1), lines->text(r, 2), *quantity, lines->text(r, 5)};
+    }
+
+    showNotice(true);
+    try {
+        saveRawConsumption(DM1->db(), consumption, dateText(consumptionDate->date()),
+                           loginform->CurrentOperatorNo());
+    } catch (const SqlError &e) {
+        showNotice(false);
+        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::None);
+        return;
+    }
+    showNotice(false);
+    info(this, QStringLiteral("原料支出成功！"));
+    lines->clearAfterSave();
+}
