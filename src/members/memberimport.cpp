@@ -33,12 +33,24 @@ private:
     int m_status = FREEXL_OK;
 };
 
-// A number cell as the shop typed it: whole numbers without ".0", long ones without exponents.
+// A number cell as the shop typed it: whole numbers without ".0" and without exponents. Excel keeps
+// 15 significant digits, so a longer whole number (an 18-digit ID typed as a number) reads with
+// those digits and zeros, as Excel shows it, not with the binary residue of the double.
 QString numberText(double v)
 {
-    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e18)
+    if (!std::isfinite(v) || v != std::floor(v))
+        return formatNumber(v);
+    if (std::fabs(v) < 1e15)
         return QString::number(static_cast<qint64>(v));
-    return formatNumber(v);
+    const QString e = QString::number(v, 'e', 14); // d.dddddddddddddde+XX
+    const int ePos = int(e.indexOf(QLatin1Char('e')));
+    const int exponent = e.mid(ePos + 1).toInt();
+    QString digits = e.left(ePos).remove(QLatin1Char('.'));
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    digits = digits.leftJustified(exponent + 1, QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + digits : digits;
 }
 
 QString cellText(const FreeXL_CellValue &cell)
