@@ -79,7 +79,6 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     layout->addWidget(filterBox);
     layout->addWidget(listBox, 1);
     layout->addLayout(buttons);
-    resize(860, 540);
 
     connect(cardEdit, &QLineEdit::textChanged, this, &Tchongzhijilu::cardTyped);
     connect(queryButton, &QPushButton::clicked, this, &Tchongzhijilu::runQuery);

@@ -30,6 +30,9 @@ public:
     void printList();
     void exportList();
 
+    // The size the child frame opens with.
+    QSize sizeHint() const override { return QSize(860, 520); }
+
 protected:
     void showEvent(QShowEvent *e) override;
 

@@ -25,7 +25,7 @@ Tshangpinmingxi::Tshangpinmingxi(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(lines);
-    resize(980, 440);
+    resize(960, 440);
     connect(lines, &DataGrid::doubleClicked, this,
             [this] { ExportGrid(this, lines, QStringLiteral("业务员商品销售明细"), false); });
 }

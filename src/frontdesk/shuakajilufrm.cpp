@@ -83,7 +83,6 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
     layout->addWidget(filterBox);
     layout->addWidget(payments, 1);
     layout->addLayout(buttons);
-    resize(820, 520);
 
     connect(cardEdit, &QLineEdit::textChanged, this, &Tshuakajilu::cardTyped);
     connect(cardEdit, &QLineEdit::returnPressed, this, &Tshuakajilu::runQuery);

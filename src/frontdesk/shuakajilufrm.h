@@ -27,6 +27,9 @@ public:
     void runQuery();
     void exportList();
 
+    // The size the child frame opens with.
+    QSize sizeHint() const override { return QSize(800, 500); }
+
 protected:
     void showEvent(QShowEvent *e) override;
 

@@ -76,7 +76,6 @@ Tyewuyilan::Tyewuyilan(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filter);
     layout->addWidget(pages, 1);
-    resize(1000, 560);
 
     fromDate->installEventFilter(this);
     toDate->installEventFilter(this);

@@ -24,6 +24,9 @@ public:
     // Lists the three tables over the range of the two date fields.
     void runQuery();
 
+    // The size the child frame opens with.
+    QSize sizeHint() const override { return QSize(1010, 560); }
+
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
