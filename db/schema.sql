@@ -18,6 +18,8 @@ CREATE TABLE 营业记录 (
 CREATE INDEX 营业记录_单号 ON 营业记录(营业单号);
 CREATE INDEX 营业记录_卡号 ON 营业记录(会员卡号);
 CREATE INDEX 营业记录_日期 ON 营业记录(日期);
+-- Salesperson sums: covering, so a sum reads the index alone.
+CREATE INDEX 营业记录_业务员 ON 营业记录(业务员, 日期, 折后金额);
 
 CREATE TABLE 会员刷卡记录 (
   营业单号 TEXT, 会员卡号 TEXT, 会员姓名 TEXT, 总金额 REAL, 日期 TEXT, 时间 TEXT, 经手人 TEXT);
@@ -32,6 +34,7 @@ CREATE TABLE 充值记录 (
   业务员 TEXT, 实收金额 REAL, 备注 TEXT);
 CREATE INDEX 充值记录_卡号 ON 充值记录(会员卡号);
 CREATE INDEX 充值记录_日期 ON 充值记录(日期);
+CREATE INDEX 充值记录_业务员 ON 充值记录(业务员, 日期, 充值金额);
 
 CREATE TABLE 挂失记录 (
   旧卡号 TEXT NOT NULL UNIQUE, 新卡号 TEXT, 会员姓名 TEXT, 原有金额 REAL,
@@ -63,6 +66,7 @@ CREATE TABLE 商品销售记录 (
 CREATE INDEX 商品销售记录_编号 ON 商品销售记录(编号);
 CREATE INDEX 商品销售记录_卡号 ON 商品销售记录(会员卡号);
 CREATE INDEX 商品销售记录_日期 ON 商品销售记录(日期);
+CREATE INDEX 商品销售记录_业务员 ON 商品销售记录(业务员, 日期, 折后金额);
 
 CREATE TABLE 原料管理 (
   原料名称 TEXT, 单位 TEXT, 进价 REAL, 数量 REAL, UNIQUE (原料名称, 单位));

@@ -15,7 +15,12 @@
 #include "common/dialogs.h"
 #include "common/inifile.h"
 #include "common/sql.h"
+#include "frontdesk/chongzhijilufrm.h"
+#include "frontdesk/shuakajilufrm.h"
 #include "frontdesk/xiangmujiagefrm.h"
+#include "frontdesk/yejifrm.h"
+#include "frontdesk/yewuyilanfrm.h"
+#include "members/daorufrm.h"
 #include "members/leibiefrm.h"
 #include "stock/kucunfrm.h"
 #include "stock/peijianrukuchaxunfrm.h"
@@ -555,18 +560,23 @@ void TMAIN::openBusinessQuery()
 
 void TMAIN::openOverview()
 {
+    openChild<Tyewuyilan>(QStringLiteral("业务一览"), 0);
 }
 
 void TMAIN::openSalespersonReport()
 {
+    Tyiji w;
+    w.exec();
 }
 
 void TMAIN::openRechargeHistory()
 {
+    openChild<Tchongzhijilu>(QStringLiteral("会员充值历史记录"), 100);
 }
 
 void TMAIN::openCardPaymentHistory()
 {
+    openChild<Tshuakajilu>(QStringLiteral("会员卡刷卡记录"), 150);
 }
 
 void TMAIN::openLossHistory()
@@ -595,4 +605,6 @@ void TMAIN::openPointsExchange()
 
 void TMAIN::openMemberImport()
 {
+    Tdaoru w;
+    w.exec();
 }

@@ -1,0 +1,23 @@
+// The record grids that several report windows show alike (service lines, goods sale lines,
+// recharges), and the date fields of their filters.
+#pragma once
+#include <QDate>
+
+class QDateEdit;
+class QWidget;
+
+namespace salon {
+
+class DataGrid;
+
+// 营业记录 lines: all 22 columns, footer 合计笔数 / count / 合计 / sums of 数量, 总金额, 折后金额.
+void showBusinessLineColumns(DataGrid *grid);
+// 商品销售记录 lines (widths that show a whole date rather than columns squeezed to the width): footer 合计笔数 / count / 合计 / sums of 总进价, 总售价, 折后金额.
+void showGoodsSaleColumns(DataGrid *grid);
+// 充值记录 rows, fitted to the width: footer 合计次数 / count / 合计金额 / sums of 充值金额 and 实收金额.
+void showRechargeColumns(DataGrid *grid);
+
+// A date field of a filter: yyyy-MM-dd with a calendar.
+QDateEdit *makeDateField(QWidget *parent, const char *objectName);
+
+} // namespace salon

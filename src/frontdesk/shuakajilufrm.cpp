@@ -1,0 +1,131 @@
+#include "frontdesk/shuakajilufrm.h"
+
+#include "app/dm1frm.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/exportgrid.h"
+#include "common/sql.h"
+#include "frontdesk/cardfilter.h"
+#include "frontdesk/recordgrids.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("shuakajilu"));
+
+    auto *filterBox = new QGroupBox(QStringLiteral("查询条件"), this);
+    filterBox->setObjectName(QStringLiteral("GroupBox1"));
+    fromDate = makeDateField(filterBox, "DateTimePicker1");
+    toDate = makeDateField(filterBox, "DateTimePicker2");
+    allDatesBox = new QCheckBox(QStringLiteral("显示全部日期"), filterBox);
+    allDatesBox->setObjectName(QStringLiteral("CheckBox2"));
+    cardEdit = new QLineEdit(filterBox);
+    cardEdit->setObjectName(QStringLiteral("Edit1"));
+    cardEdit->setMinimumWidth(130);
+    allCardsBox = new QCheckBox(QStringLiteral("显示全部会员"), filterBox);
+    allCardsBox->setObjectName(QStringLiteral("CheckBox1"));
+    auto *filter = new QHBoxLayout(filterBox);
+    filter->addWidget(new QLabel(QStringLiteral("日期从"), filterBox));
+    filter->addWidget(fromDate);
+    filter->addWidget(new QLabel(QStringLiteral("到"), filterBox));
+    filter->addWidget(toDate);
+    filter->addWidget(allDatesBox);
+    filter->addSpacing(16);
+    filter->addWidget(new QLabel(QStringLiteral("卡号"), filterBox));
+    filter->addWidget(cardEdit);
+    filter->addWidget(allCardsBox);
+    filter->addStretch();
+
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+        return b;
+    };
+    queryButton = button("BitBtn3", QStringLiteral("查询"));
+    exportButton = button("BitBtn4", QStringLiteral("EXCEL"));
+    exitButton = button("BitBtn1", QStringLiteral("退出"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {queryButton, exportButton, exitButton})
+        buttons->addWidget(b);
+    buttons->addStretch();
+
+    payments = new DataGrid(this);
+    payments->setObjectName(QStringLiteral("DBGridEh2"));
+    payments->setColumns({{QStringLiteral("营业单号"), QString(), 80},
+                          {QStringLiteral("会员卡号"), QString(), 100},
+                          {QStringLiteral("会员姓名"), QString(), 90},
+                          {QStringLiteral("总金额"), QStringLiteral("刷卡金额"), 80},
+                          {QStringLiteral("日期"), QStringLiteral("刷卡日期"), 90},
+                          {QStringLiteral("时间"), QString(), 80},
+                          {QStringLiteral("经手人"), QStringLiteral("刷卡经手人"), 80}});
+    payments->setFitColumns(true);
+    payments->setFooterText(QStringLiteral("营业单号"), QStringLiteral("合计笔数"));
+    payments->setFooterCount(QStringLiteral("会员卡号"));
+    payments->setFooterText(QStringLiteral("会员姓名"), QStringLiteral("总金额"));
+    payments->setFooterSum(QStringLiteral("总金额"));
+    payments->setModel(DM1->dataset(Dataset::CardPayments));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(filterBox);
+    layout->addWidget(payments, 1);
+    layout->addLayout(buttons);
+
+    connect(cardEdit, &QLineEdit::textChanged, this, &Tshuakajilu::cardTyped);
+    connect(cardEdit, &QLineEdit::returnPressed, this, &Tshuakajilu::runQuery);
+    connect(queryButton, &QPushButton::clicked, this, &Tshuakajilu::runQuery);
+    connect(exportButton, &QPushButton::clicked, this, &Tshuakajilu::exportList);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Tshuakajilu::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    cardEdit->clear();
+    fromDate->setDate(today());
+    toDate->setDate(today());
+    allCardsBox->setChecked(true);
+    allDatesBox->setChecked(true);
+    runQuery();
+}
+
+void Tshuakajilu::cardTyped(const QString &text)
+{
+    if (!text.isEmpty())
+        allCardsBox->setChecked(false);
+}
+
+void Tshuakajilu::runQuery()
+{
+    const WhereClause where = cardJournalWhere(
+        {allCardsBox->isChecked(), cardEdit->text(), allDatesBox->isChecked(), fromDate->date(), toDate->date()});
+    try {
+        openDataset(DM1->dataset(Dataset::CardPayments), DM1->db(),
+                    QStringLiteral("select rowid, * from 会员刷卡记录") + where.sql + QStringLiteral(" order by 日期, rowid"),
+                    where.args);
+    } catch (const SqlError &ex) {
+        salon::error(this, ex.text(), QStringLiteral("错误"));
+    }
+}
+
+// Guarded: an empty list exports nothing.
+void Tshuakajilu::exportList()
+{
+    ExportGrid(this, payments, QStringLiteral("会员刷卡历史记录"), true);
+}
