@@ -16,7 +16,15 @@
 #include "common/inifile.h"
 #include "common/sql.h"
 #include "frontdesk/xiangmujiagefrm.h"
+#include "common/datagrid.h"
+#include "members/cards.h"
+#include "members/duihuanfrm.h"
+#include "members/guashifrm.h"
+#include "members/guashilishifrm.h"
+#include "members/kamimaxiugaifrm.h"
 #include "members/leibiefrm.h"
+#include "members/xiangxijilufrm.h"
+#include "members/zhaohuimimafrm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -464,6 +472,7 @@ void TMAIN::openRecharge()
 
 void TMAIN::openCardLoss()
 {
+    openChild<Tguashi>(QStringLiteral("会员卡挂失(换卡)"), 350);
 }
 
 
@@ -473,10 +482,12 @@ void TMAIN::openCardPasswordLookUp()
         error(this, QStringLiteral("对不起！只有系统管理员有此权限！"), QStringLiteral("错误"));
         return;
     }
+    openChild<Tzhaohuimima>(QStringLiteral("会员密码忘记，重新找回"), 300);
 }
 
 void TMAIN::openCardPasswordChange()
 {
+    openChild<Tkamimaxiugai>(QStringLiteral("会员卡密码修改"), 300);
 }
 
 void TMAIN::openCheckout()
@@ -553,10 +564,13 @@ void TMAIN::openCardPaymentHistory()
 
 void TMAIN::openLossHistory()
 {
+    openChild<Tguashilishi>(QStringLiteral("全部挂失(换卡)历史记录"), 200);
 }
 
 void TMAIN::openPointsHistory()
 {
+    if (xiangxijilu)
+        xiangxijilu->exec();
 }
 
 void TMAIN::openAbout()
@@ -571,8 +585,22 @@ void TMAIN::lockScreen()
     lock.exec();
 }
 
+// The exchange works on the member list's current member; with no list open or no row, nothing happens.
 void TMAIN::openPointsExchange()
 {
+    if (!duihuan)
+        return;
+    for (QMdiSubWindow *w : mdiArea->subWindowList()) {
+        if (w->windowTitle() != QLatin1String("会员卡档案管理") || !w->widget())
+            continue;
+        auto *list = w->widget()->findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"));
+        if (!list || list->currentRow() < 0)
+            return;
+        const QString card = cardText(gridText(list->currentValue(QStringLiteral("会员卡号"))));
+        if (!card.isEmpty())
+            duihuan->exchangeFor(card);
+        return;
+    }
 }
 
 void TMAIN::openMemberImport()
