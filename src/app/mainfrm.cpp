@@ -591,7 +591,7 @@ void TMAIN::openPointsExchange()
     if (!duihuan)
         return;
     for (QMdiSubWindow *w : mdiArea->subWindowList()) {
-        if (w->windowTitle() != QLatin1String("会员卡档案管理") || !w->widget())
+        if (w->windowTitle() != QStringLiteral("会员卡档案管理") || !w->widget())
             continue;
         auto *list = w->widget()->findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"));
         if (!list || list->currentRow() < 0)
