@@ -18,10 +18,18 @@
 #include "frontdesk/chongzhijilufrm.h"
 #include "frontdesk/shuakajilufrm.h"
 #include "frontdesk/xiangmujiagefrm.h"
+#include "common/datagrid.h"
 #include "frontdesk/yejifrm.h"
 #include "frontdesk/yewuyilanfrm.h"
+#include "members/cards.h"
 #include "members/daorufrm.h"
+#include "members/duihuanfrm.h"
+#include "members/guashifrm.h"
+#include "members/guashilishifrm.h"
+#include "members/kamimaxiugaifrm.h"
 #include "members/leibiefrm.h"
+#include "members/xiangxijilufrm.h"
+#include "members/zhaohuimimafrm.h"
 #include "stock/kucunfrm.h"
 #include "stock/peijianrukuchaxunfrm.h"
 #include "stock/yuanliaojinhuofrm.h"
@@ -475,6 +483,7 @@ void TMAIN::openRecharge()
 
 void TMAIN::openCardLoss()
 {
+    openChild<Tguashi>(QStringLiteral("会员卡挂失(换卡)"), 350);
 }
 
 
@@ -484,10 +493,12 @@ void TMAIN::openCardPasswordLookUp()
         error(this, QStringLiteral("对不起！只有系统管理员有此权限！"), QStringLiteral("错误"));
         return;
     }
+    openChild<Tzhaohuimima>(QStringLiteral("会员密码忘记，重新找回"), 300);
 }
 
 void TMAIN::openCardPasswordChange()
 {
+    openChild<Tkamimaxiugai>(QStringLiteral("会员卡密码修改"), 300);
 }
 
 void TMAIN::openCheckout()
@@ -581,10 +592,13 @@ void TMAIN::openCardPaymentHistory()
 
 void TMAIN::openLossHistory()
 {
+    openChild<Tguashilishi>(QStringLiteral("全部挂失(换卡)历史记录"), 200);
 }
 
 void TMAIN::openPointsHistory()
 {
+    if (xiangxijilu)
+        xiangxijilu->exec();
 }
 
 void TMAIN::openAbout()
@@ -599,8 +613,22 @@ void TMAIN::lockScreen()
     lock.exec();
 }
 
+// The exchange works on the member list's current member; with no list open or no row, nothing happens.
 void TMAIN::openPointsExchange()
 {
+    if (!duihuan)
+        return;
+    for (QMdiSubWindow *w : mdiArea->subWindowList()) {
+        if (w->windowTitle() != QStringLiteral("会员卡档案管理") || !w->widget())
+            continue;
+        auto *list = w->widget()->findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"));
+        if (!list || list->currentRow() < 0)
+            return;
+        const QString card = cardText(gridText(list->currentValue(QStringLiteral("会员卡号"))));
+        if (!card.isEmpty())
+            duihuan->exchangeFor(card);
+        return;
+    }
 }
 
 void TMAIN::openMemberImport()

@@ -6,7 +6,9 @@
 #include "app/xinyewufrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
 #include "frontdesk/xiugaileixingfrm.h"
+#include "members/duihuanfrm.h"
 #include "members/kaleibiexiugaifrm.h"
+#include "members/xiangxijilufrm.h"
 #include "members/xinleibiefrm.h"
 
 namespace {
@@ -21,10 +23,16 @@ void createLongLivedDialogs()
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
     xiugaileixing = new Txiugaileixing(MAIN);
     xinleibie = new Txinleibie(MAIN);
+    duihuan = new Tduihuan(MAIN);
+    xiangxijilu = new Txiangxijilu(MAIN);
 }
 
 void destroyLongLivedDialogs()
 {
+    delete xiangxijilu;
+    xiangxijilu = nullptr;
+    delete duihuan;
+    duihuan = nullptr;
     delete xinleibie;
     xinleibie = nullptr;
     delete xiugaileixing;

@@ -1,0 +1,242 @@
+#include "members/duihuanfrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/datagrid.h"
+#include "common/dialogs.h"
+#include "common/numbers.h"
+#include "common/placement.h"
+#include "common/sql.h"
+#include "members/cards.h"
+#include "members/pointsexchange.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+Tduihuan *duihuan = nullptr;
+
+namespace {
+
+std::function<void()> &memberListReopener()
+{
+    static std::function<void()> reopen;
+    return reopen;
+}
+
+// Typed characters the points field takes besides control keys.
+bool isPointsCharacter(QChar c) { return c.isDigit() || c == QLatin1Char('.'); }
+
+} // namespace
+
+void setMemberListReopener(std::function<void()> reopen) { memberListReopener() = std::move(reopen); }
+
+void reopenMemberListAfterExchange()
+{
+    if (memberListReopener()) {
+        memberListReopener()();
+        return;
+    }
+    openDataset(DM1->dataset(Dataset::Members), DM1->db(),
+                QStringLiteral("select rowid, * from 会员信息 order by rowid"));
+}
+
+Tduihuan::Tduihuan(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("duihuan"));
+    setWindowTitle(QStringLiteral("积分兑换"));
+    setModal(true);
+
+    auto edit = [](QWidget *parent, const char *name, bool readOnly) {
+        auto *e = new QLineEdit(parent);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(readOnly);
+        e->setMinimumWidth(180);
+        return e;
+    };
+
+    auto *memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
+    memberBox->setObjectName(QStringLiteral("GroupBox1"));
+    cardEdit = edit(memberBox, "Edit1", true);
+    nameEdit = edit(memberBox, "Edit2", true);
+    phoneEdit = edit(memberBox, "Edit3", true);
+    pointsEdit = edit(memberBox, "Edit4", true);
+    auto *memberGrid = new QGridLayout(memberBox);
+    memberGrid->addWidget(new QLabel(QStringLiteral("会员卡号"), memberBox), 0, 0, Qt::AlignRight);
+    memberGrid->addWidget(cardEdit, 0, 1);
+    memberGrid->addWidget(new QLabel(QStringLiteral("会员姓名"), memberBox), 1, 0, Qt::AlignRight);
+    memberGrid->addWidget(nameEdit, 1, 1);
+    memberGrid->addWidget(new QLabel(QStringLiteral("联系电话"), memberBox), 2, 0, Qt::AlignRight);
+    memberGrid->addWidget(phoneEdit, 2, 1);
+    memberGrid->addWidget(new QLabel(QStringLiteral("现有积分"), memberBox), 3, 0, Qt::AlignRight);
+    memberGrid->addWidget(pointsEdit, 3, 1);
+    memberGrid->addWidget(new QLabel(QStringLiteral("分"), memberBox), 3, 2);
+
+    auto *exchangeBox = new QGroupBox(QStringLiteral("兑换信息"), this);
+    exchangeBox->setObjectName(QStringLiteral("GroupBox2"));
+    exchangeEdit = edit(exchangeBox, "Edit5", false);
+    exchangeEdit->setStyleSheet(QStringLiteral("color: blue;"));
+    noteEdit = new QPlainTextEdit(exchangeBox);
+    noteEdit->setObjectName(QStringLiteral("Memo1"));
+    noteEdit->setTabChangesFocus(true);
+    noteEdit->setFixedHeight(80);
+    auto *exchangeGrid = new QGridLayout(exchangeBox);
+    exchangeGrid->addWidget(new QLabel(QStringLiteral("兑换积分"), exchangeBox), 0, 0, Qt::AlignRight);
+    exchangeGrid->addWidget(exchangeEdit, 0, 1);
+    exchangeGrid->addWidget(new QLabel(QStringLiteral("分"), exchangeBox), 0, 2);
+    exchangeGrid->addWidget(new QLabel(QStringLiteral("兑换说明"), exchangeBox), 1, 0, Qt::AlignRight | Qt::AlignTop);
+    exchangeGrid->addWidget(noteEdit, 1, 1, 1, 2);
+
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton *b : {saveButton, exitButton}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(80);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addSpacing(20);
+    buttons->addWidget(exitButton);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(memberBox);
+    layout->addWidget(exchangeBox);
+    layout->addLayout(buttons);
+
+    exchangeEdit->installEventFilter(this);
+    noteEdit->installEventFilter(this);
+    connect(saveButton, &QPushButton::clicked, this, &Tduihuan::saveExchange);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tduihuan::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    centreOnDesktop(this);
+    exchangeEdit->setFocus();
+}
+
+bool Tduihuan::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(e);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (o == exchangeEdit)
+                noteEdit->setFocus();
+            else if (o == noteEdit)
+                saveButton->setFocus();
+            return true;
+        }
+        if (o == exchangeEdit) {
+            const QString text = key->text();
+            if (!text.isEmpty() && text.at(0).isPrint() && !isPointsCharacter(text.at(0)))
+                return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void Tduihuan::fillFor(const QString &card)
+{
+    for (QLineEdit *e : {cardEdit, nameEdit, phoneEdit, pointsEdit, exchangeEdit})
+        e->clear();
+    noteEdit->clear();
+    std::optional<PointsHolder> holder;
+    try {
+        holder = readPointsHolder(DM1->db(), cardText(card));
+    } catch (const SqlError &ex) {
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+    }
+    if (!holder)
+        return;
+    cardEdit->setText(holder->card);
+    nameEdit->setText(holder->name);
+    phoneEdit->setText(holder->phone);
+    pointsEdit->setText(formatNumber(holder->points));
+}
+
+int Tduihuan::exchangeFor(const QString &card)
+{
+    fillFor(card);
+    return exec();
+}
+
+void Tduihuan::saveExchange()
+{
+    const QString card = cardText(cardEdit->text());
+    if (card.isEmpty()) {
+        error(this, QStringLiteral("会员卡号不能为空！"));
+        cardEdit->setFocus();
+        return;
+    }
+    const QString typed = exchangeEdit->text().trimmed();
+    if (typed.isEmpty()) {
+        error(this, QStringLiteral("本次兑换积分不能为空！"));
+        exchangeEdit->setFocus();
+        return;
+    }
+    const std::optional<double> points = parseNumber(typed);
+    if (!points) {
+        error(this, notANumberMessage(typed));
+        exchangeEdit->setFocus();
+        return;
+    }
+    const QString notPositive = QStringLiteral("本次兑换积分必须大于0！");
+    const QString overPoints = QStringLiteral("本次兑换积分大于现有积分，不能保存！");
+    if (Round2(*points) <= 0) {
+        error(this, notPositive);
+        exchangeEdit->setFocus();
+        return;
+    }
+    if (Round2(*points) > parseNumber(pointsEdit->text()).value_or(0)) {
+        error(this, overPoints);
+        exchangeEdit->setFocus();
+        return;
+    }
+
+    Exchange result;
+    try {
+        result = exchangePoints(DM1->db(), card, *points, noteEdit->toPlainText(),
+                                loginform ? loginform->CurrentOperatorNo() : QString());
+    } catch (const SqlError &ex) {
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        return;
+    }
+    switch (result) {
+    case Exchange::NotPositive:
+        error(this, notPositive);
+        exchangeEdit->setFocus();
+        return;
+    case Exchange::OverPoints:
+    case Exchange::NoMember: {
+        // The stored points differ from those shown: show them as they are now.
+        const QString exchange = exchangeEdit->text();
+        const QString note = noteEdit->toPlainText();
+        fillFor(card);
+        exchangeEdit->setText(exchange);
+        noteEdit->setPlainText(note);
+        error(this, result == Exchange::OverPoints ? overPoints : QStringLiteral("此会员卡已不存在，积分未兑换！"));
+        exchangeEdit->setFocus();
+        return;
+    }
+    case Exchange::Exchanged:
+        break;
+    }
+    info(this, QStringLiteral("积分兑换成功！"));
+    try {
+        reopenMemberListAfterExchange();
+    } catch (const SqlError &ex) {
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+    }
+    accept();
+}

@@ -1,0 +1,236 @@
+#include "members/guashifrm.h"
+
+#include "app/childwindow.h"
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/dialogs.h"
+#include "common/numbers.h"
+#include "common/sql.h"
+#include "members/cardloss.h"
+#include "members/cards.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("guashi"));
+    setWindowTitle(QStringLiteral("会员卡挂失(换卡)"));
+
+    auto *noteBox = new QGroupBox(QStringLiteral("说明"), this);
+    noteBox->setObjectName(QStringLiteral("GroupBox1"));
+    auto *note = new QLabel(QStringLiteral("    请认真核对申请挂失的会员\n的信息，确认无误后才可进行挂\n失操作，最好留下有会员签字的\n书面记录！"),
+                            noteBox);
+    note->setStyleSheet(QStringLiteral("color: #c00000;"));
+    auto *noteLayout = new QVBoxLayout(noteBox);
+    noteLayout->addWidget(note);
+
+    auto edit = [this](const char *name, bool readOnly) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(readOnly);
+        e->setMinimumWidth(200);
+        return e;
+    };
+    cardEdit = edit("Edit1", false);
+    passwordEdit = edit("Edit2", false);
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    nameEdit = edit("Edit4", true);
+    idNumberEdit = edit("Edit6", true);
+    balanceEdit = edit("Edit7", true);
+    phoneEdit = edit("Edit8", true);
+    startDateEdit = edit("Edit9", true);
+    newCardEdit = edit("Edit3", false);
+
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(80);
+        return b;
+    };
+    confirmButton = button("BitBtn3", QStringLiteral("继续"));
+    saveButton = button("BitBtn1", QStringLiteral("保存"));
+    exitButton = button("BitBtn2", QStringLiteral("退出"));
+
+    auto *form = new QGridLayout;
+    int row = 0;
+    auto addRow = [&](const QString &label, QWidget *field, QWidget *extra = nullptr) {
+        form->addWidget(new QLabel(label, this), row, 0, Qt::AlignRight);
+        form->addWidget(field, row, 1);
+        if (extra)
+            form->addWidget(extra, row, 2);
+        ++row;
+    };
+    auto *hint = new QLabel(QStringLiteral("输入卡号和会员密码后点“继续”"), this);
+    form->addWidget(hint, row++, 0, 1, 3);
+    addRow(QStringLiteral("会员卡号"), cardEdit);
+    addRow(QStringLiteral("会员密码"), passwordEdit, confirmButton);
+    addRow(QStringLiteral("会员姓名"), nameEdit);
+    addRow(QStringLiteral("身份证号"), idNumberEdit);
+    addRow(QStringLiteral("现有金额"), balanceEdit);
+    addRow(QStringLiteral("联系电话"), phoneEdit);
+    addRow(QStringLiteral("起用日期"), startDateEdit);
+    addRow(QStringLiteral("新卡号"), newCardEdit);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addSpacing(20);
+    buttons->addWidget(exitButton);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(noteBox);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    for (QLineEdit *e : {cardEdit, passwordEdit, newCardEdit})
+        e->installEventFilter(this);
+    connect(cardEdit, &QLineEdit::textChanged, this, &Tguashi::forgetConfirmation);
+    connect(passwordEdit, &QLineEdit::textChanged, this, &Tguashi::forgetConfirmation);
+    connect(confirmButton, &QPushButton::clicked, this, &Tguashi::confirmCard);
+    connect(saveButton, &QPushButton::clicked, this, &Tguashi::replaceConfirmedCard);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    clearForm();
+}
+
+void Tguashi::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // Once: bringing the open window forward keeps what was typed.
+    if (!m_shown) {
+        m_shown = true;
+        minimiseAndCloseOnly(this);
+        clearForm();
+        cardEdit->setFocus();
+    }
+}
+
+void Tguashi::clearForm()
+{
+    for (QLineEdit *e : {cardEdit, passwordEdit, newCardEdit, nameEdit, idNumberEdit, balanceEdit, phoneEdit,
+                         startDateEdit})
+        e->clear();
+    forgetConfirmation();
+}
+
+void Tguashi::forgetConfirmation()
+{
+    if (m_confirmed) {
+        for (QLineEdit *e : {nameEdit, idNumberEdit, balanceEdit, phoneEdit, startDateEdit, newCardEdit})
+            e->clear();
+    }
+    m_confirmed = false;
+    m_confirmedCard.clear();
+    m_confirmedPassword.clear();
+    newCardEdit->setEnabled(false);
+    saveButton->setEnabled(false);
+}
+
+bool Tguashi::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (o == cardEdit)
+                passwordEdit->setFocus();
+            else if (o == passwordEdit)
+                confirmButton->click();
+            else if (o == newCardEdit && saveButton->isEnabled())
+                saveButton->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Tguashi::showPlainError(const QString &text)
+{
+    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::None);
+}
+
+void Tguashi::confirmCard()
+{
+    const QString card = cardText(cardEdit->text());
+    const QString password = passwordEdit->text();
+    // A refused check leaves no earlier member confirmed.
+    forgetConfirmation();
+    LostCardHolder holder;
+    CardConfirmation result;
+    try {
+        result = confirmLostCard(DM1->db(), card, password, &holder);
+    } catch (const SqlError &ex) {
+        showPlainError(ex.text());
+        return;
+    }
+    if (result == CardConfirmation::AlreadyLost) {
+        error(this, QStringLiteral("此卡号已经挂失完毕！"));
+        return;
+    }
+    if (result == CardConfirmation::WrongCardOrPassword) {
+        error(this, QStringLiteral("请输入正确的会员卡号和密码！"), QStringLiteral("错误"));
+        return;
+    }
+    nameEdit->setText(holder.name);
+    idNumberEdit->setText(holder.idNumber);
+    balanceEdit->setText(formatNumber(holder.balance));
+    phoneEdit->setText(holder.phone);
+    startDateEdit->setText(holder.startDate);
+    m_confirmed = true;
+    m_confirmedCard = card;
+    m_confirmedPassword = password;
+    newCardEdit->setEnabled(true);
+    saveButton->setEnabled(true);
+    newCardEdit->setFocus();
+}
+
+void Tguashi::replaceConfirmedCard()
+{
+    if (!m_confirmed)
+        return;
+    const QString newCard = cardText(newCardEdit->text());
+    if (newCard.isEmpty()) {
+        error(this, QStringLiteral("请输入新卡号！"));
+        newCardEdit->setFocus();
+        return;
+    }
+    Replacement result;
+    try {
+        result = replaceCard(DM1->db(), m_confirmedCard, m_confirmedPassword, newCard,
+                             loginform ? loginform->CurrentOperatorNo() : QString());
+    } catch (const SqlError &ex) {
+        showPlainError(ex.text());
+        return;
+    }
+    switch (result) {
+    case Replacement::NewCardExists:
+    case Replacement::NewCardLost:
+        error(this, result == Replacement::NewCardExists ? QStringLiteral("此卡号已经存在！")
+                                                         : QStringLiteral("您所输入的新卡号已经挂失完毕！"));
+        newCardEdit->clear();
+        newCardEdit->setFocus();
+        return;
+    case Replacement::OldCardLost:
+        forgetConfirmation();
+        error(this, QStringLiteral("此卡号已经挂失完毕！"));
+        cardEdit->setFocus();
+        return;
+    case Replacement::OldCardNotConfirmed:
+        forgetConfirmation();
+        error(this, QStringLiteral("请输入正确的会员卡号和密码！"), QStringLiteral("错误"));
+        cardEdit->setFocus();
+        return;
+    case Replacement::Replaced:
+        break;
+    }
+    info(this, QStringLiteral("会员卡挂失、补发新卡成功！"));
+    clearForm();
+    cardEdit->setFocus();
+}

@@ -1,0 +1,88 @@
+#include "members/guashilishifrm.h"
+
+#include "app/childwindow.h"
+#include "app/dm1frm.h"
+#include "common/datagrid.h"
+#include "common/dialogs.h"
+#include "common/exportgrid.h"
+#include "common/sql.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+Tguashilishi::Tguashilishi(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("guashilishi"));
+    setWindowTitle(QStringLiteral("全部挂失(换卡)历史记录"));
+
+    auto *box = new QGroupBox(QStringLiteral("全部挂失（换卡）历史记录"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    lossList = new DataGrid(box);
+    lossList->setObjectName(QStringLiteral("DBGridEh1"));
+    lossList->setColumns({{QStringLiteral("旧卡号"), QString(), 110},
+                          {QStringLiteral("新卡号"), QString(), 110},
+                          {QStringLiteral("会员姓名"), QString(), 90},
+                          {QStringLiteral("原有金额"), QString(), 90},
+                          {QStringLiteral("日期"), QString(), 90},
+                          {QStringLiteral("时间"), QString(), 80},
+                          {QStringLiteral("经手人"), QString(), 70}});
+    lossList->setFitColumns(true);
+    lossList->setFooterText(QStringLiteral("旧卡号"), QStringLiteral("合计数量"));
+    lossList->setFooterCount(QStringLiteral("新卡号"));
+    lossList->setToolTip(QStringLiteral("单击列头可实现排序"));
+    lossList->setMinimumSize(680, 380);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->addWidget(lossList);
+
+    exportButton = new QPushButton(QStringLiteral("EXCEL"), this);
+    exportButton->setObjectName(QStringLiteral("BitBtn2"));
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn1"));
+    for (QPushButton *b : {exportButton, exitButton}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(80);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(exportButton);
+    buttons->addSpacing(20);
+    buttons->addWidget(exitButton);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(box, 1);
+    layout->addLayout(buttons);
+
+    connect(exportButton, &QPushButton::clicked, this, &Tguashilishi::exportList);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    lossList->setModel(DM1->dataset(Dataset::LossHistory));
+}
+
+void Tguashilishi::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        minimiseAndCloseOnly(this);
+        listLosses();
+    }
+}
+
+void Tguashilishi::listLosses()
+{
+    try {
+        openDataset(DM1->dataset(Dataset::LossHistory), DM1->db(),
+                    QStringLiteral("select rowid, 旧卡号, 新卡号, 会员姓名, 原有金额, 日期, 时间, 经手人 "
+                                   "from 挂失记录 order by 日期, rowid"));
+    } catch (const SqlError &ex) {
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::Error);
+    }
+}
+
+void Tguashilishi::exportList()
+{
+    ExportGrid(this, lossList, QStringLiteral("挂失（换卡）历史记录"), false);
+}

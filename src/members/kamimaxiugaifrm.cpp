@@ -1,0 +1,228 @@
+#include "members/kamimaxiugaifrm.h"
+
+#include "app/childwindow.h"
+#include "app/dm1frm.h"
+#include "common/dialogs.h"
+#include "common/sql.h"
+#include "members/cardpasswords.h"
+#include "members/cards.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kamimaxiugai"));
+    setWindowTitle(QStringLiteral("会员卡密码修改"));
+
+    auto edit = [this](const char *name, bool password) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(200);
+        if (password)
+            e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    cardEdit = edit("Edit1", false);
+    oldPasswordEdit = edit("Edit2", true);
+    newPasswordEdit = edit("Edit3", true);
+    confirmPasswordEdit = edit("Edit4", true);
+
+    auto *memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
+    memberBox->setObjectName(QStringLiteral("GroupBox1"));
+    auto value = [memberBox](const char *name) {
+        auto *l = new QLabel(memberBox);
+        l->setObjectName(QLatin1String(name));
+        l->setMinimumWidth(200);
+        l->setStyleSheet(QStringLiteral("color: #0000c0;"));
+        return l;
+    };
+    nameLabel = value("Label10");
+    phoneLabel = value("Label11");
+    typeLabel = value("Label12");
+    addressLabel = value("Label13");
+    auto *memberGrid = new QGridLayout(memberBox);
+    int row = 0;
+    for (const auto &[caption, label] : {std::pair{QStringLiteral("会员姓名："), nameLabel},
+                                         std::pair{QStringLiteral("联系电话："), phoneLabel},
+                                         std::pair{QStringLiteral("会员类型："), typeLabel},
+                                         std::pair{QStringLiteral("地址："), addressLabel}}) {
+        memberGrid->addWidget(new QLabel(caption, memberBox), row, 0, Qt::AlignRight);
+        memberGrid->addWidget(label, row, 1);
+        ++row;
+    }
+
+    auto *form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("刷卡或输入卡号后回车"), this), 0, 0, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("会员卡号"), this), 1, 0, Qt::AlignRight);
+    form->addWidget(cardEdit, 1, 1);
+    form->addWidget(memberBox, 2, 0, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("旧密码"), this), 3, 0, Qt::AlignRight);
+    form->addWidget(oldPasswordEdit, 3, 1);
+    form->addWidget(new QLabel(QStringLiteral("新密码"), this), 4, 0, Qt::AlignRight);
+    form->addWidget(newPasswordEdit, 4, 1);
+    form->addWidget(new QLabel(QStringLiteral("确认新密码"), this), 5, 0, Qt::AlignRight);
+    form->addWidget(confirmPasswordEdit, 5, 1);
+
+    saveButton = new QPushButton(QStringLiteral("确定"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton *b : {saveButton, exitButton}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(80);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addSpacing(20);
+    buttons->addWidget(exitButton);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    for (QLineEdit *e : {cardEdit, oldPasswordEdit, newPasswordEdit, confirmPasswordEdit})
+        e->installEventFilter(this);
+    connect(cardEdit, &QLineEdit::textChanged, this, &Tkamimaxiugai::forgetCard);
+    connect(saveButton, &QPushButton::clicked, this, &Tkamimaxiugai::changePassword);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    clearForm();
+}
+
+void Tkamimaxiugai::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        minimiseAndCloseOnly(this);
+        clearForm();
+        cardEdit->setFocus();
+    }
+}
+
+bool Tkamimaxiugai::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (o == cardEdit)
+                lookUpCard();
+            else if (o == oldPasswordEdit)
+                newPasswordEdit->setFocus();
+            else if (o == newPasswordEdit)
+                confirmPasswordEdit->setFocus();
+            else if (o == confirmPasswordEdit)
+                saveButton->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Tkamimaxiugai::clearMember()
+{
+    for (QLabel *l : {nameLabel, phoneLabel, typeLabel, addressLabel})
+        l->clear();
+}
+
+void Tkamimaxiugai::clearForm()
+{
+    for (QLineEdit *e : {cardEdit, oldPasswordEdit, newPasswordEdit, confirmPasswordEdit})
+        e->clear();
+    forgetCard();
+}
+
+void Tkamimaxiugai::forgetCard()
+{
+    m_card.clear();
+    saveButton->setEnabled(false);
+    clearMember();
+}
+
+void Tkamimaxiugai::showPlainError(const QString &text)
+{
+    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::None);
+}
+
+void Tkamimaxiugai::lookUpCard()
+{
+    const QString card = cardText(cardEdit->text());
+    forgetCard();
+    CardHolder holder;
+    CardLookUp result;
+    try {
+        result = salon::lookUpCard(DM1->db(), card, &holder);
+    } catch (const SqlError &ex) {
+        showPlainError(ex.text());
+        return;
+    }
+    if (result != CardLookUp::Found) {
+        error(this, result == CardLookUp::Lost ? QStringLiteral("此卡号已经挂失，不能使用!")
+                                               : QStringLiteral("此卡号不存在!"));
+        cardEdit->clear();
+        cardEdit->setFocus();
+        return;
+    }
+    nameLabel->setText(holder.name);
+    phoneLabel->setText(holder.phone);
+    typeLabel->setText(holder.type);
+    addressLabel->setText(holder.address);
+    m_card = card;
+    saveButton->setEnabled(true);
+    oldPasswordEdit->setFocus();
+}
+
+void Tkamimaxiugai::changePassword()
+{
+    if (m_card.isEmpty()) {
+        error(this, QStringLiteral("请将信息填写完整！"), QStringLiteral("错误"));
+        return;
+    }
+    // The old password is checked before the two new ones are compared.
+    try {
+        if (checkCardPassword(DM1->db(), m_card, oldPasswordEdit->text()) == PasswordCheck::Differs) {
+            error(this, QStringLiteral("旧密码不正确！"), QStringLiteral("错误"));
+            oldPasswordEdit->setFocus();
+            return;
+        }
+    } catch (const SqlError &ex) {
+        showPlainError(ex.text());
+        return;
+    }
+    if (newPasswordEdit->text() != confirmPasswordEdit->text()) {
+        error(this, QStringLiteral("两次密码不一致！"), QStringLiteral("错误"));
+        newPasswordEdit->setFocus();
+        return;
+    }
+    PasswordChange result;
+    try {
+        result = changeCardPassword(DM1->db(), m_card, oldPasswordEdit->text(), confirmPasswordEdit->text());
+    } catch (const SqlError &ex) {
+        showPlainError(ex.text());
+        return;
+    }
+    switch (result) {
+    case PasswordChange::WrongOldPassword:
+        error(this, QStringLiteral("旧密码不正确！"), QStringLiteral("错误"));
+        oldPasswordEdit->setFocus();
+        return;
+    case PasswordChange::CardGone:
+        forgetCard();
+        error(this, QStringLiteral("此卡号已经挂失或不存在，请重新刷卡！"));
+        cardEdit->setFocus();
+        return;
+    case PasswordChange::Changed:
+        break;
+    }
+    info(this, QStringLiteral("会员卡密码修改成功！请操作人员提醒会员朋友牢记密码！"));
+    clearForm();
+    cardEdit->setFocus();
+}

@@ -1,0 +1,182 @@
+#include "members/xiangxijilufrm.h"
+
+#include "app/dm1frm.h"
+#include "common/dates.h"
+#include "common/datagrid.h"
+#include "common/dialogs.h"
+#include "common/exportgrid.h"
+#include "common/periodfilter.h"
+#include "common/placement.h"
+#include "common/sql.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+Txiangxijilu *xiangxijilu = nullptr;
+
+namespace {
+
+// The columns the filter may look in; a typed name must be one of them.
+const QStringList kFields = {QStringLiteral("会员卡号"), QStringLiteral("会员姓名"), QStringLiteral("增减原因"),
+                             QStringLiteral("备注")};
+
+const QString kColumns = QStringLiteral("select rowid, 会员卡号, 会员姓名, 电话, 增减积分, 增减原因, 备注, 日期, 时间, 经手人 "
+                                        "from 流水记录");
+
+} // namespace
+
+Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("xiangxijilu"));
+    setWindowTitle(QStringLiteral("会员积分兑换历史记录"));
+    setModal(true);
+
+    auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
+    dateBox->setObjectName(QStringLiteral("GroupBox1"));
+    auto dateEdit = [dateBox](const char *name) {
+        auto *d = new QDateEdit(dateBox);
+        d->setObjectName(QLatin1String(name));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumWidth(120);
+        return d;
+    };
+    fromDate = dateEdit("DateTimePicker1");
+    toDate = dateEdit("DateTimePicker2");
+    auto *dateRow = new QHBoxLayout(dateBox);
+    dateRow->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
+    dateRow->addWidget(fromDate);
+    dateRow->addWidget(new QLabel(QStringLiteral("到"), dateBox));
+    dateRow->addWidget(toDate);
+
+    auto *otherBox = new QGroupBox(QStringLiteral("其他条件"), this);
+    otherBox->setObjectName(QStringLiteral("GroupBox2"));
+    fieldBox = new QComboBox(otherBox);
+    fieldBox->setObjectName(QStringLiteral("ComboBox1"));
+    fieldBox->setEditable(true);
+    fieldBox->setMinimumWidth(100);
+    filterEdit = new QLineEdit(otherBox);
+    filterEdit->setObjectName(QStringLiteral("Edit1"));
+    filterEdit->setMinimumWidth(140);
+    auto *otherRow = new QHBoxLayout(otherBox);
+    otherRow->addWidget(fieldBox);
+    otherRow->addWidget(new QLabel(QStringLiteral("包含"), otherBox));
+    otherRow->addWidget(filterEdit);
+
+    allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), this);
+    allDatesBox->setObjectName(QStringLiteral("CheckBox1"));
+    allFieldsBox = new QCheckBox(QStringLiteral("查询全部其他条件"), this);
+    allFieldsBox->setObjectName(QStringLiteral("CheckBox2"));
+    auto *checks = new QVBoxLayout;
+    checks->addWidget(allDatesBox);
+    checks->addWidget(allFieldsBox);
+
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(80);
+        return b;
+    };
+    searchButton = button("BitBtn2", QStringLiteral("开始查询"));
+    exportButton = button("BitBtn6", QStringLiteral("EXCEL"));
+    exitButton = button("BitBtn3", QStringLiteral("退出"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(dateBox);
+    top->addWidget(otherBox);
+    top->addLayout(checks);
+    top->addStretch();
+    top->addWidget(searchButton);
+    top->addWidget(exportButton);
+    top->addWidget(exitButton);
+
+    journalList = new DataGrid(this);
+    journalList->setObjectName(QStringLiteral("DBGridEh1"));
+    journalList->setColumns({{QStringLiteral("会员卡号"), QString(), 110},
+                             {QStringLiteral("会员姓名"), QString(), 80},
+                             {QStringLiteral("电话"), QString(), 120},
+                             {QStringLiteral("增减积分"), QString(), 65},
+                             {QStringLiteral("增减原因"), QString(), 100},
+                             {QStringLiteral("备注"), QString(), 220},
+                             {QStringLiteral("日期"), QString(), 90},
+                             {QStringLiteral("时间"), QString(), 90},
+                             {QStringLiteral("经手人"), QString(), 90}});
+    journalList->setFooterText(QStringLiteral("会员卡号"), QStringLiteral("合计次数"));
+    journalList->setFooterCount(QStringLiteral("会员姓名"));
+    journalList->setFooterText(QStringLiteral("电话"), QStringLiteral("合计积分"));
+    journalList->setFooterSum(QStringLiteral("增减积分"));
+    journalList->setToolTip(QStringLiteral("单击列头可实现排序"));
+    journalList->setMinimumSize(110 + 80 + 120 + 65 + 100 + 220 + 90 + 90 + 90 + 40, 400);
+    journalList->setModel(DM1->dataset(Dataset::PointsHistory));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(journalList, 1);
+
+    connect(searchButton, &QPushButton::clicked, this, &Txiangxijilu::searchJournal);
+    connect(exportButton, &QPushButton::clicked, this, &Txiangxijilu::exportList);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Txiangxijilu::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    centreOnDesktop(this);
+    resetConditions();
+    searchJournal();
+}
+
+void Txiangxijilu::resetConditions()
+{
+    fieldBox->clear();
+    fieldBox->addItems(kFields);
+    fieldBox->setCurrentIndex(1);
+    filterEdit->clear();
+    fromDate->setDate(today());
+    toDate->setDate(today());
+    allDatesBox->setChecked(true);
+    allFieldsBox->setChecked(true);
+}
+
+void Txiangxijilu::searchJournal()
+{
+    auto journal = DM1->dataset(Dataset::PointsHistory);
+    QStringList conditions;
+    QVariantList args;
+    if (!allFieldsBox->isChecked()) {
+        const QString field = fieldBox->currentText().trimmed();
+        if (!kFields.contains(field)) {
+            error(this, QStringLiteral("“%1”不是可查询的字段，请从列表中选择！").arg(field));
+            fieldBox->setFocus();
+            return;
+        }
+        conditions << field + QStringLiteral(" like ?");
+        args << QStringLiteral("%") + filterEdit->text() + QStringLiteral("%");
+    }
+    if (!allDatesBox->isChecked()) {
+        const DateCondition dates = periodCondition(PeriodKind::Range, fromDate->date(), toDate->date());
+        conditions << dates.sql;
+        args << dates.args;
+    }
+    QString sql = kColumns;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    sql += QStringLiteral(" order by 日期, rowid");
+    try {
+        openDataset(journal, DM1->db(), sql, args);
+    } catch (const SqlError &ex) {
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::Error);
+    }
+}
+
+void Txiangxijilu::exportList()
+{
+    ExportGrid(this, journalList, QStringLiteral("会员积分增减历史记录"), false);
+}

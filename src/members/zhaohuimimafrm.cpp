@@ -1,0 +1,115 @@
+#include "members/zhaohuimimafrm.h"
+
+#include "app/childwindow.h"
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/dialogs.h"
+#include "common/sql.h"
+#include "members/cardpasswords.h"
+#include "members/cards.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+Tzhaohuimima::Tzhaohuimima(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("zhaohuimima"));
+    setWindowTitle(QStringLiteral("会员密码忘记，重新找回"));
+
+    auto *noteBox = new QGroupBox(this);
+    noteBox->setObjectName(QStringLiteral("GroupBox1"));
+    auto *note = new QLabel(QStringLiteral("  说明：本功能是为了会员忘记密码后如何找回\n密码，该功能涉及会员的秘密，应该由专人负责\n"
+                                           "，只有系统管理员有此权限！为会员找回密码的\n时候请认真核对会员的身份，以免产生不必要的\n麻烦！"),
+                            noteBox);
+    note->setStyleSheet(QStringLiteral("color: #c00000;"));
+    auto *noteLayout = new QVBoxLayout(noteBox);
+    noteLayout->addWidget(note);
+
+    cardEdit = new QLineEdit(this);
+    cardEdit->setObjectName(QStringLiteral("Edit1"));
+    passwordEdit = new QLineEdit(this);
+    passwordEdit->setObjectName(QStringLiteral("Edit2"));
+    passwordEdit->setReadOnly(true);
+    for (QLineEdit *e : {cardEdit, passwordEdit})
+        e->setMinimumWidth(200);
+    auto *form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("刷卡或输入卡号后回车！"), this), 0, 0, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("卡号"), this), 1, 0, Qt::AlignRight);
+    form->addWidget(cardEdit, 1, 1);
+    form->addWidget(new QLabel(QStringLiteral("密码"), this), 2, 0, Qt::AlignRight);
+    form->addWidget(passwordEdit, 2, 1);
+
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn1"));
+    exitButton->setAutoDefault(false);
+    exitButton->setMinimumWidth(80);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(exitButton);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(noteBox);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    cardEdit->installEventFilter(this);
+    // The password shown always belongs to the card in the field.
+    connect(cardEdit, &QLineEdit::textChanged, passwordEdit, &QLineEdit::clear);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Tzhaohuimima::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        minimiseAndCloseOnly(this);
+        cardEdit->clear();
+        passwordEdit->clear();
+        cardEdit->setFocus();
+    }
+}
+
+bool Tzhaohuimima::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == cardEdit && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            showPassword();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Tzhaohuimima::showPassword()
+{
+    passwordEdit->clear();
+    if (!loginform || loginform->CurrentOperatorNo() != QLatin1String("0001")) {
+        error(this, QStringLiteral("对不起！只有系统管理员有此权限！"), QStringLiteral("错误"));
+        return;
+    }
+    StoredPassword stored;
+    try {
+        stored = readCardPassword(DM1->db(), cardText(cardEdit->text()));
+    } catch (const SqlError &ex) {
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        return;
+    }
+    if (stored.result != CardLookUp::Found) {
+        error(this, stored.result == CardLookUp::Lost ? QStringLiteral("此卡号已经挂失，不能使用!")
+                                                      : QStringLiteral("此卡号不存在!"));
+        cardEdit->clear();
+        return;
+    }
+    passwordEdit->setText(stored.password);
+    passwordEdit->setFocus();
+}
