@@ -16,7 +16,10 @@
 #include "common/inifile.h"
 #include "common/sql.h"
 #include "frontdesk/xiangmujiagefrm.h"
+#include "members/chongzhifrm.h"
 #include "members/leibiefrm.h"
+#include "members/xinhuiyuanfrm.h"
+#include "members/xinkafafangfrm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -452,14 +455,17 @@ void TMAIN::openMemberTypes()
 }
 void TMAIN::openCardIssue()
 {
+    openChild<Txinkafafang>(QStringLiteral("新增会员"), 330);
 }
 
 void TMAIN::openMemberList()
 {
+    openChild<Txinhuiyuan>(QStringLiteral("会员卡档案管理"), 0);
 }
 
 void TMAIN::openRecharge()
 {
+    openChild<Tchongzhi>(QStringLiteral("会员充值"), 350);
 }
 
 void TMAIN::openCardLoss()

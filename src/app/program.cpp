@@ -7,6 +7,7 @@
 #include "app/xiugaicaozuoyuanfrm.h"
 #include "frontdesk/xiugaileixingfrm.h"
 #include "members/kaleibiexiugaifrm.h"
+#include "members/xiugaihuiyuanfrm.h"
 #include "members/xinleibiefrm.h"
 
 namespace {
@@ -18,6 +19,7 @@ void createLongLivedDialogs()
 {
     xiugaicaozuoyuan = new Txiugaicaozuoyuan();
     xinyewu = new Txinyewu();
+    xiugaihuiyuan = new Txiugaihuiyuan(MAIN);
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
     xiugaileixing = new Txiugaileixing(MAIN);
     xinleibie = new Txinleibie(MAIN);
@@ -31,6 +33,8 @@ void destroyLongLivedDialogs()
     xiugaileixing = nullptr;
     delete kaleibiexiugai;
     kaleibiexiugai = nullptr;
+    delete xiugaihuiyuan;
+    xiugaihuiyuan = nullptr;
     delete xinyewu;
     xinyewu = nullptr;
     delete xiugaicaozuoyuan;
