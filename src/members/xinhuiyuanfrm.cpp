@@ -92,8 +92,9 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
     memberGrid->setObjectName(QStringLiteral("DBGridEh1"));
     memberGrid->setColumns({{QStringLiteral("会员卡号"), QString(), 90},
                             {QStringLiteral("会员姓名"), QString(), 70},
-                            {QStringLiteral("身份证号"), QString(), 90},
-                            {QStringLiteral("联系电话"), QString(), 90},
+                            // Wide enough for an 18-digit ID and a mobile number.
+                            {QStringLiteral("身份证号"), QString(), 150},
+                            {QStringLiteral("联系电话"), QString(), 100},
                             {QStringLiteral("地址"), QString(), 130},
                             {QStringLiteral("会员类型"), QString(), 65},
                             {QStringLiteral("服务折扣"), QString(), 60},
@@ -108,7 +109,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
     memberGrid->setFooterSum(QStringLiteral("积分"));
     memberGrid->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
     memberGrid->setModel(DM1->dataset(Dataset::Members));
-    memberGrid->setMinimumSize(90 + 70 + 90 + 90 + 130 + 65 + 60 + 65 + 90 + 70 + 65 + 40, 380);
+    memberGrid->setMinimumSize(90 + 70 + 150 + 100 + 130 + 65 + 60 + 65 + 90 + 70 + 65 + 40, 380);
     exchangeItem = new QAction(QStringLiteral("积分兑换"), memberGrid);
     exchangeItem->setObjectName(QStringLiteral("N1"));
     memberGrid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
