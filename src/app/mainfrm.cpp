@@ -22,6 +22,7 @@
 #include "frontdesk/yejifrm.h"
 #include "frontdesk/yewuyilanfrm.h"
 #include "members/cards.h"
+#include "members/chongzhifrm.h"
 #include "members/daorufrm.h"
 #include "members/duihuanfrm.h"
 #include "members/guashifrm.h"
@@ -29,6 +30,8 @@
 #include "members/kamimaxiugaifrm.h"
 #include "members/leibiefrm.h"
 #include "members/xiangxijilufrm.h"
+#include "members/xinhuiyuanfrm.h"
+#include "members/xinkafafangfrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "stock/kucunfrm.h"
 #include "stock/peijianrukuchaxunfrm.h"
@@ -471,14 +474,17 @@ void TMAIN::openMemberTypes()
 }
 void TMAIN::openCardIssue()
 {
+    openChild<Txinkafafang>(QStringLiteral("新增会员"), 330);
 }
 
 void TMAIN::openMemberList()
 {
+    openChild<Txinhuiyuan>(QStringLiteral("会员卡档案管理"), 0);
 }
 
 void TMAIN::openRecharge()
 {
+    openChild<Tchongzhi>(QStringLiteral("会员充值"), 350);
 }
 
 void TMAIN::openCardLoss()

@@ -9,6 +9,7 @@
 #include "members/duihuanfrm.h"
 #include "members/kaleibiexiugaifrm.h"
 #include "members/xiangxijilufrm.h"
+#include "members/xiugaihuiyuanfrm.h"
 #include "members/xinleibiefrm.h"
 
 namespace {
@@ -20,6 +21,7 @@ void createLongLivedDialogs()
 {
     xiugaicaozuoyuan = new Txiugaicaozuoyuan();
     xinyewu = new Txinyewu();
+    xiugaihuiyuan = new Txiugaihuiyuan(MAIN);
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
     xiugaileixing = new Txiugaileixing(MAIN);
     xinleibie = new Txinleibie(MAIN);
@@ -39,6 +41,8 @@ void destroyLongLivedDialogs()
     xiugaileixing = nullptr;
     delete kaleibiexiugai;
     kaleibiexiugai = nullptr;
+    delete xiugaihuiyuan;
+    xiugaihuiyuan = nullptr;
     delete xinyewu;
     xinyewu = nullptr;
     delete xiugaicaozuoyuan;

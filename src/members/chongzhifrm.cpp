@@ -1,0 +1,287 @@
+#include "members/chongzhifrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/inifile.h"
+#include "common/numbers.h"
+#include "common/printreceipt.h"
+#include "common/sql.h"
+#include "members/cards.h"
+#include "members/members.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+
+const QString kLookUpTitle = QStringLiteral("提示！");
+
+void showFailure(QWidget *w, const QString &text)
+{
+    dialogs().message(w, QApplication::applicationDisplayName(), text, MsgIcon::None);
+}
+
+} // namespace
+
+Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chongzhi"));
+    setWindowTitle(QStringLiteral("会员充值"));
+
+    auto *box = new QGroupBox(QStringLiteral("会员充值"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    auto edit = [box](const char *name) {
+        auto *e = new QLineEdit(box);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(170);
+        return e;
+    };
+    auto *heading = new QLabel(QStringLiteral("直接刷卡或输入卡号后回车"), box);
+    heading->setObjectName(QStringLiteral("Label1"));
+    heading->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    cardEdit = edit("Edit2");
+    nameEdit = edit("Edit3");
+    nameEdit->setReadOnly(true);
+    balanceEdit = edit("Edit8");
+    balanceEdit->setReadOnly(true);
+    amountEdit = edit("Edit4");
+    paidEdit = edit("Edit5");
+    for (QLineEdit *e : {amountEdit, paidEdit})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), e));
+    salespersonBox = new QComboBox(box);
+    salespersonBox->setObjectName(QStringLiteral("ComboBox1"));
+    salespersonBox->setEditable(true);
+    salespersonBox->setInsertPolicy(QComboBox::NoInsert);
+    salespersonBox->setCompleter(nullptr);
+    dateEdit = new QDateEdit(box);
+    dateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
+    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dateEdit->setCalendarPopup(true);
+    operatorLabel = new QLabel(box);
+    operatorLabel->setObjectName(QStringLiteral("Label5"));
+    operatorLabel->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+
+    auto *grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(heading, 0, 1, 1, 2);
+    int row = 1;
+    auto add = [&](const QString &text, QWidget *w, const QString &unit = QString()) {
+        grid->addWidget(new QLabel(text, box), row, 0, Qt::AlignRight);
+        grid->addWidget(w, row, 1);
+        if (!unit.isEmpty())
+            grid->addWidget(new QLabel(unit, box), row, 2);
+        ++row;
+    };
+    add(QStringLiteral("会员卡号"), cardEdit);
+    add(QStringLiteral("会员姓名"), nameEdit);
+    add(QStringLiteral("卡内金额"), balanceEdit, QStringLiteral("元"));
+    add(QStringLiteral("本次充值"), amountEdit, QStringLiteral("元"));
+    add(QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
+    add(QStringLiteral("业务员"), salespersonBox);
+    add(QStringLiteral("日期"), dateEdit);
+    add(QStringLiteral("经手人"), operatorLabel);
+
+    auto *noteBox = new QGroupBox(this);
+    noteBox->setObjectName(QStringLiteral("GroupBox2"));
+    auto *note = new QLabel(QStringLiteral("    特别说明：“本次充值”是指卡里充入的金额，\r\n而“实收金额”是指操作人员实际收取的金额，调整\r\n"
+                                           "实收金额可实现不同的整体折扣，比如要实现8折优\r\n惠，本次充值100元、实收金额80元即可实现。"),
+                            noteBox);
+    note->setObjectName(QStringLiteral("Label13"));
+    note->setStyleSheet(QStringLiteral("color: red;"));
+    auto *noteLayout = new QVBoxLayout(noteBox);
+    noteLayout->addWidget(note);
+
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn4"));
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn3"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {saveButton, exitButton}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addLayout(buttons);
+    layout->addWidget(noteBox);
+
+    for (QObject *o : {static_cast<QObject *>(cardEdit), static_cast<QObject *>(amountEdit),
+                       static_cast<QObject *>(paidEdit), static_cast<QObject *>(salespersonBox)})
+        o->installEventFilter(this);
+    // A number typed after the look-up is not the card that was confirmed.
+    connect(cardEdit, &QLineEdit::textEdited, this, &Tchongzhi::forgetCard);
+    connect(saveButton, &QPushButton::clicked, this, &Tchongzhi::saveRecharge);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    saveButton->setEnabled(false);
+}
+
+void Tchongzhi::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    prepare();
+}
+
+void Tchongzhi::prepare()
+{
+    const QString op = loginform ? loginform->CurrentOperatorNo() : QString();
+    dateEdit->setDate(today());
+    operatorLabel->setText(op);
+    for (QLineEdit *e : {cardEdit, amountEdit, paidEdit, balanceEdit, nameEdit})
+        e->clear();
+    salespersonBox->clear();
+    try {
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select 业务员 from 业务员 order by 业务员"));
+        while (q.next())
+            salespersonBox->addItem(q.value(0).toString());
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+    }
+    salespersonBox->setCurrentIndex(-1);
+    salespersonBox->setEditText(op);
+    cardEdit->setFocus();
+}
+
+void Tchongzhi::forgetCard()
+{
+    if (m_card.isEmpty())
+        return;
+    m_card.clear();
+    saveButton->setEnabled(false);
+    nameEdit->clear();
+    balanceEdit->clear();
+}
+
+bool Tchongzhi::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (o == cardEdit)
+                lookUpCard();
+            else if (o == amountEdit)
+                paidEdit->setFocus();
+            else if (o == paidEdit)
+                salespersonBox->setFocus();
+            else if (o == salespersonBox && saveButton->isEnabled())
+                saveButton->setFocus();
+            return true;
+        }
+    }
+    if (o == amountEdit && e->type() == QEvent::FocusOut) {
+        // The cash taken starts equal to the amount credited.
+        const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+            paidEdit->setText(amountEdit->text());
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Tchongzhi::lookUpCard()
+{
+    const QString card = cardText(cardEdit->text());
+    QString refusal;
+    std::optional<MemberFound> member;
+    try {
+        if (isLostCard(DM1->db(), card))
+            refusal = QStringLiteral("此卡号已经挂失，不能使用!");
+        else if (!(member = findMember(DM1->db(), card)))
+            refusal = QStringLiteral("此卡号不存在!");
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        m_card.clear();
+        saveButton->setEnabled(false);
+        for (QLineEdit *e : {cardEdit, nameEdit, amountEdit, balanceEdit})
+            e->clear();
+        error(this, refusal, kLookUpTitle);
+        cardEdit->setFocus();
+        return;
+    }
+    m_card = card;
+    balanceEdit->setText(formatNumber(member->balance));
+    nameEdit->setText(member->name);
+    saveButton->setEnabled(true);
+    amountEdit->setFocus();
+}
+
+void Tchongzhi::saveRecharge()
+{
+    const PrintSettings print = readPrintSettings();
+    const QString shop = readSetting(QStringLiteral("店铺名称"));
+    const QString tail = readSetting(QStringLiteral("小票尾"));
+
+    const QString amountText = amountEdit->text();
+    const QString paidText = paidEdit->text();
+    if (m_card.isEmpty() || cardText(cardEdit->text()).isEmpty() || amountText.isEmpty() || paidText.isEmpty()) {
+        error(this, QStringLiteral("信息不完整!"));
+        return;
+    }
+    const std::optional<double> amount = parseNumber(amountText);
+    if (!amount) {
+        error(this, notANumberMessage(amountText));
+        amountEdit->setFocus();
+        return;
+    }
+    const std::optional<double> paid = parseNumber(paidText);
+    if (!paid) {
+        error(this, notANumberMessage(paidText));
+        paidEdit->setFocus();
+        return;
+    }
+
+    Recharge r;
+    r.card = m_card;
+    r.amount = *amount;
+    r.paid = *paid;
+    r.date = dateText(dateEdit->date());
+    r.salesperson = salespersonBox->currentText();
+    r.operatorNo = operatorLabel->text();
+    RechargeDone done;
+    try {
+        done = rechargeCard(DM1->db(), r);
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+        return;
+    }
+
+    // The recharge stands from here on; nothing below can undo it.
+    m_lastVoucher = RechargeVoucher{shop,
+                                    r.date,
+                                    r.card,
+                                    done.name,
+                                    formatNumber(done.balanceBefore),
+                                    formatNumber(r.amount),
+                                    formatNumber(r.paid),
+                                    formatNumber(done.balanceAfter),
+                                    tail};
+    m_card.clear();
+    for (QLineEdit *e : {paidEdit, cardEdit, amountEdit, balanceEdit, nameEdit})
+        e->clear();
+    saveButton->setEnabled(false);
+    if (askToPrint(this, kAskPrintRecharge)) {
+        const RechargeVoucher v = m_lastVoucher;
+        PrintReceipt(this, [v](ReceiptWidth w) { return buildRechargeVoucher(v, w); }, print);
+    }
+    cardEdit->setFocus();
+}

@@ -1,0 +1,259 @@
+#include "members/xinhuiyuanfrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "app/mainfrm.h"
+#include "app/permissions.h"
+#include "common/datagrid.h"
+#include "common/dialogs.h"
+#include "common/exportgrid.h"
+#include "common/numbers.h"
+#include "common/sql.h"
+#include "members/members.h"
+#include "members/xiugaihuiyuanfrm.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+
+QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
+
+void showFailure(QWidget *w, const QString &text)
+{
+    dialogs().message(w, QApplication::applicationDisplayName(), text, MsgIcon::None);
+}
+
+const QString kSystemTitle = QStringLiteral("系统提示");
+
+} // namespace
+
+Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("xinhuiyuan"));
+    setWindowTitle(QStringLiteral("会员卡档案管理"));
+
+    auto *navigation = new QGroupBox(QStringLiteral("操作导航"), this);
+    navigation->setObjectName(QStringLiteral("GroupBox1"));
+    auto button = [](QWidget *parent, const char *name, const QString &text) {
+        auto *b = new QPushButton(text, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    addButton = button(navigation, "BitBtn5", QStringLiteral("新增会员"));
+    editButton = button(navigation, "BitBtn1", QStringLiteral("修改会员"));
+    deleteButton = button(navigation, "BitBtn2", QStringLiteral("删除会员"));
+    exchangeButton = button(navigation, "BitBtn6", QStringLiteral("积分兑换"));
+    exportButton = button(navigation, "BitBtn3", QStringLiteral("EXCEL"));
+    exitButton = button(navigation, "BitBtn4", QStringLiteral("退出"));
+    auto *navigationLayout = new QHBoxLayout(navigation);
+    for (QPushButton *b : {addButton, editButton, deleteButton, exchangeButton, exportButton, exitButton})
+        navigationLayout->addWidget(b);
+
+    auto *ratioGroup = new QGroupBox(QStringLiteral("积分比例设置"), this);
+    ratioGroup->setObjectName(QStringLiteral("GroupBox2"));
+    ratioEdit = new QLineEdit(ratioGroup);
+    ratioEdit->setObjectName(QStringLiteral("Edit2"));
+    ratioEdit->setFixedWidth(60);
+    ratioButton = button(ratioGroup, "BitBtn7", QStringLiteral("确定"));
+    auto *ratioLayout = new QHBoxLayout(ratioGroup);
+    ratioLayout->addWidget(new QLabel(QStringLiteral("消费"), ratioGroup));
+    ratioLayout->addWidget(ratioEdit);
+    // "元积 1 分": so much money spent earns one point.
+    auto *ratioText = new QLabel(QStringLiteral("元积 <span style=\"color:red;\">1</span> 分"), ratioGroup);
+    ratioText->setTextFormat(Qt::RichText);
+    ratioLayout->addWidget(ratioText);
+    ratioLayout->addWidget(ratioButton);
+
+    auto *filterGroup = new QGroupBox(QStringLiteral("快速筛选"), this);
+    filterGroup->setObjectName(QStringLiteral("GroupBox3"));
+    // Only the offered columns can be searched, so the box takes no typed text.
+    filterFieldBox = new QComboBox(filterGroup);
+    filterFieldBox->setObjectName(QStringLiteral("ComboBox3"));
+    filterEdit = new QLineEdit(filterGroup);
+    filterEdit->setObjectName(QStringLiteral("Edit7"));
+    filterEdit->setMinimumWidth(120);
+    auto *filterLayout = new QHBoxLayout(filterGroup);
+    filterLayout->addWidget(filterFieldBox);
+    filterLayout->addWidget(new QLabel(QStringLiteral("包含"), filterGroup));
+    filterLayout->addWidget(filterEdit, 1);
+
+    auto *listGroup = new QGroupBox(QStringLiteral("会员列表"), this);
+    listGroup->setObjectName(QStringLiteral("GroupBox4"));
+    memberGrid = new DataGrid(listGroup);
+    memberGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    memberGrid->setColumns({{QStringLiteral("会员卡号"), QString(), 90},
+                            {QStringLiteral("会员姓名"), QString(), 70},
+                            // Wide enough for an 18-digit ID and a mobile number.
+                            {QStringLiteral("身份证号"), QString(), 150},
+                            {QStringLiteral("联系电话"), QString(), 100},
+                            {QStringLiteral("地址"), QString(), 130},
+                            {QStringLiteral("会员类型"), QString(), 65},
+                            {QStringLiteral("服务折扣"), QString(), 60},
+                            {QStringLiteral("商品折扣"), QString(), 65},
+                            {QStringLiteral("起用日期"), QString(), 90},
+                            {QStringLiteral("卡内金额"), QString(), 70},
+                            {QStringLiteral("积分"), QString(), 65}});
+    memberGrid->setFooterText(QStringLiteral("会员卡号"), QStringLiteral("合计数量"));
+    memberGrid->setFooterCount(QStringLiteral("会员姓名"));
+    memberGrid->setFooterText(QStringLiteral("起用日期"), QStringLiteral("总金额"));
+    memberGrid->setFooterSum(QStringLiteral("卡内金额"));
+    memberGrid->setFooterSum(QStringLiteral("积分"));
+    memberGrid->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
+    memberGrid->setModel(DM1->dataset(Dataset::Members));
+    memberGrid->setMinimumSize(90 + 70 + 150 + 100 + 130 + 65 + 60 + 65 + 90 + 70 + 65 + 40, 380);
+    exchangeItem = new QAction(QStringLiteral("积分兑换"), memberGrid);
+    exchangeItem->setObjectName(QStringLiteral("N1"));
+    memberGrid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    memberGrid->view()->addAction(exchangeItem);
+    auto *listLayout = new QVBoxLayout(listGroup);
+    listLayout->addWidget(memberGrid);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(navigation);
+    top->addWidget(ratioGroup);
+    top->addWidget(filterGroup, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(listGroup, 1);
+
+    connect(addButton, &QPushButton::clicked, this, [] {
+        if (MAIN)
+            MAIN->openCardIssue();
+    });
+    connect(editButton, &QPushButton::clicked, this, &Txinhuiyuan::editMember);
+    connect(memberGrid, &DataGrid::rowActivated, this, &Txinhuiyuan::editMember);
+    connect(deleteButton, &QPushButton::clicked, this, &Txinhuiyuan::deleteMember);
+    connect(exchangeButton, &QPushButton::clicked, this, &Txinhuiyuan::exchangePoints);
+    // The pop-up item obeys the button's permission.
+    connect(exchangeItem, &QAction::triggered, this, [this] {
+        if (exchangeButton->isEnabled())
+            exchangePoints();
+    });
+    connect(exportButton, &QPushButton::clicked, this, &Txinhuiyuan::exportList);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(ratioButton, &QPushButton::clicked, this, &Txinhuiyuan::setPointsRatio);
+    connect(ratioEdit, &QLineEdit::returnPressed, this, &Txinhuiyuan::setPointsRatio);
+    connect(filterEdit, &QLineEdit::textChanged, this, &Txinhuiyuan::filterMembers);
+}
+
+void Txinhuiyuan::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    prepare();
+}
+
+void Txinhuiyuan::prepare()
+{
+    try {
+        ratioEdit->setText(gridText(scalar(DM1->db(), QStringLiteral("select 积分比例 from 积分比例"))));
+        listAllMembers();
+        filterFieldBox->clear();
+        filterFieldBox->addItems(memberFilterFields());
+        filterFieldBox->setCurrentIndex(0);
+        {
+            const QSignalBlocker block(filterEdit);
+            filterEdit->clear();
+        }
+        const QString op = operatorNo();
+        addButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("新增会员")));
+        exchangeButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("积分兑换(兑换记录查询)")));
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+    }
+}
+
+void Txinhuiyuan::filterMembers()
+{
+    try {
+        if (filterEdit->text().isEmpty())
+            listAllMembers();
+        else
+            listMembersLike(filterFieldBox->currentText(), filterEdit->text());
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+    }
+}
+
+void Txinhuiyuan::editMember()
+{
+    if (memberGrid->currentRow() < 0 || !xiugaihuiyuan)
+        return;
+    xiugaihuiyuan->setCard(memberGrid->currentValue(QStringLiteral("会员卡号")).toString());
+    xiugaihuiyuan->exec();
+}
+
+void Txinhuiyuan::deleteMember()
+{
+    if (operatorNo() != kAdministrator) {
+        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+        return;
+    }
+    if (memberGrid->currentRow() < 0)
+        return;
+    const QVariant rowid = memberGrid->currentKey();
+    const QString card = memberGrid->currentValue(QStringLiteral("会员卡号")).toString();
+    if (!ask(this, QStringLiteral("删除提醒"), QStringLiteral("确实要删除当前会员？该操作不可恢复，请仔细核对！")))
+        return;
+    try {
+        salon::deleteMember(DM1->db(), rowid, card);
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+        return;
+    }
+    try {
+        reopenMemberList();
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+    }
+    info(this, QStringLiteral("该会员卡及与该卡关联的历史记录删除成功！"));
+}
+
+void Txinhuiyuan::setPointsRatio()
+{
+    const QString text = ratioEdit->text().trimmed();
+    ratioEdit->setText(text);
+    if (text.isEmpty()) {
+        error(this, QStringLiteral("积分比例不能为空!"), kSystemTitle);
+        ratioEdit->setFocus();
+        return;
+    }
+    const std::optional<double> ratio = parseNumber(text);
+    if (!ratio) {
+        error(this, notANumberMessage(text), kSystemTitle);
+        ratioEdit->setFocus();
+        return;
+    }
+    // Points are money ÷ ratio: any form of zero would make every later bill fail.
+    if (*ratio == 0) {
+        error(this, QStringLiteral("积分比例不能等于0!"), kSystemTitle);
+        ratioEdit->setFocus();
+        return;
+    }
+    try {
+        salon::setPointsRatio(DM1->db(), *ratio);
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+        return;
+    }
+    info(this, QStringLiteral("积分比例设置成功！"));
+}
+
+void Txinhuiyuan::exchangePoints()
+{
+    if (MAIN)
+        MAIN->openPointsExchange();
+}
+
+void Txinhuiyuan::exportList() { ExportGrid(this, memberGrid, QStringLiteral("会员档案"), false); }

@@ -1,0 +1,420 @@
+#include "members/xinkafafangfrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "app/mainfrm.h"
+#include "app/permissions.h"
+#include "common/dates.h"
+#include "common/datagrid.h"
+#include "common/dialogs.h"
+#include "common/dropdownbox.h"
+#include "common/inifile.h"
+#include "common/numbers.h"
+#include "common/printreceipt.h"
+#include "common/sql.h"
+#include "members/cards.h"
+#include "members/members.h"
+#include "members/membertypes.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+
+QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
+
+QStringList columnTexts(const QString &sql)
+{
+    QStringList texts;
+    QSqlQuery q = run(DM1->db(), sql);
+    while (q.next())
+        texts << q.value(0).toString();
+    return texts;
+}
+
+void showFailure(QWidget *w, const QString &text)
+{
+    dialogs().message(w, QApplication::applicationDisplayName(), text, MsgIcon::None);
+}
+
+} // namespace
+
+Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("xinkafafang"));
+    setWindowTitle(QStringLiteral("新增会员"));
+
+    auto *box = new QGroupBox(QStringLiteral("会员信息"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    auto edit = [box](const char *name) {
+        auto *e = new QLineEdit(box);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(150);
+        return e;
+    };
+    auto combo = [box](const char *name) {
+        auto *c = new QComboBox(box);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setCompleter(nullptr);
+        c->setMinimumWidth(150);
+        return c;
+    };
+    dateEdit = new QDateEdit(box);
+    dateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
+    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dateEdit->setCalendarPopup(true);
+    cardEdit = edit("Edit6");
+    nameEdit = edit("Edit1");
+    idNumberEdit = edit("Edit2");
+    phoneEdit = edit("Edit3");
+    addressBox = new DropDownBox(box);
+    addressBox->setObjectName(QStringLiteral("ComboBox4"));
+    addressBox->setMinimumWidth(150);
+    addressBox->fill = [] { return columnTexts(QStringLiteral("select distinct 地址 from 会员信息 order by 地址")); };
+    typeBox = combo("ComboBox2");
+    serviceDiscountBox = combo("ComboBox3");
+    goodsDiscountBox = combo("ComboBox5");
+    chargeEdit = edit("Edit4");
+    paidEdit = edit("Edit5");
+    for (QLineEdit *e : {chargeEdit, paidEdit})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), e));
+    salespersonBox = combo("ComboBox1");
+    passwordEdit = edit("Edit7");
+    confirmPasswordEdit = edit("Edit8");
+    for (QLineEdit *e : {passwordEdit, confirmPasswordEdit})
+        e->setEchoMode(QLineEdit::Password);
+
+    memberTypesButton = new QPushButton(QStringLiteral("设置会员类型"), box);
+    memberTypesButton->setObjectName(QStringLiteral("BitBtn4"));
+
+    auto *grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    auto label = [box](const QString &text) { return new QLabel(text, box); };
+    auto leftRow = [&](int row, const QString &text, QWidget *w) {
+        grid->addWidget(label(text), row, 0, Qt::AlignRight);
+        grid->addWidget(w, row, 1);
+    };
+    auto rightRow = [&](int row, const QString &text, QWidget *w, const QString &unit = QString()) {
+        grid->addWidget(label(text), row, 3, Qt::AlignRight);
+        grid->addWidget(w, row, 4);
+        if (!unit.isEmpty())
+            grid->addWidget(label(unit), row, 5);
+    };
+    leftRow(0, QStringLiteral("日期"), dateEdit);
+    leftRow(1, QStringLiteral("会员卡号"), cardEdit);
+    leftRow(2, QStringLiteral("会员姓名"), nameEdit);
+    leftRow(3, QStringLiteral("身份证号"), idNumberEdit);
+    leftRow(4, QStringLiteral("联系电话"), phoneEdit);
+    leftRow(5, QStringLiteral("地址"), addressBox);
+    leftRow(6, QStringLiteral("会员类型"), typeBox);
+    grid->addWidget(memberTypesButton, 7, 1);
+    rightRow(0, QStringLiteral("服务折扣"), serviceDiscountBox, QStringLiteral("折"));
+    rightRow(1, QStringLiteral("商品折扣"), goodsDiscountBox, QStringLiteral("折"));
+    rightRow(2, QStringLiteral("首次充值"), chargeEdit, QStringLiteral("元"));
+    rightRow(3, QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
+    rightRow(4, QStringLiteral("业务员"), salespersonBox);
+    rightRow(5, QStringLiteral("顾客密码"), passwordEdit);
+    rightRow(6, QStringLiteral("确认密码"), confirmPasswordEdit);
+    grid->setColumnMinimumWidth(2, 24);
+
+    auto *note = new QLabel(QStringLiteral("特别说明：“首次充值”是指卡里充入的金额，而“实收金额”是指操作人员实际收取的金额，"
+                                           "调整实收金额可实现不同的整体折扣，比如要实现8折优惠，首次充值100元、"
+                                           "实收金额80元即可实现。"),
+                            box);
+    note->setObjectName(QStringLiteral("Label15"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: red;"));
+    grid->addWidget(note, 8, 0, 1, 6);
+
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+        return b;
+    };
+    saveButton = button("BitBtn1", QStringLiteral("保存"));
+    exitButton = button("BitBtn2", QStringLiteral("退出"));
+    memberListButton = button("BitBtn3", QStringLiteral("显示全部会员"));
+    importButton = button("BitBtn5", QStringLiteral("批量导入会员信息"));
+    memberTypesButton->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {saveButton, exitButton, memberListButton, importButton})
+        buttons->addWidget(b);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addLayout(buttons);
+
+    m_enterNext = {{cardEdit, nameEdit},
+                   {nameEdit, idNumberEdit},
+                   {idNumberEdit, phoneEdit},
+                   {phoneEdit, addressBox},
+                   {addressBox, typeBox},
+                   {typeBox, chargeEdit},
+                   {serviceDiscountBox, goodsDiscountBox},
+                   {goodsDiscountBox, chargeEdit},
+                   {chargeEdit, paidEdit},
+                   {paidEdit, salespersonBox},
+                   {salespersonBox, passwordEdit},
+                   {passwordEdit, confirmPasswordEdit},
+                   {confirmPasswordEdit, saveButton}};
+    for (QObject *o : m_enterNext.keys())
+        o->installEventFilter(this);
+
+    connect(typeBox, &QComboBox::activated, this, &Txinkafafang::typeChosen);
+    connect(saveButton, &QPushButton::clicked, this, &Txinkafafang::saveCard);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(memberListButton, &QPushButton::clicked, this, [] {
+        if (MAIN)
+            MAIN->openMemberList();
+    });
+    connect(memberTypesButton, &QPushButton::clicked, this, &Txinkafafang::openMemberTypes);
+    connect(importButton, &QPushButton::clicked, this, [] {
+        if (MAIN)
+            MAIN->openMemberImport();
+    });
+}
+
+void Txinkafafang::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    prepare();
+}
+
+void Txinkafafang::prepare()
+{
+    try {
+        const QString op = operatorNo();
+        memberListButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员档案管理")));
+        memberTypesButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员类型设置")));
+        const QStringList types = columnTexts(QStringLiteral("select 会员类型 from 会员类型 order by rowid"));
+        if (types.isEmpty()) {
+            // Closing while the window is still being shown is left to the event loop.
+            QTimer::singleShot(0, this, &Txinkafafang::closeWithoutTypes);
+            return;
+        }
+        dateEdit->setDate(today());
+        refillDiscounts(serviceDiscountBox, QString());
+        refillDiscounts(goodsDiscountBox, QString());
+        for (QLineEdit *e : {nameEdit, idNumberEdit, phoneEdit, chargeEdit, cardEdit, paidEdit, passwordEdit,
+                             confirmPasswordEdit})
+            e->clear();
+        salespersonBox->clear();
+        salespersonBox->addItems(columnTexts(QStringLiteral("select 业务员 from 业务员 order by 业务员")));
+        salespersonBox->setCurrentIndex(-1);
+        salespersonBox->setEditText(op);
+        addressBox->clear();
+        typeBox->clear();
+        typeBox->addItems(types);
+        typeBox->setCurrentIndex(0);
+        typeChosen();
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+    }
+    cardEdit->setFocus();
+}
+
+void Txinkafafang::closeWithoutTypes()
+{
+    error(this, QStringLiteral("请您正确设置会员类型信息！"));
+    if (memberTypesButton->isEnabled())
+        openMemberTypes();
+    else
+        close();
+}
+
+void Txinkafafang::openMemberTypes()
+{
+    if (MAIN)
+        MAIN->openMemberTypes();
+    // A new window reads the types afresh.
+    close();
+}
+
+// A type chosen from the list brings its discounts; one typed by hand changes none.
+void Txinkafafang::typeChosen()
+{
+    try {
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select 服务折扣, 商品折扣 from 会员类型 where 会员类型=?"),
+                          {typeBox->currentText()});
+        if (q.next()) {
+            refillDiscounts(serviceDiscountBox, gridText(q.value(0)));
+            refillDiscounts(goodsDiscountBox, gridText(q.value(1)));
+        }
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+        return;
+    }
+    if (isVisible())
+        chargeEdit->setFocus();
+}
+
+bool Txinkafafang::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (QWidget *next = m_enterNext.value(o)) {
+                if (next != saveButton || saveButton->isEnabled())
+                    next->setFocus();
+                return true;
+            }
+        }
+    }
+    if (e->type() == QEvent::FocusOut) {
+        // Only a move to another field of this window counts as leaving.
+        const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && isVisible()) {
+            if (o == cardEdit)
+                checkCard();
+            else if (o == chargeEdit)
+                paidEdit->setText(chargeEdit->text());
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Txinkafafang::refuse(const QString &text, QWidget *focus)
+{
+    error(this, text);
+    if (focus)
+        focus->setFocus();
+}
+
+// A lost number or one already issued is refused as soon as the operator leaves the field.
+void Txinkafafang::checkCard()
+{
+    const QString card = cardText(cardEdit->text());
+    QString refusal;
+    try {
+        if (isLostCard(DM1->db(), card))
+            refusal = QStringLiteral("此卡号已经挂失，不能使用！");
+        else if (findMember(DM1->db(), card))
+            refusal = QStringLiteral("该卡号已经存在！");
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+        return;
+    }
+    if (refusal.isEmpty())
+        return;
+    cardEdit->clear();
+    refuse(refusal, cardEdit);
+}
+
+void Txinkafafang::saveCard()
+{
+    const PrintSettings print = readPrintSettings();
+    const QString shop = readSetting(QStringLiteral("店铺名称"));
+    const QString tail = readSetting(QStringLiteral("小票尾"));
+
+    const QString chargeText = chargeEdit->text();
+    const QString paidText = paidEdit->text();
+    if (chargeText.isEmpty() || paidText.isEmpty())
+        return refuse(QStringLiteral("请填写正确的充值金额和实际收款金额！"), nullptr);
+    const QString card = cardText(cardEdit->text());
+    if (card.isEmpty())
+        return refuse(QStringLiteral("卡号不能为空！"), cardEdit);
+    if (passwordEdit->text() != confirmPasswordEdit->text()) {
+        passwordEdit->clear();
+        confirmPasswordEdit->clear();
+        return refuse(QStringLiteral("两次密码不一致！"), passwordEdit);
+    }
+    const QString type = typeBox->currentText();
+    try {
+        const QSqlDatabase db = DM1->db();
+        const bool lost = isLostCard(db, card);
+        if (lost || findMember(db, card)) {
+            cardEdit->clear();
+            return refuse(lost ? QStringLiteral("此卡号已经挂失，不能使用！") : QStringLiteral("该卡号已经存在！"),
+                          cardEdit);
+        }
+        if (!memberTypeExists(db, type))
+            return refuse(QStringLiteral("请您正确选择会员类型！"), typeBox);
+    } catch (const SqlError &ex) {
+        return showFailure(this, ex.text());
+    }
+    const auto service = readDiscount(this, serviceDiscountBox, QStringLiteral("服务折扣必须大于0或者小于等于10！"));
+    if (!service)
+        return;
+    const auto goods = readDiscount(this, goodsDiscountBox, QStringLiteral("商品折扣必须大于0或者小于等于10！"));
+    if (!goods)
+        return;
+    const std::optional<double> charge = parseNumber(chargeText);
+    if (!charge)
+        return refuse(notANumberMessage(chargeText), chargeEdit);
+    const std::optional<double> paid = parseNumber(paidText);
+    if (!paid)
+        return refuse(notANumberMessage(paidText), paidEdit);
+
+    NewMember m;
+    m.card = card;
+    m.name = nameEdit->text();
+    m.idNumber = idNumberEdit->text();
+    m.phone = phoneEdit->text();
+    m.address = addressBox->currentText();
+    m.memberType = type;
+    m.serviceDiscount = *service;
+    m.goodsDiscount = *goods;
+    m.password = passwordEdit->text();
+    m.date = dateText(dateEdit->date());
+    m.charge = *charge;
+    m.paid = *paid;
+    m.salesperson = salespersonBox->currentText();
+    m.operatorNo = operatorNo();
+    try {
+        issueCard(DM1->db(), m);
+    } catch (const SqlError &ex) {
+        return showFailure(this, ex.text());
+    }
+
+    // The card stands from here on; nothing below can undo it.
+    m_lastVoucher = NewMemberVoucher{shop,
+                                     m.date,
+                                     card,
+                                     m.name,
+                                     m.phone,
+                                     type,
+                                     formatNumber(*service),
+                                     formatNumber(*goods),
+                                     formatNumber(*charge),
+                                     formatNumber(*paid),
+                                     tail};
+    try {
+        listAllMembers();
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+    }
+    clearForNextCard();
+    if (askToPrint(this, kAskPrintNewMember)) {
+        const NewMemberVoucher v = m_lastVoucher;
+        PrintReceipt(this, [v](ReceiptWidth w) { return buildNewMemberVoucher(v, w); }, print);
+    }
+    cardEdit->setFocus();
+}
+
+void Txinkafafang::clearForNextCard()
+{
+    for (QLineEdit *e : {nameEdit, idNumberEdit, phoneEdit, chargeEdit, paidEdit, cardEdit, passwordEdit,
+                         confirmPasswordEdit})
+        e->clear();
+}

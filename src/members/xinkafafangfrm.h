@@ -1,0 +1,60 @@
+// The card-issue window "新增会员": a new member with a card, a first charge and its voucher.
+#pragma once
+#include "reports/xinkafafangreceipt.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+namespace salon { class DropDownBox; }
+
+class Txinkafafang : public QWidget {
+    Q_OBJECT
+public:
+    explicit Txinkafafang(QWidget *parent = nullptr);
+
+    QDateEdit *dateEdit;
+    QLineEdit *cardEdit;
+    QLineEdit *nameEdit;
+    QLineEdit *idNumberEdit;
+    QLineEdit *phoneEdit;
+    salon::DropDownBox *addressBox;
+    QComboBox *typeBox;
+    QComboBox *serviceDiscountBox;
+    QComboBox *goodsDiscountBox;
+    QLineEdit *chargeEdit;       // 首次充值: credited to the card
+    QLineEdit *paidEdit;         // 实收金额: the cash taken
+    QComboBox *salespersonBox;
+    QLineEdit *passwordEdit;
+    QLineEdit *confirmPasswordEdit;
+    QPushButton *saveButton;
+    QPushButton *exitButton;
+    QPushButton *memberListButton;
+    QPushButton *memberTypesButton;
+    QPushButton *importButton;
+
+    // What the voucher of the last save printed, or would have printed.
+    const salon::NewMemberVoucher &lastVoucher() const { return m_lastVoucher; }
+
+    void saveCard();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void prepare();
+    void closeWithoutTypes();
+    void checkCard();
+    void typeChosen();
+    void openMemberTypes();
+    void clearForNextCard();
+    void refuse(const QString &text, QWidget *focus);
+
+    QHash<QObject *, QWidget *> m_enterNext;
+    salon::NewMemberVoucher m_lastVoucher;
+    bool m_shown = false;
+};

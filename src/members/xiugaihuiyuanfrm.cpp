@@ -1,0 +1,308 @@
+#include "members/xiugaihuiyuanfrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "app/mainfrm.h"
+#include "app/permissions.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/dropdownbox.h"
+#include "common/numbers.h"
+#include "common/placement.h"
+#include "common/sql.h"
+#include "members/members.h"
+#include "members/membertypes.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+
+Txiugaihuiyuan *xiugaihuiyuan = nullptr;
+
+using namespace salon;
+
+namespace {
+
+QStringList columnTexts(const QString &sql)
+{
+    QStringList texts;
+    QSqlQuery q = run(DM1->db(), sql);
+    while (q.next())
+        texts << q.value(0).toString();
+    return texts;
+}
+
+void showFailure(QWidget *w, const QString &text)
+{
+    dialogs().message(w, QApplication::applicationDisplayName(), text, MsgIcon::None);
+}
+
+} // namespace
+
+Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("xiugaihuiyuan"));
+    setWindowTitle(QStringLiteral("修改会员信息"));
+    setModal(true);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    auto *box = new QGroupBox(QStringLiteral("会员信息"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    auto edit = [box](const char *name) {
+        auto *e = new QLineEdit(box);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(160);
+        return e;
+    };
+    auto combo = [box](const char *name) {
+        auto *c = new QComboBox(box);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setCompleter(nullptr);
+        c->setMinimumWidth(160);
+        return c;
+    };
+    cardLabel = new QLabel(box);
+    cardLabel->setObjectName(QStringLiteral("Label13"));
+    cardLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
+    nameEdit = edit("Edit1");
+    pointsEdit = edit("Edit4");
+    pointsEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), pointsEdit));
+    idNumberEdit = edit("Edit2");
+    phoneEdit = edit("Edit3");
+    addressBox = new DropDownBox(box);
+    addressBox->setObjectName(QStringLiteral("ComboBox2"));
+    addressBox->setMinimumWidth(160);
+    addressBox->fill = [] { return columnTexts(QStringLiteral("select distinct 地址 from 会员信息 order by 地址")); };
+    typeBox = combo("ComboBox3");
+    serviceDiscountBox = combo("ComboBox1");
+    goodsDiscountBox = combo("ComboBox5");
+    startDateEdit = new QDateEdit(box);
+    startDateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
+    startDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    startDateEdit->setCalendarPopup(true);
+    memberTypesButton = new QPushButton(QStringLiteral("设置会员类型"), box);
+    memberTypesButton->setObjectName(QStringLiteral("BitBtn4"));
+    memberTypesButton->setAutoDefault(false);
+
+    auto *grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    int row = 0;
+    auto add = [&](const QString &text, QWidget *w, QWidget *after = nullptr) {
+        grid->addWidget(new QLabel(text, box), row, 0, Qt::AlignRight);
+        grid->addWidget(w, row, 1);
+        if (after)
+            grid->addWidget(after, row, 2);
+        ++row;
+    };
+    add(QStringLiteral("会员卡号"), cardLabel);
+    add(QStringLiteral("会员姓名"), nameEdit);
+    add(QStringLiteral("积分"), pointsEdit);
+    add(QStringLiteral("身份证号"), idNumberEdit);
+    add(QStringLiteral("联系电话"), phoneEdit);
+    add(QStringLiteral("地址"), addressBox);
+    add(QStringLiteral("会员类型"), typeBox, memberTypesButton);
+    add(QStringLiteral("服务折扣"), serviceDiscountBox, new QLabel(QStringLiteral("折"), box));
+    add(QStringLiteral("商品折扣"), goodsDiscountBox, new QLabel(QStringLiteral("折"), box));
+    add(QStringLiteral("起用日期"), startDateEdit);
+
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {saveButton, exitButton}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addLayout(buttons);
+
+    m_enterNext = {{nameEdit, pointsEdit},
+                   {pointsEdit, idNumberEdit},
+                   {idNumberEdit, phoneEdit},
+                   {phoneEdit, addressBox},
+                   {addressBox, typeBox},
+                   {typeBox, startDateEdit},
+                   {serviceDiscountBox, goodsDiscountBox},
+                   {goodsDiscountBox, startDateEdit},
+                   {startDateEdit, saveButton}};
+    for (QObject *o : m_enterNext.keys())
+        o->installEventFilter(this);
+
+    connect(typeBox, &QComboBox::activated, this, &Txiugaihuiyuan::typeChosen);
+    connect(saveButton, &QPushButton::clicked, this, &Txiugaihuiyuan::saveMember);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(memberTypesButton, &QPushButton::clicked, this, &Txiugaihuiyuan::openMemberTypes);
+}
+
+void Txiugaihuiyuan::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    centreOnDesktop(this);
+    fill();
+}
+
+// Every showing starts from the member row as stored.
+void Txiugaihuiyuan::fill()
+{
+    try {
+        const QSqlDatabase db = DM1->db();
+        refillDiscounts(serviceDiscountBox, QString());
+        refillDiscounts(goodsDiscountBox, QString());
+        memberTypesButton->setEnabled(hasPermission(db, loginform ? loginform->CurrentOperatorNo() : QString(),
+                                                    QStringLiteral("会员类型设置")));
+        const QStringList types = columnTexts(QStringLiteral("select 会员类型 from 会员类型 order by rowid"));
+        if (types.isEmpty()) {
+            // The dialog is still being shown: it closes from the event loop.
+            QTimer::singleShot(0, this, &Txiugaihuiyuan::closeWithoutTypes);
+            return;
+        }
+        nameEdit->setFocus();
+        for (QLineEdit *e : {nameEdit, pointsEdit, idNumberEdit, phoneEdit})
+            e->clear();
+        addressBox->setEditText(QString());
+        startDateEdit->setDate(today());
+        QString type, service, goods;
+        QSqlQuery q = run(db,
+                          QStringLiteral("select 会员姓名, 积分, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, "
+                                         "起用日期 from 会员信息 where 会员卡号=?"),
+                          {cardLabel->text()});
+        if (q.next()) {
+            nameEdit->setText(q.value(0).toString());
+            pointsEdit->setText(gridText(q.value(1)));
+            idNumberEdit->setText(q.value(2).toString());
+            phoneEdit->setText(q.value(3).toString());
+            addressBox->setEditText(q.value(4).toString());
+            type = q.value(5).toString();
+            service = gridText(q.value(6));
+            goods = gridText(q.value(7));
+            const QDate start = QDate::fromString(q.value(8).toString(), QStringLiteral("yyyy-MM-dd"));
+            startDateEdit->setDate(start.isValid() ? start : today());
+        }
+        refillDiscounts(serviceDiscountBox, service);
+        refillDiscounts(goodsDiscountBox, goods);
+        const QSignalBlocker block(typeBox);
+        typeBox->clear();
+        typeBox->addItems(types);
+        typeBox->setCurrentIndex(typeBox->findText(type));
+        typeBox->setEditText(type);
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+    }
+}
+
+void Txiugaihuiyuan::closeWithoutTypes()
+{
+    error(this, QStringLiteral("请您正确设置会员类型信息！"));
+    if (memberTypesButton->isEnabled())
+        openMemberTypes();
+    else
+        reject();
+}
+
+void Txiugaihuiyuan::openMemberTypes()
+{
+    if (MAIN)
+        MAIN->openMemberTypes();
+    reject();
+}
+
+// A type chosen from the list brings its discounts; one typed by hand changes none.
+void Txiugaihuiyuan::typeChosen()
+{
+    try {
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select 服务折扣, 商品折扣 from 会员类型 where 会员类型=?"),
+                          {typeBox->currentText()});
+        if (q.next()) {
+            refillDiscounts(serviceDiscountBox, gridText(q.value(0)));
+            refillDiscounts(goodsDiscountBox, gridText(q.value(1)));
+        }
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+    }
+}
+
+bool Txiugaihuiyuan::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (QWidget *next = m_enterNext.value(o)) {
+                next->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void Txiugaihuiyuan::refuse(const QString &text, QWidget *focus)
+{
+    error(this, text);
+    if (focus)
+        focus->setFocus();
+}
+
+void Txiugaihuiyuan::saveMember()
+{
+    const QString type = typeBox->currentText();
+    if (type.isEmpty())
+        return refuse(QStringLiteral("会员类型不能为空！"), typeBox);
+    const QString pointsText = pointsEdit->text().trimmed();
+    if (pointsText.isEmpty())
+        return refuse(QStringLiteral("积分不能为空！"), pointsEdit);
+    try {
+        if (!memberTypeExists(DM1->db(), type))
+            return refuse(QStringLiteral("请您正确选择会员类型！"), typeBox);
+    } catch (const SqlError &ex) {
+        return showFailure(this, ex.text());
+    }
+    const auto service = readDiscount(this, serviceDiscountBox, QStringLiteral("服务折扣必须大于0或者小于等于10！"));
+    if (!service)
+        return;
+    const auto goods = readDiscount(this, goodsDiscountBox, QStringLiteral("商品折扣必须大于0或者小于等于10！"));
+    if (!goods)
+        return;
+    const std::optional<double> points = parseNumber(pointsText);
+    if (!points)
+        return refuse(notANumberMessage(pointsText), pointsEdit);
+
+    MemberChanges c;
+    c.name = nameEdit->text();
+    c.idNumber = idNumberEdit->text();
+    c.phone = phoneEdit->text();
+    c.address = addressBox->currentText();
+    c.memberType = type;
+    c.serviceDiscount = *service;
+    c.goodsDiscount = *goods;
+    c.points = *points;
+    c.startDate = dateText(startDateEdit->date());
+    try {
+        updateMember(DM1->db(), cardLabel->text(), c);
+    } catch (const SqlError &ex) {
+        return showFailure(this, ex.text());
+    }
+    try {
+        reopenMemberList();
+    } catch (const SqlError &ex) {
+        showFailure(this, ex.text());
+    }
+    info(this, QStringLiteral("修改会员信息成功！"));
+    accept();
+}

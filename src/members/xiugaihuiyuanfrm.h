@@ -1,0 +1,51 @@
+// The dialog "修改会员信息": changes one member's data and points; card, balance and password stay.
+#pragma once
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace salon { class DropDownBox; }
+
+class Txiugaihuiyuan : public QDialog {
+    Q_OBJECT
+public:
+    explicit Txiugaihuiyuan(QWidget *parent = nullptr);
+
+    // The member to change; the member list sets it before showing the dialog.
+    void setCard(const QString &card) { cardLabel->setText(card); }
+
+    QLabel *cardLabel;
+    QLineEdit *nameEdit;
+    QLineEdit *pointsEdit;
+    QLineEdit *idNumberEdit;
+    QLineEdit *phoneEdit;
+    salon::DropDownBox *addressBox;
+    QComboBox *typeBox;
+    QComboBox *serviceDiscountBox;
+    QComboBox *goodsDiscountBox;
+    QDateEdit *startDateEdit;
+    QPushButton *memberTypesButton;
+    QPushButton *saveButton;
+    QPushButton *exitButton;
+
+    void saveMember();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void fill();
+    void closeWithoutTypes();
+    void typeChosen();
+    void openMemberTypes();
+    void refuse(const QString &text, QWidget *focus);
+
+    QHash<QObject *, QWidget *> m_enterNext;
+};
+
+extern Txiugaihuiyuan *xiugaihuiyuan;
