@@ -1,5 +1,7 @@
 #include "members/duihuanfrm.h"
 
+#include "members/members.h"
+
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "common/datagrid.h"
@@ -24,28 +26,10 @@ Tduihuan *duihuan = nullptr;
 
 namespace {
 
-std::function<void()> &memberListReopener()
-{
-    static std::function<void()> reopen;
-    return reopen;
-}
-
 // Typed characters the points field takes besides control keys.
 bool isPointsCharacter(QChar c) { return c.isDigit() || c == QLatin1Char('.'); }
 
 } // namespace
-
-void setMemberListReopener(std::function<void()> reopen) { memberListReopener() = std::move(reopen); }
-
-void reopenMemberListAfterExchange()
-{
-    if (memberListReopener()) {
-        memberListReopener()();
-        return;
-    }
-    openDataset(DM1->dataset(Dataset::Members), DM1->db(),
-                QStringLiteral("select rowid, * from 会员信息 order by rowid"));
-}
 
 Tduihuan::Tduihuan(QWidget *parent) : QDialog(parent)
 {
@@ -234,7 +218,7 @@ void Tduihuan::saveExchange()
     }
     info(this, QStringLiteral("积分兑换成功！"));
     try {
-        reopenMemberListAfterExchange();
+        reopenMemberList();
     } catch (const SqlError &ex) {
         dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
     }

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <functional>
 
 class Tduihuan : public QDialog {
     Q_OBJECT
@@ -34,9 +33,3 @@ protected:
 };
 
 extern Tduihuan *duihuan;
-
-// After an exchange the member list's dataset is reopened with the statement it holds, so the list
-// shows the new points under its filter. Only the member list knows that statement: it installs the
-// way to reopen here. Until one is installed, the dataset is reopened on all members.
-void setMemberListReopener(std::function<void()> reopen);
-void reopenMemberListAfterExchange();

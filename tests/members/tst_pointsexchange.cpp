@@ -120,15 +120,11 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
     // The member list's dataset was reopened: the list shows the new points.
     QCOMPARE(list->value(rowOf(list, QStringLiteral("2002")), QStringLiteral("积分")).toDouble(), 0.0);
 
-    // A reopener installed by the member list is what runs after the next exchange.
-    int reopened = 0;
-    setMemberListReopener([&] { ++reopened; });
+    // Points summed from several lines are exchanged to exactly 0.
     env.exec(QStringLiteral("update 会员信息 set 积分=33.33+33.33+33.34 where 会员卡号='1001'"));
     duihuan->fillFor(QStringLiteral("1001"));
     duihuan->exchangeEdit->setText(QStringLiteral("100"));
     duihuan->saveExchange();
-    setMemberListReopener({});
-    QCOMPARE(reopened, 1);
     QCOMPARE(pointsOf(env, QStringLiteral("1001")), 0.0);
 }
 
