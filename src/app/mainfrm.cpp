@@ -15,6 +15,9 @@
 #include "common/dialogs.h"
 #include "common/inifile.h"
 #include "common/sql.h"
+#include "frontdesk/baobiaofrm.h"
+#include "frontdesk/jiluchaxunfrm.h"
+#include "frontdesk/qiankuanjiezhangfrm.h"
 #include "frontdesk/xiangmujiagefrm.h"
 #include "members/leibiefrm.h"
 
@@ -485,6 +488,8 @@ void TMAIN::openCheckout()
 
 void TMAIN::openDebtSettlement()
 {
+    Tqiankuanjiezhang w(this);
+    w.exec();
 }
 
 void TMAIN::openGoodsStockIn()
@@ -529,10 +534,12 @@ void TMAIN::openRawConsumptionHistory()
 
 void TMAIN::openCashReport()
 {
+    openChild<Tbaobiao>(QStringLiteral("操作人员收款报表"), 200);
 }
 
 void TMAIN::openBusinessQuery()
 {
+    openChild<Tjiluchaxun>(QStringLiteral("前台营业记录查询"), 0);
 }
 
 void TMAIN::openOverview()
