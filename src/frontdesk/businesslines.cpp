@@ -28,16 +28,16 @@ DeletedLine deleteBusinessLine(const QSqlDatabase &db, qint64 rowid, const QStri
     q.finish();
 
     DeletedLine done;
-    if (payer == QLatin1String("会员") && points != 0) {
+    if (payer == QStringLiteral("会员") && points != 0) {
         addPoints(db, card, -points);
         done.points = points;
         done.pointsCard = currentCard(db, card);
     }
 
-    if (state == QLatin1String("已付款")) {
+    if (state == QStringLiteral("已付款")) {
         // A debt settled later goes back the way it was settled; a line paid at the checkout the way it was paid.
-        const bool settledLater = flag != QLatin1String("否");
-        const bool toCard = settledLater ? settledBy == QLatin1String("会员") : payer == QLatin1String("会员");
+        const bool settledLater = flag != QStringLiteral("否");
+        const bool toCard = settledLater ? settledBy == QStringLiteral("会员") : payer == QStringLiteral("会员");
         done.amount = amount;
         if (toCard) {
             done.refund = DeletedLine::Refund::Card;

@@ -28,7 +28,7 @@ SettledDebt settleDebts(const QSqlDatabase &db, const DebtSettlement &s)
     // The amount comes from the lines as stored now, never from what a window once showed.
     for (qint64 id : s.lineIds) {
         QSqlQuery q = run(db, QStringLiteral("select 折后金额, 付款情况 from 营业记录 where id=?"), {id});
-        if (!q.next() || q.value(1).toString() != QLatin1String("未付款"))
+        if (!q.next() || q.value(1).toString() != QStringLiteral("未付款"))
             throw SqlError(lineGoneMessage(id));
         done.amount += q.value(0).toDouble();
     }

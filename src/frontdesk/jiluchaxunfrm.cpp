@@ -34,7 +34,7 @@ constexpr int kBillNoColumn = 4;
 
 bool isCardColumn(const QString &column)
 {
-    return column == QLatin1String("会员卡号") || column == QLatin1String("补收款付款卡号");
+    return column == QStringLiteral("会员卡号") || column == QStringLiteral("补收款付款卡号");
 }
 
 QDateEdit *dateField(QWidget *parent, const char *name)

@@ -365,7 +365,7 @@ double Tqiankuanjiezhang::tickedDebtTotal(QList<qint64> *ids) const
     double total = 0;
     for (int i = 0; i < debtLines->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = debtLines->topLevelItem(i);
-        if (item->checkState(IdColumn) != Qt::Checked || item->text(StateColumn) != QLatin1String("未付款"))
+        if (item->checkState(IdColumn) != Qt::Checked || item->text(StateColumn) != QStringLiteral("未付款"))
             continue;
         total += item->data(AmountColumn, Qt::UserRole).toDouble();
         if (ids)
@@ -552,7 +552,7 @@ void Tqiankuanjiezhang::saveSettlement()
         return;
     }
 
-    if (!byCard && port != QLatin1String("无"))
+    if (!byCard && port != QStringLiteral("无"))
         OpenCashDrawer(port);
 
     voucher.date = s.date;
@@ -570,6 +570,7 @@ void Tqiankuanjiezhang::saveSettlement()
         voucher.balanceAfter = QStringLiteral("0");
     }
     debtLines->clear();
+    m_voucher = voucher;
     if (askToPrint(this, kAskPrintDebt))
         PrintReceipt(this, [&voucher](ReceiptWidth w) { return buildDebtVoucher(voucher, w); }, printSettings);
     paymentPanel->hide();

@@ -1,5 +1,7 @@
 // The dialog "欠款结账": finds unpaid business lines, and settles the ticked ones in cash or from a card.
 #pragma once
+#include "reports/qiankuanjiezhangreceipt.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -55,6 +57,8 @@ public:
     // The 营业单号 of the first line listed by the last search that listed any (written by a card
     // settlement into 会员刷卡记录).
     const QString &firstListedBillNo() const { return m_firstListedBillNo; }
+    // The voucher of the last settlement saved in this window, as offered for printing.
+    const salon::DebtVoucher &lastVoucher() const { return m_voucher; }
 
     void searchDebts();
     void openPayment();
@@ -75,6 +79,7 @@ private:
     void showError(const QString &text, const QString &title = QStringLiteral("提示"));
 
     QString m_firstListedBillNo;
+    salon::DebtVoucher m_voucher;
     double m_shownAmount = 0;       // what amountLabel shows
     bool m_filling = false;
 };
