@@ -203,29 +203,18 @@ QList<CashTotal> totalsOf(const DataGrid *grid)
 
 } // namespace
 
-// Prints the totals of the last period chosen; nothing before one was chosen.
-void Tbaobiao::printReceipt()
+CashReceipt Tbaobiao::receiptContent() const
 {
-    if (!m_periodChosen)
-        return;
-    const PrintSettings settings = readPrintSettings();
     CashReceipt r;
-    try {
-        r.shop = scalarText(DM1->db(), QStringLiteral("select 店铺 from 小票 order by rowid limit 1"));
-    } catch (const SqlError &e) {
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
-        return;
-    }
+    r.shop = scalarText(DM1->db(), QStringLiteral("select 店铺 from 小票 order by rowid limit 1"));
     r.from = m_periodStart;
     r.to = m_periodEnd;
     r.totals = totalsOf(operatorTotals);
-    PrintReceipt(this, [&r](ReceiptWidth w) { return buildCashReceipt(r, w); }, settings);
+    return r;
 }
 
-void Tbaobiao::printReport()
+CashReport Tbaobiao::reportContent() const
 {
-    if (!m_periodChosen)
-        return;
     CashReport report;
     report.totals = totalsOf(operatorTotals);
     report.periodTotal = m_periodTotal;
@@ -235,5 +224,27 @@ void Tbaobiao::printReport()
                                       gridText(cashRows->value(r, QStringLiteral("类别"))),
                                       gridText(cashRows->value(r, QStringLiteral("日期"))),
                                       gridText(cashRows->value(r, QStringLiteral("时间")))};
-    previewOnce(this, buildCashReport(report));
+    return report;
+}
+
+// Prints the totals of the last period chosen; nothing before one was chosen.
+void Tbaobiao::printReceipt()
+{
+    if (!m_periodChosen)
+        return;
+    const PrintSettings settings = readPrintSettings();
+    CashReceipt r;
+    try {
+        r = receiptContent();
+    } catch (const SqlError &e) {
+        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        return;
+    }
+    PrintReceipt(this, [&r](ReceiptWidth w) { return buildCashReceipt(r, w); }, settings);
+}
+
+void Tbaobiao::printReport()
+{
+    if (m_periodChosen)
+        previewOnce(this, buildCashReport(reportContent()));
 }

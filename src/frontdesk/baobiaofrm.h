@@ -1,6 +1,8 @@
 // The window "操作人员收款报表": cash taken per operator over today, this month, this year or a range,
 // with the journal rows, the 收款报表 receipt and the A4 report.
 #pragma once
+#include "reports/baobiaoreports.h"
+
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -34,6 +36,9 @@ public:
     void showPeriod(salon::PeriodKind kind);
     void printReceipt();
     void printReport();
+    // What the two prints show for the last period chosen. Throws SqlError (the shop name is read).
+    salon::CashReceipt receiptContent() const;
+    salon::CashReport reportContent() const;
     // The period texts the receipt prints; empty until a period was chosen.
     const QString &periodStart() const { return m_periodStart; }
     const QString &periodEnd() const { return m_periodEnd; }
