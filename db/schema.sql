@@ -18,6 +18,8 @@ CREATE TABLE 营业记录 (
 CREATE INDEX 营业记录_单号 ON 营业记录(营业单号);
 CREATE INDEX 营业记录_卡号 ON 营业记录(会员卡号);
 CREATE INDEX 营业记录_日期 ON 营业记录(日期);
+-- The debts still open, in date order, for the debt settlement's search.
+CREATE INDEX 营业记录_欠款 ON 营业记录(日期) WHERE 付款情况='未付款';
 
 CREATE TABLE 会员刷卡记录 (
   营业单号 TEXT, 会员卡号 TEXT, 会员姓名 TEXT, 总金额 REAL, 日期 TEXT, 时间 TEXT, 经手人 TEXT);

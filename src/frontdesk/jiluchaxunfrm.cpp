@@ -201,7 +201,9 @@ void Tjiluchaxun::openWindow()
     columnBox->clear();
     columnBox->addItems(filterColumns());
     columnBox->setCurrentIndex(0);
-    chooseColumn();
+    // The values are read when the list drops down: a distinct over every line would hold up the
+    // opening on a long history.
+    valueBox->clear();
     allDatesBox->setChecked(true);
     allColumnsBox->setChecked(true);
     allCustomersChoice->setChecked(true);

@@ -153,7 +153,10 @@ void TestJiluchaxun::opensWithEveryLine()
     QCOMPARE(listedIds(w), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     QCOMPARE(w->columnBox->count(), 11);
     QCOMPARE(w->columnBox->currentText(), QStringLiteral("服务项目"));
-    QCOMPARE(w->valueBox->currentText(), QStringLiteral("洗剪吹"));
+    QVERIFY(w->valueBox->currentText().isEmpty());
+    QVERIFY(w->valueBox->refill());   // as when it drops down
+    QCOMPARE(w->valueBox->count(), 2);
+    QCOMPARE(w->valueBox->itemText(1), QStringLiteral("烫发"));
     QVERIFY(w->allDatesBox->isChecked() && w->allColumnsBox->isChecked());
     QVERIFY(w->allCustomersChoice->isChecked() && w->allStatesChoice->isChecked());
     QCOMPARE(dateText(w->fromDate->date()), todayText());
