@@ -1,5 +1,4 @@
-// The window "操作人员收款报表": cash taken per operator over today, this month, this year or a range,
-// with the journal rows, the 收款报表 receipt and the A4 report.
+// The window "操作人员收款报表": cash taken per operator over a period, with its rows and prints.
 #pragma once
 #include "reports/baobiaoreports.h"
 

@@ -1,5 +1,4 @@
-// The window "前台营业记录查询": business lines by column, dates, customer type and payment state,
-// with export and the administrator's deletion of a line.
+// The window "前台营业记录查询": business lines by filter, with export and the administrator's deletion.
 #pragma once
 #include <QString>
 #include <QVariantList>
