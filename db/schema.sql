@@ -20,6 +20,8 @@ CREATE INDEX 营业记录_卡号 ON 营业记录(会员卡号);
 CREATE INDEX 营业记录_日期 ON 营业记录(日期);
 -- Salesperson sums: covering, so a sum reads the index alone.
 CREATE INDEX 营业记录_业务员 ON 营业记录(业务员, 日期, 折后金额);
+-- The debts still open, in date order, for the debt settlement's search.
+CREATE INDEX 营业记录_欠款 ON 营业记录(日期) WHERE 付款情况='未付款';
 
 CREATE TABLE 会员刷卡记录 (
   营业单号 TEXT, 会员卡号 TEXT, 会员姓名 TEXT, 总金额 REAL, 日期 TEXT, 时间 TEXT, 经手人 TEXT);

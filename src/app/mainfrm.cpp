@@ -15,7 +15,10 @@
 #include "common/dialogs.h"
 #include "common/inifile.h"
 #include "common/sql.h"
+#include "frontdesk/baobiaofrm.h"
 #include "frontdesk/chongzhijilufrm.h"
+#include "frontdesk/jiluchaxunfrm.h"
+#include "frontdesk/qiankuanjiezhangfrm.h"
 #include "frontdesk/shuakajilufrm.h"
 #include "frontdesk/xiangmujiagefrm.h"
 #include "common/datagrid.h"
@@ -513,6 +516,8 @@ void TMAIN::openCheckout()
 
 void TMAIN::openDebtSettlement()
 {
+    Tqiankuanjiezhang w(this);
+    w.exec();
 }
 
 void TMAIN::openGoodsStockIn()
@@ -569,10 +574,12 @@ void TMAIN::openRawConsumptionHistory()
 
 void TMAIN::openCashReport()
 {
+    openChild<Tbaobiao>(QStringLiteral("操作人员收款报表"), 200);
 }
 
 void TMAIN::openBusinessQuery()
 {
+    openChild<Tjiluchaxun>(QStringLiteral("前台营业记录查询"), 0);
 }
 
 void TMAIN::openOverview()

@@ -1,0 +1,250 @@
+#include "frontdesk/baobiaofrm.h"
+
+#include "app/dm1frm.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/numbers.h"
+#include "common/periodfilter.h"
+#include "common/printreceipt.h"
+#include "common/sql.h"
+#include "reports/baobiaoreports.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+
+QDateEdit *dateField(QWidget *parent, const char *name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setMinimumWidth(120);
+    return d;
+}
+
+// Statements that list nothing, so both grids show their columns before a period is chosen.
+const QString kNoTotals = QStringLiteral("select 经手人, 金额 as 总金额 from 收款记录 where 0");
+const QString kNoRows = QStringLiteral("select rowid, * from 收款记录 where 0");
+
+} // namespace
+
+Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("baobiao"));
+
+    auto *periodGroup = new QGroupBox(QStringLiteral("查询条件"), this);
+    fromDate = dateField(periodGroup, "DateTimePicker1");
+    toDate = dateField(periodGroup, "DateTimePicker2");
+    periodButton = new QPushButton(QStringLiteral("统计方式"), periodGroup);
+    periodButton->setObjectName(QStringLiteral("RzMenuButton1"));
+    periodButton->setMinimumWidth(110);
+    m_periodMenu = std::make_unique<QMenu>();
+    auto item = [this](const char *name, const QString &text, PeriodKind kind) {
+        QAction *a = m_periodMenu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, kind] { showPeriod(kind); });
+        return a;
+    };
+    todayItem = item("N11", QStringLiteral("当天收款统计"), PeriodKind::Today);
+    thisMonthItem = item("N21", QStringLiteral("本月收款统计"), PeriodKind::ThisMonth);
+    thisYearItem = item("N2", QStringLiteral("本年收款统计"), PeriodKind::ThisYear);
+    rangeItem = item("N1", QStringLiteral("区间收款统计"), PeriodKind::Range);
+    periodButton->setMenu(m_periodMenu.get());
+    auto *periodLayout = new QHBoxLayout(periodGroup);
+    periodLayout->addWidget(new QLabel(QStringLiteral("日期从"), periodGroup));
+    periodLayout->addWidget(fromDate);
+    periodLayout->addWidget(new QLabel(QStringLiteral("到"), periodGroup));
+    periodLayout->addWidget(toDate);
+    periodLayout->addSpacing(12);
+    periodLayout->addWidget(periodButton);
+
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setMinimumWidth(110);
+        return b;
+    };
+    printReceiptButton = button("BitBtn3", QStringLiteral("打印汇总报表"));
+    printReportButton = button("BitBtn1", QStringLiteral("打印明细报表"));
+    exitButton = button("BitBtn2", QStringLiteral("退出"));
+    auto *top = new QHBoxLayout;
+    top->addWidget(periodGroup);
+    top->addStretch();
+    top->addWidget(printReceiptButton);
+    top->addWidget(printReportButton);
+    top->addWidget(exitButton);
+
+    auto *totalsGroup = new QGroupBox(QStringLiteral("操作员收款汇总报表"), this);
+    operatorTotals = new DataGrid(totalsGroup);
+    operatorTotals->setObjectName(QStringLiteral("DBGridEh1"));
+    operatorTotals->setColumns({{QStringLiteral("经手人"), QStringLiteral("操作员"), 120},
+                                {QStringLiteral("总金额"), QStringLiteral("金额"), 120}});
+    operatorTotals->setFitColumns(true);
+    operatorTotals->setFooterText(QStringLiteral("经手人"), QStringLiteral("总金额"), Qt::AlignRight | Qt::AlignVCenter);
+    operatorTotals->setFooterSum(QStringLiteral("总金额"));
+    operatorTotals->setModel(DM1->dataset(Dataset::CashPerOperator));
+    operatorTotals->setMinimumWidth(280);
+    auto *totalsLayout = new QVBoxLayout(totalsGroup);
+    totalsLayout->addWidget(operatorTotals);
+
+    auto *rowsGroup = new QGroupBox(QStringLiteral("收款明细"), this);
+    cashRows = new DataGrid(rowsGroup);
+    cashRows->setObjectName(QStringLiteral("DBGridEh2"));
+    cashRows->setColumns({{QStringLiteral("经手人"), QString(), 80},
+                          {QStringLiteral("类别"), QString(), 100},
+                          {QStringLiteral("日期"), QString(), 100},
+                          {QStringLiteral("时间"), QString(), 90},
+                          {QStringLiteral("金额"), QString(), 90}});
+    cashRows->setFitColumns(true);
+    cashRows->setFooterText(QStringLiteral("经手人"), QStringLiteral("合计笔数"));
+    cashRows->setFooterCount(QStringLiteral("类别"));
+    cashRows->setFooterText(QStringLiteral("日期"), QStringLiteral("总金额"));
+    cashRows->setFooterSum(QStringLiteral("金额"));
+    cashRows->setModel(DM1->dataset(Dataset::CashRows));
+    cashRows->setMinimumWidth(480);
+    auto *rowsLayout = new QVBoxLayout(rowsGroup);
+    rowsLayout->addWidget(cashRows);
+
+    auto *grids = new QHBoxLayout;
+    grids->addWidget(totalsGroup, 2);
+    grids->addWidget(rowsGroup, 3);
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addLayout(grids, 1);
+    resize(860, 560);
+
+    connect(printReceiptButton, &QPushButton::clicked, this, &Tbaobiao::printReceipt);
+    connect(printReportButton, &QPushButton::clicked, this, &Tbaobiao::printReport);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+Tbaobiao::~Tbaobiao() = default;
+
+void Tbaobiao::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        openWindow();
+    }
+}
+
+void Tbaobiao::openWindow()
+{
+    try {
+        openDataset(DM1->dataset(Dataset::CashPerOperator), DM1->db(), kNoTotals);
+        openDataset(DM1->dataset(Dataset::CashRows), DM1->db(), kNoRows);
+    } catch (const SqlError &e) {
+        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+    }
+    fromDate->setDate(today());
+    toDate->setDate(today());
+}
+
+void Tbaobiao::showPeriod(PeriodKind kind)
+{
+    const DateCondition c = periodCondition(kind, fromDate->date(), toDate->date());
+    const QSqlDatabase db = DM1->db();
+    try {
+        openDataset(DM1->dataset(Dataset::CashPerOperator), db,
+                    QStringLiteral("select 经手人, sum(金额) as 总金额 from 收款记录") + c.where() +
+                        QStringLiteral(" group by 经手人 order by 经手人"),
+                    c.args);
+        openDataset(DM1->dataset(Dataset::CashRows), db,
+                    QStringLiteral("select rowid, * from 收款记录") + c.where() + QStringLiteral(" order by 日期, rowid"),
+                    c.args);
+        m_periodTotal =
+            formatNumber(scalar(db, QStringLiteral("select total(金额) from 收款记录") + c.where(), c.args).toDouble());
+    } catch (const SqlError &e) {
+        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        return;
+    }
+    switch (kind) {
+    case PeriodKind::Today:
+        m_periodStart = m_periodEnd = QStringLiteral("当天");
+        break;
+    case PeriodKind::ThisMonth:
+        m_periodStart = m_periodEnd = QStringLiteral("本月");
+        break;
+    case PeriodKind::ThisYear:
+        m_periodStart = m_periodEnd = QStringLiteral("本年");
+        break;
+    default:
+        m_periodStart = dateText(fromDate->date());
+        m_periodEnd = dateText(toDate->date());
+        break;
+    }
+    m_periodChosen = true;
+}
+
+namespace {
+
+QList<CashTotal> totalsOf(const DataGrid *grid)
+{
+    QList<CashTotal> totals;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        totals << CashTotal{gridText(grid->value(r, QStringLiteral("经手人"))),
+                            grid->value(r, QStringLiteral("总金额")).toDouble()};
+    return totals;
+}
+
+} // namespace
+
+CashReceipt Tbaobiao::receiptContent() const
+{
+    CashReceipt r;
+    r.shop = scalarText(DM1->db(), QStringLiteral("select 店铺 from 小票 order by rowid limit 1"));
+    r.from = m_periodStart;
+    r.to = m_periodEnd;
+    r.totals = totalsOf(operatorTotals);
+    return r;
+}
+
+CashReport Tbaobiao::reportContent() const
+{
+    CashReport report;
+    report.totals = totalsOf(operatorTotals);
+    report.periodTotal = m_periodTotal;
+    for (int r = 0; r < cashRows->rowCount(); ++r)
+        report.rows << CashJournalRow{cashRows->value(r, QStringLiteral("金额")).toDouble(),
+                                      gridText(cashRows->value(r, QStringLiteral("经手人"))),
+                                      gridText(cashRows->value(r, QStringLiteral("类别"))),
+                                      gridText(cashRows->value(r, QStringLiteral("日期"))),
+                                      gridText(cashRows->value(r, QStringLiteral("时间")))};
+    return report;
+}
+
+// Prints the totals of the last period chosen; nothing before one was chosen.
+void Tbaobiao::printReceipt()
+{
+    if (!m_periodChosen)
+        return;
+    const PrintSettings settings = readPrintSettings();
+    CashReceipt r;
+    try {
+        r = receiptContent();
+    } catch (const SqlError &e) {
+        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        return;
+    }
+    PrintReceipt(this, [&r](ReceiptWidth w) { return buildCashReceipt(r, w); }, settings);
+}
+
+void Tbaobiao::printReport()
+{
+    if (m_periodChosen)
+        previewOnce(this, buildCashReport(reportContent()));
+}

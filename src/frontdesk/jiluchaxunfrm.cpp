@@ -1,0 +1,317 @@
+#include "frontdesk/jiluchaxunfrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/dropdownbox.h"
+#include "common/exportgrid.h"
+#include "common/numbers.h"
+#include "common/periodfilter.h"
+#include "common/sql.h"
+#include "frontdesk/businesslines.h"
+#include "members/cards.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+
+constexpr int kBillNoColumn = 4;
+
+bool isCardColumn(const QString &column)
+{
+    return column == QStringLiteral("会员卡号") || column == QStringLiteral("补收款付款卡号");
+}
+
+QDateEdit *dateField(QWidget *parent, const char *name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setMinimumWidth(120);
+    return d;
+}
+
+// A radio group of three choices side by side.
+QGroupBox *radioGroup(QWidget *parent, const char *name, const QString &title, const QStringList &choices,
+                      QList<QRadioButton *> &buttons)
+{
+    auto *g = new QGroupBox(title, parent);
+    g->setObjectName(QLatin1String(name));
+    auto *l = new QHBoxLayout(g);
+    for (const QString &c : choices) {
+        auto *b = new QRadioButton(c, g);
+        l->addWidget(b);
+        buttons << b;
+    }
+    return g;
+}
+
+} // namespace
+
+const QStringList &Tjiluchaxun::filterColumns()
+{
+    static const QStringList c{QStringLiteral("服务项目"),       QStringLiteral("付款方式"),
+                               QStringLiteral("付款情况"),       QStringLiteral("业务员"),
+                               QStringLiteral("营业单号"),       QStringLiteral("会员卡号"),
+                               QStringLiteral("顾客姓名"),       QStringLiteral("联系电话"),
+                               QStringLiteral("补收款付款方式"), QStringLiteral("补收款付款卡号"),
+                               QStringLiteral("补收款付款姓名")};
+    return c;
+}
+
+Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("jiluchaxun"));
+
+    auto *datesGroup = new QGroupBox(QStringLiteral("日期条件"), this);
+    fromDate = dateField(datesGroup, "DateTimePicker1");
+    toDate = dateField(datesGroup, "DateTimePicker2");
+    allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), datesGroup);
+    allDatesBox->setObjectName(QStringLiteral("CheckBox1"));
+    auto *datesLayout = new QGridLayout(datesGroup);
+    datesLayout->addWidget(new QLabel(QStringLiteral("从"), datesGroup), 0, 0);
+    datesLayout->addWidget(fromDate, 0, 1);
+    datesLayout->addWidget(new QLabel(QStringLiteral("到"), datesGroup), 0, 2);
+    datesLayout->addWidget(toDate, 0, 3);
+    datesLayout->addWidget(allDatesBox, 1, 0, 1, 4);
+
+    auto *otherGroup = new QGroupBox(QStringLiteral("其他条件"), this);
+    columnBox = new QComboBox(otherGroup);
+    columnBox->setObjectName(QStringLiteral("ComboBox1"));
+    columnBox->setMinimumWidth(130);
+    auto *equals = new QLabel(QStringLiteral("="), otherGroup);
+    equals->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    valueBox = new DropDownBox(otherGroup);
+    valueBox->setObjectName(QStringLiteral("ComboBox2"));
+    valueBox->setMinimumWidth(160);
+    valueBox->fill = [this] { return columnValues(); };
+    allColumnsBox = new QCheckBox(QStringLiteral("显示全部其他条件"), otherGroup);
+    allColumnsBox->setObjectName(QStringLiteral("CheckBox2"));
+    auto *otherLayout = new QGridLayout(otherGroup);
+    otherLayout->addWidget(columnBox, 0, 0);
+    otherLayout->addWidget(equals, 0, 1);
+    otherLayout->addWidget(valueBox, 0, 2);
+    otherLayout->addWidget(allColumnsBox, 1, 0, 1, 3);
+
+    QList<QRadioButton *> customers, states;
+    QGroupBox *customerGroup = radioGroup(this, "RadioGroup1", QStringLiteral("付款方式"),
+                                          {QStringLiteral("散客"), QStringLiteral("会员"), QStringLiteral("显示全部")},
+                                          customers);
+    walkInChoice = customers[0];
+    memberChoice = customers[1];
+    allCustomersChoice = customers[2];
+    QGroupBox *stateGroup = radioGroup(this, "RadioGroup2", QStringLiteral("欠款情况"),
+                                       {QStringLiteral("已付款"), QStringLiteral("未付款"), QStringLiteral("显示全部")},
+                                       states);
+    paidChoice = states[0];
+    unpaidChoice = states[1];
+    allStatesChoice = states[2];
+    auto *radios = new QVBoxLayout;
+    radios->addWidget(customerGroup);
+    radios->addWidget(stateGroup);
+
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setMinimumWidth(110);
+        return b;
+    };
+    queryButton = button("BitBtn4", QStringLiteral("查询"));
+    exportButton = button("BitBtn2", QStringLiteral("导出到EXCEL"));
+    deleteButton = button("BitBtn3", QStringLiteral("删除营业记录"));
+    exitButton = button("BitBtn1", QStringLiteral("退出"));
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(queryButton, 0, 0);
+    buttons->addWidget(exportButton, 0, 1);
+    buttons->addWidget(deleteButton, 1, 0);
+    buttons->addWidget(exitButton, 1, 1);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(datesGroup);
+    top->addWidget(otherGroup);
+    top->addLayout(radios);
+    top->addLayout(buttons);
+    top->addStretch();
+
+    auto *listGroup = new QGroupBox(QStringLiteral("前台营业记录列表"), this);
+    businessLines = new DataGrid(listGroup);
+    businessLines->setObjectName(QStringLiteral("DBGridEh1"));
+    businessLines->setToolTip(QStringLiteral("双击表格可导出到EXCEL"));
+    const QList<QPair<const char *, int>> columns{
+        {"营业单号", 70}, {"会员卡号", 90},     {"顾客姓名", 80},     {"联系电话", 100},      {"服务项目", 100},
+        {"价格", 60},     {"数量", 50},         {"折扣", 50},         {"总金额", 70},         {"折后金额", 70},
+        {"增加积分", 70}, {"付款情况", 70},     {"付款方式", 70},     {"业务员", 70},         {"日期", 90},
+        {"时间", 70},     {"经手人", 60},       {"备注", 80},         {"补收款日期", 90},     {"补收款时间", 80},
+        {"补收款付款方式", 100}, {"补收款付款卡号", 100}, {"补收款付款姓名", 100}, {"补收款经手人", 90}};
+    QList<GridColumn> gridColumns;
+    for (const auto &[field, width] : columns)
+        gridColumns << GridColumn{QString::fromUtf8(field), QString(), width};
+    businessLines->setColumns(gridColumns);
+    businessLines->setFooterText(QStringLiteral("营业单号"), QStringLiteral("合计笔数"));
+    businessLines->setFooterCount(QStringLiteral("会员卡号"));
+    businessLines->setFooterText(QStringLiteral("价格"), QStringLiteral("合计"));
+    for (const char *sum : {"数量", "总金额", "折后金额", "增加积分"})
+        businessLines->setFooterSum(QString::fromUtf8(sum));
+    businessLines->setModel(DM1->dataset(Dataset::BusinessLines));
+    auto *listLayout = new QVBoxLayout(listGroup);
+    listLayout->addWidget(businessLines);
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addWidget(listGroup, 1);
+    resize(1100, 640);
+
+    connect(columnBox, &QComboBox::activated, this, &Tjiluchaxun::chooseColumn);
+    connect(queryButton, &QPushButton::clicked, this, &Tjiluchaxun::runQuery);
+    connect(exportButton, &QPushButton::clicked, this, &Tjiluchaxun::exportList);
+    connect(deleteButton, &QPushButton::clicked, this, &Tjiluchaxun::deleteLine);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(businessLines, &DataGrid::doubleClicked, exportButton, &QPushButton::click);
+}
+
+void Tjiluchaxun::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        openWindow();
+    }
+}
+
+void Tjiluchaxun::openWindow()
+{
+    fromDate->setDate(today());
+    toDate->setDate(today());
+    columnBox->clear();
+    columnBox->addItems(filterColumns());
+    columnBox->setCurrentIndex(0);
+    // The values are read when the list drops down: a distinct over every line would hold up the
+    // opening on a long history.
+    valueBox->clear();
+    allDatesBox->setChecked(true);
+    allColumnsBox->setChecked(true);
+    allCustomersChoice->setChecked(true);
+    allStatesChoice->setChecked(true);
+    runQuery();
+}
+
+QStringList Tjiluchaxun::columnValues() const
+{
+    const int i = columnBox->currentIndex();
+    if (i < 0 || i >= filterColumns().size())
+        return {};
+    const QString column = filterColumns()[i];
+    QStringList values;
+    QSqlQuery q = run(DM1->db(), QStringLiteral("select distinct %1 from 营业记录 where %1 is not null order by 1").arg(column));
+    while (q.next())
+        values << gridText(q.value(0));
+    return values;
+}
+
+void Tjiluchaxun::chooseColumn()
+{
+    valueBox->setEditText(QString());
+    if (valueBox->refill() && valueBox->count() > 0)
+        valueBox->setCurrentIndex(0);
+}
+
+void Tjiluchaxun::runQuery()
+{
+    QStringList conditions;
+    QVariantList args;
+    if (!allColumnsBox->isChecked()) {
+        const int i = columnBox->currentIndex();
+        if (i < 0 || i >= filterColumns().size())
+            return;
+        const QString column = filterColumns()[i];
+        const QString typed = valueBox->currentText();
+        if (i == kBillNoColumn) {
+            bool ok = false;
+            const qlonglong billNo = typed.trimmed().toLongLong(&ok);
+            if (!ok) {
+                salon::error(this, notANumberMessage(typed));
+                valueBox->setFocus();
+                return;
+            }
+            args << billNo;
+        } else {
+            args << (isCardColumn(column) ? cardText(typed) : typed);
+        }
+        conditions << column + QStringLiteral(" = ?");
+    }
+    const DateCondition dates =
+        periodCondition(allDatesBox->isChecked() ? PeriodKind::All : PeriodKind::Range, fromDate->date(), toDate->date());
+    if (!dates.isEmpty()) {
+        conditions << dates.sql;
+        args += dates.args;
+    }
+    if (!allCustomersChoice->isChecked()) {
+        conditions << QStringLiteral("付款方式 = ?");
+        args << (walkInChoice->isChecked() ? QStringLiteral("散客") : QStringLiteral("会员"));
+    }
+    if (!allStatesChoice->isChecked()) {
+        conditions << QStringLiteral("付款情况 = ?");
+        args << (paidChoice->isChecked() ? QStringLiteral("已付款") : QStringLiteral("未付款"));
+    }
+    QString sql = QStringLiteral("select rowid, * from 营业记录");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" where (") + conditions.join(QStringLiteral(") and (")) + QLatin1Char(')');
+    sql += QStringLiteral(" order by 日期, rowid");
+    openList(sql, args);
+}
+
+void Tjiluchaxun::openList(const QString &sql, const QVariantList &args)
+{
+    m_lastSql = sql;
+    m_lastArgs = args;
+    try {
+        openDataset(DM1->dataset(Dataset::BusinessLines), DM1->db(), sql, args);
+    } catch (const SqlError &e) {
+        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+    }
+}
+
+void Tjiluchaxun::exportList()
+{
+    ExportGrid(this, businessLines, QStringLiteral("营业记录查询"), false);
+}
+
+void Tjiluchaxun::deleteLine()
+{
+    const QString operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
+    if (operatorNo != QLatin1String("0001")) {
+        salon::error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+        return;
+    }
+    if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除前台营业历史记录？该操作不可恢复！")))
+        return;
+    const QVariant key = businessLines->currentKey();
+    if (!key.isValid() || key.isNull())
+        return;
+    try {
+        deleteBusinessLine(DM1->db(), key.toLongLong(), operatorNo);
+    } catch (const SqlError &e) {
+        salon::error(this, e.text());
+        return;
+    }
+    // The list follows without the removed line; the operator's place in it is kept.
+    openList(m_lastSql, m_lastArgs);
+    info(this, QStringLiteral("前台营业记录删除成功！如果付款情况是：“已付款”，那么会员的钱已经回到会员卡里，散客的钱已经从收款记录里扣除！"
+                              "如果付款情况是：“未付款”，那么直接把营业记录删除！"));
+}

@@ -1,0 +1,56 @@
+// The window "前台营业记录查询": business lines by filter, with export and the administrator's deletion.
+#pragma once
+#include <QString>
+#include <QVariantList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace salon {
+class DataGrid;
+class DropDownBox;
+}
+
+class Tjiluchaxun : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tjiluchaxun(QWidget *parent = nullptr);
+
+    QDateEdit *fromDate;
+    QDateEdit *toDate;
+    QCheckBox *allDatesBox;             // 查询全部日期
+    QComboBox *columnBox;               // the column compared, from a fixed list
+    salon::DropDownBox *valueBox;       // the value, offering the column's values
+    QCheckBox *allColumnsBox;           // 显示全部其他条件
+    QRadioButton *walkInChoice, *memberChoice, *allCustomersChoice;  // 付款方式
+    QRadioButton *paidChoice, *unpaidChoice, *allStatesChoice;       // 欠款情况
+    QPushButton *queryButton;
+    QPushButton *exportButton;
+    QPushButton *deleteButton;
+    QPushButton *exitButton;
+    salon::DataGrid *businessLines;
+
+    // The columns offered for comparison, in order; 营业单号 is compared as a number.
+    static const QStringList &filterColumns();
+
+    void runQuery();
+    void chooseColumn();
+    void exportList();
+    void deleteLine();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void openWindow();
+    QStringList columnValues() const;
+    void openList(const QString &sql, const QVariantList &args);
+
+    bool m_shown = false;
+    QString m_lastSql;
+    QVariantList m_lastArgs;
+};

@@ -1,0 +1,577 @@
+#include "frontdesk/qiankuanjiezhangfrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/cashdrawer.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/inifile.h"
+#include "common/numbers.h"
+#include "common/periodfilter.h"
+#include "common/placement.h"
+#include "common/printreceipt.h"
+#include "common/sql.h"
+#include "frontdesk/debts.h"
+#include "members/cards.h"
+#include "reports/qiankuanjiezhangreceipt.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+
+// The columns a search may compare, as offered; the last is a number.
+const QStringList kSearchColumns{QStringLiteral("会员卡号"), QStringLiteral("顾客姓名"), QStringLiteral("联系电话"),
+                                 QStringLiteral("营业单号")};
+constexpr int kBillNoColumn = 3;
+
+enum ListColumn { IdColumn = 0, BillNoColumn = 1, AmountColumn = 10, StateColumn = 11 };
+
+QDateEdit *dateField(QWidget *parent, const char *name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setMinimumWidth(120);
+    return d;
+}
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+} // namespace
+
+const QStringList &Tqiankuanjiezhang::listColumns()
+{
+    static const QStringList c{
+        QStringLiteral("id"),       QStringLiteral("营业单号"), QStringLiteral("会员卡号"), QStringLiteral("顾客姓名"),
+        QStringLiteral("联系电话"), QStringLiteral("服务项目"), QStringLiteral("价格"),     QStringLiteral("数量"),
+        QStringLiteral("折扣"),     QStringLiteral("总金额"),   QStringLiteral("折后金额"), QStringLiteral("付款情况"),
+        QStringLiteral("付款方式"), QStringLiteral("业务员"),   QStringLiteral("日期"),     QStringLiteral("时间"),
+        QStringLiteral("经手人"),   QStringLiteral("备注")};
+    return c;
+}
+
+Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("qiankuanjiezhang"));
+    setWindowTitle(QStringLiteral("欠款结账"));
+
+    auto button = [this](QWidget *parent, const char *name, const QString &text) {
+        auto *b = new QPushButton(text, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(100);
+        return b;
+    };
+
+    // Search area
+    auto *datesGroup = new QGroupBox(QStringLiteral("欠款日期"), this);
+    debtFromDate = dateField(datesGroup, "DateTimePicker2");
+    debtToDate = dateField(datesGroup, "DateTimePicker3");
+    auto *datesLayout = new QGridLayout(datesGroup);
+    datesLayout->addWidget(new QLabel(QStringLiteral("从"), datesGroup), 0, 0);
+    datesLayout->addWidget(debtFromDate, 0, 1);
+    datesLayout->addWidget(new QLabel(QStringLiteral("到"), datesGroup), 1, 0);
+    datesLayout->addWidget(debtToDate, 1, 1);
+
+    auto *otherGroup = new QGroupBox(QStringLiteral("其他条件"), this);
+    searchColumnBox = new QComboBox(otherGroup);
+    searchColumnBox->setObjectName(QStringLiteral("ComboBox1"));
+    searchColumnBox->setMinimumWidth(110);
+    auto *equals = new QLabel(QStringLiteral("="), otherGroup);
+    equals->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    searchValueEdit = lineEdit(otherGroup, "Edit8");
+    searchValueEdit->setMinimumWidth(160);
+    auto *otherLayout = new QHBoxLayout(otherGroup);
+    otherLayout->addWidget(searchColumnBox);
+    otherLayout->addWidget(equals);
+    otherLayout->addWidget(searchValueEdit, 1);
+
+    allDatesBox = new QCheckBox(QStringLiteral("显示全部欠款日期"), this);
+    allDatesBox->setObjectName(QStringLiteral("CheckBox2"));
+    allColumnsBox = new QCheckBox(QStringLiteral("显示全部其他条件"), this);
+    allColumnsBox->setObjectName(QStringLiteral("CheckBox3"));
+    auto *boxes = new QVBoxLayout;
+    boxes->addWidget(allDatesBox);
+    boxes->addWidget(allColumnsBox);
+
+    searchButton = button(this, "BitBtn2", QStringLiteral("检索欠款信息"));
+    settleButton = button(this, "BitBtn4", QStringLiteral("补收欠款"));
+    exitButton = button(this, "BitBtn3", QStringLiteral("退出"));
+    auto *searchButtons = new QGridLayout;
+    searchButtons->addWidget(searchButton, 0, 0);
+    searchButtons->addWidget(settleButton, 0, 1);
+    searchButtons->addWidget(exitButton, 1, 1);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(datesGroup);
+    searchRow->addWidget(otherGroup, 1);
+    searchRow->addLayout(boxes);
+    searchRow->addLayout(searchButtons);
+
+    // The debt list
+    auto *listGroup = new QGroupBox(QStringLiteral("欠款列表"), this);
+    tickAllBox = new QCheckBox(listGroup);
+    tickAllBox->setObjectName(QStringLiteral("CheckBox1"));
+    tickAllBox->setToolTip(QStringLiteral("全选/反选"));
+    settlementDate = dateField(listGroup, "DateTimePicker1");
+    auto *totalCaption = new QLabel(QStringLiteral("注意：需要补收的欠款金额为："), listGroup);
+    totalCaption->setStyleSheet(QStringLiteral("color: red;"));
+    debtTotalLabel = new QLabel(QStringLiteral("0"), listGroup);
+    debtTotalLabel->setObjectName(QStringLiteral("Label3"));
+    debtTotalLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    debtTotalLabel->setMinimumWidth(120);
+    auto *listHead = new QHBoxLayout;
+    listHead->addWidget(tickAllBox);
+    listHead->addWidget(new QLabel(QStringLiteral("全选/反选"), listGroup));
+    listHead->addSpacing(24);
+    listHead->addWidget(new QLabel(QStringLiteral("结账日期"), listGroup));
+    listHead->addWidget(settlementDate);
+    listHead->addSpacing(24);
+    listHead->addWidget(totalCaption);
+    listHead->addWidget(debtTotalLabel);
+    listHead->addStretch();
+
+    debtLines = new QTreeWidget(listGroup);
+    debtLines->setObjectName(QStringLiteral("DBAdvListView1"));
+    debtLines->setRootIsDecorated(false);
+    debtLines->setUniformRowHeights(true);
+    debtLines->setAlternatingRowColors(true);
+    debtLines->setSelectionMode(QAbstractItemView::SingleSelection);
+    QStringList titles = listColumns();
+    titles[IdColumn] = QStringLiteral("编号");
+    debtLines->setHeaderLabels(titles);
+    debtLines->header()->setDefaultAlignment(Qt::AlignCenter);
+    debtLines->header()->setStretchLastSection(true);
+    const QList<int> widths{80, 70, 90, 80, 100, 100, 60, 50, 50, 70, 70, 70, 70, 70, 90, 70, 60, 80};
+    for (int c = 0; c < widths.size(); ++c)
+        debtLines->setColumnWidth(c, widths[c]);
+    debtLines->setMinimumHeight(280);
+    auto *listLayout = new QVBoxLayout(listGroup);
+    listLayout->addLayout(listHead);
+    listLayout->addWidget(debtLines, 1);
+
+    // The payment panel
+    paymentPanel = new QGroupBox(QStringLiteral("补收欠款"), this);
+    paymentPanel->setObjectName(QStringLiteral("GroupBox4"));
+    auto *amountCaption = new QLabel(QStringLiteral("需要补收的欠款："), paymentPanel);
+    amountLabel = new QLabel(QStringLiteral("0"), paymentPanel);
+    amountLabel->setObjectName(QStringLiteral("Label6"));
+    amountLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 16px;"));
+    amountLabel->setMinimumWidth(110);
+
+    auto *kindGroup = new QGroupBox(QStringLiteral("选择付款方式"), paymentPanel);
+    kindGroup->setObjectName(QStringLiteral("RzRadioGroup2"));
+    cashChoice = new QRadioButton(QStringLiteral("现金支付"), kindGroup);
+    cardChoice = new QRadioButton(QStringLiteral("会员卡支付"), kindGroup);
+    auto *kinds = new QButtonGroup(kindGroup);
+    kinds->addButton(cashChoice, 0);
+    kinds->addButton(cardChoice, 1);
+    auto *kindLayout = new QHBoxLayout(kindGroup);
+    kindLayout->addWidget(cashChoice);
+    kindLayout->addWidget(cardChoice);
+
+    cardGroup = new QGroupBox(QStringLiteral("会员卡支付"), paymentPanel);
+    cardGroup->setObjectName(QStringLiteral("RzGroupBox1"));
+    cardNoEdit = lineEdit(cardGroup, "Edit2");
+    cardPasswordEdit = lineEdit(cardGroup, "Edit6");
+    cardPasswordEdit->setEchoMode(QLineEdit::Password);
+    memberNameEdit = lineEdit(cardGroup, "Edit3", true);
+    memberPhoneEdit = lineEdit(cardGroup, "Edit4", true);
+    balanceEdit = lineEdit(cardGroup, "Edit5", true);
+    auto *cardLayout = new QGridLayout(cardGroup);
+    cardLayout->addWidget(new QLabel(QStringLiteral("卡号"), cardGroup), 0, 0);
+    cardLayout->addWidget(cardNoEdit, 0, 1);
+    cardLayout->addWidget(new QLabel(QStringLiteral("密码"), cardGroup), 0, 2);
+    cardLayout->addWidget(cardPasswordEdit, 0, 3);
+    cardLayout->addWidget(new QLabel(QStringLiteral("（回车）"), cardGroup), 0, 4);
+    cardLayout->addWidget(new QLabel(QStringLiteral("会员姓名"), cardGroup), 1, 0);
+    cardLayout->addWidget(memberNameEdit, 1, 1);
+    cardLayout->addWidget(new QLabel(QStringLiteral("联系电话"), cardGroup), 1, 2);
+    cardLayout->addWidget(memberPhoneEdit, 1, 3);
+    cardLayout->addWidget(new QLabel(QStringLiteral("卡内金额"), cardGroup), 2, 0);
+    cardLayout->addWidget(balanceEdit, 2, 1);
+    cardLayout->setColumnStretch(1, 1);
+    cardLayout->setColumnStretch(3, 1);
+
+    saveButton = button(paymentPanel, "BitBtn6", QStringLiteral("保存"));
+    cancelButton = button(paymentPanel, "BitBtn5", QStringLiteral("取消"));
+
+    auto *amountBox = new QVBoxLayout;
+    auto *amountRow = new QHBoxLayout;
+    amountRow->addWidget(amountCaption);
+    amountRow->addWidget(amountLabel);
+    amountRow->addStretch();
+    amountBox->addLayout(amountRow);
+    amountBox->addWidget(kindGroup);
+    amountBox->addStretch();
+    auto *panelButtons = new QVBoxLayout;
+    panelButtons->addStretch();
+    panelButtons->addWidget(saveButton);
+    panelButtons->addWidget(cancelButton);
+    panelButtons->addStretch();
+    auto *panelLayout = new QHBoxLayout(paymentPanel);
+    panelLayout->addLayout(amountBox);
+    panelLayout->addWidget(cardGroup, 1);
+    panelLayout->addLayout(panelButtons);
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(searchRow);
+    main->addWidget(listGroup, 1);
+    main->addWidget(paymentPanel);
+    resize(1120, 700);
+
+    connect(searchButton, &QPushButton::clicked, this, &Tqiankuanjiezhang::searchDebts);
+    connect(settleButton, &QPushButton::clicked, this, &Tqiankuanjiezhang::openPayment);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tickAllBox, &QCheckBox::clicked, this, &Tqiankuanjiezhang::tickAll);
+    connect(debtLines, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *, int column) {
+        if (!m_filling && column == IdColumn)
+            recalcDebtTotal();
+    });
+    connect(kinds, &QButtonGroup::idClicked, this, &Tqiankuanjiezhang::choosePaymentKind);
+    connect(cardNoEdit, &QLineEdit::returnPressed, this, &Tqiankuanjiezhang::checkCardNumber);
+    connect(cardPasswordEdit, &QLineEdit::returnPressed, this, &Tqiankuanjiezhang::checkCardPassword);
+    connect(saveButton, &QPushButton::clicked, this, &Tqiankuanjiezhang::saveSettlement);
+    connect(cancelButton, &QPushButton::clicked, paymentPanel, &QWidget::hide);
+}
+
+void Tqiankuanjiezhang::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) {
+        centreOnDesktop(this);
+        openWindow();
+    }
+}
+
+void Tqiankuanjiezhang::showError(const QString &text, const QString &title)
+{
+    salon::error(this, text, title);
+}
+
+void Tqiankuanjiezhang::openWindow()
+{
+    settlementDate->setDate(today());
+    settleButton->setEnabled(true);
+    debtLines->clear();
+    paymentPanel->hide();
+    debtTotalLabel->setText(QStringLiteral("0"));
+    searchColumnBox->clear();
+    searchColumnBox->addItems(kSearchColumns);
+    searchColumnBox->setCurrentIndex(0);
+    searchValueEdit->clear();
+    debtFromDate->setDate(today());
+    debtToDate->setDate(today());
+    allDatesBox->setChecked(true);
+    allColumnsBox->setChecked(true);
+    m_firstListedBillNo.clear();
+    searchDebts();
+}
+
+void Tqiankuanjiezhang::searchDebts()
+{
+    const bool allColumns = allColumnsBox->isChecked();
+    const QString typed = searchValueEdit->text();
+    if (!allColumns && typed.isEmpty()) {
+        showError(QStringLiteral("请输入检索信息后再进行检索！"));
+        searchValueEdit->setFocus();
+        return;
+    }
+
+    QString sql = QStringLiteral("select ") + listColumns().join(QLatin1Char(',')) +
+                  QStringLiteral(" from 营业记录 where 付款情况='未付款'");
+    QVariantList args;
+    if (!allColumns) {
+        const int column = searchColumnBox->currentIndex();
+        if (column < 0 || column >= kSearchColumns.size())
+            return;
+        if (column == kBillNoColumn) {
+            bool ok = false;
+            const qlonglong billNo = typed.trimmed().toLongLong(&ok);
+            if (!ok) {
+                showError(notANumberMessage(typed));
+                searchValueEdit->setFocus();
+                return;
+            }
+            args << billNo;
+        } else {
+            args << (column == 0 ? cardText(typed) : typed);
+        }
+        sql += QStringLiteral(" and ") + kSearchColumns[column] + QStringLiteral("=?");
+    }
+    const DateCondition dates = periodCondition(allDatesBox->isChecked() ? PeriodKind::All : PeriodKind::Range,
+                                                debtFromDate->date(), debtToDate->date());
+    sql += dates.andClause() + QStringLiteral(" order by 日期, rowid");
+    args += dates.args;
+
+    QList<QTreeWidgetItem *> items;
+    try {
+        QSqlQuery q = run(DM1->db(), sql, args);
+        const int n = listColumns().size();
+        while (q.next()) {
+            auto *item = new QTreeWidgetItem;
+            for (int c = 0; c < n; ++c) {
+                item->setText(c, gridText(q.value(c)));
+                item->setTextAlignment(c, Qt::AlignCenter);
+            }
+            item->setData(IdColumn, Qt::UserRole, q.value(IdColumn).toLongLong());
+            item->setData(AmountColumn, Qt::UserRole, q.value(AmountColumn).toDouble());
+            item->setCheckState(IdColumn, Qt::Checked);
+            items << item;
+        }
+    } catch (const SqlError &e) {
+        qDeleteAll(items);
+        showError(e.text(), QStringLiteral("错误"));
+        return;
+    }
+
+    m_filling = true;
+    debtLines->clear();
+    debtLines->addTopLevelItems(items);
+    m_filling = false;
+    if (!items.isEmpty())
+        m_firstListedBillNo = items.first()->text(BillNoColumn);
+    tickAllBox->setChecked(true);
+    recalcDebtTotal();
+}
+
+double Tqiankuanjiezhang::tickedDebtTotal(QList<qint64> *ids) const
+{
+    double total = 0;
+    for (int i = 0; i < debtLines->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = debtLines->topLevelItem(i);
+        if (item->checkState(IdColumn) != Qt::Checked || item->text(StateColumn) != QStringLiteral("未付款"))
+            continue;
+        total += item->data(AmountColumn, Qt::UserRole).toDouble();
+        if (ids)
+            *ids << item->data(IdColumn, Qt::UserRole).toLongLong();
+    }
+    return total;
+}
+
+void Tqiankuanjiezhang::recalcDebtTotal()
+{
+    debtTotalLabel->setText(formatNumber(tickedDebtTotal()));
+}
+
+// Ticks or unticks every line; the total follows at once, so it never shows other lines than the ticked.
+void Tqiankuanjiezhang::tickAll(bool ticked)
+{
+    m_filling = true;
+    for (int i = 0; i < debtLines->topLevelItemCount(); ++i)
+        debtLines->topLevelItem(i)->setCheckState(IdColumn, ticked ? Qt::Checked : Qt::Unchecked);
+    m_filling = false;
+    recalcDebtTotal();
+}
+
+void Tqiankuanjiezhang::clearMemberFields()
+{
+    cardNoEdit->clear();
+    cardPasswordEdit->clear();
+    memberNameEdit->clear();
+    memberPhoneEdit->clear();
+    balanceEdit->clear();
+}
+
+void Tqiankuanjiezhang::openPayment()
+{
+    clearMemberFields();
+    recalcDebtTotal();
+    const double total = tickedDebtTotal();
+    if (debtTotalLabel->text() == QLatin1String("0")) {
+        showError(QStringLiteral("无欠款需要补收！"));
+        return;
+    }
+    m_shownAmount = total;
+    amountLabel->setText(formatNumber(total));
+    paymentPanel->show();
+    cardChoice->setChecked(true);
+    cardGroup->setEnabled(true);
+    cardNoEdit->setFocus();
+}
+
+void Tqiankuanjiezhang::choosePaymentKind()
+{
+    clearMemberFields();
+    const bool byCard = cardChoice->isChecked();
+    cardGroup->setEnabled(byCard);
+    if (byCard)
+        cardNoEdit->setFocus();
+}
+
+// Enter in the card field: a lost card is refused at once; the rest waits for the password.
+void Tqiankuanjiezhang::checkCardNumber()
+{
+    try {
+        if (isLostCard(DM1->db(), cardText(cardNoEdit->text()))) {
+            showError(kCardLost, QStringLiteral("提示！"));
+            cardNoEdit->clear();
+            return;
+        }
+    } catch (const SqlError &e) {
+        showError(e.text(), QStringLiteral("错误"));
+        return;
+    }
+    cardPasswordEdit->setFocus();
+}
+
+// Enter in the password field: shows the member when card and password match.
+void Tqiankuanjiezhang::checkCardPassword()
+{
+    try {
+        QSqlQuery m = run(DM1->db(),
+                          QStringLiteral("select 密码, 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?"),
+                          {cardText(cardNoEdit->text())});
+        if (!m.next()) {
+            showError(kCardUnknown);
+            cardNoEdit->setFocus();
+            return;
+        }
+        if (m.value(0).toString() != cardPasswordEdit->text()) {
+            showError(QStringLiteral("密码不正确！"));
+            return;
+        }
+        memberNameEdit->setText(m.value(1).toString());
+        memberPhoneEdit->setText(m.value(2).toString());
+        balanceEdit->setText(formatNumber(m.value(3).toDouble()));
+    } catch (const SqlError &e) {
+        showError(e.text(), QStringLiteral("错误"));
+        return;
+    }
+    saveButton->setFocus();
+}
+
+void Tqiankuanjiezhang::saveSettlement()
+{
+    const QString port = readSetting(QStringLiteral("打印端口"), QStringLiteral("无"));
+    const PrintSettings printSettings = readPrintSettings();
+    DebtVoucher voucher;
+    voucher.shop = readSetting(QStringLiteral("店铺名称"));
+    voucher.tail = readSetting(QStringLiteral("小票尾"));
+
+    const bool byCard = cardChoice->isChecked();
+    const QString card = cardText(cardNoEdit->text());
+    const QSqlDatabase db = DM1->db();
+    if (byCard) {
+        if (card.isEmpty()) {
+            showError(QStringLiteral("会员卡支付请刷卡！"));
+            cardNoEdit->setFocus();
+            return;
+        }
+        try {
+            if (isLostCard(db, card)) {
+                showError(kCardLost);
+                cardNoEdit->clear();
+                cardPasswordEdit->clear();
+                return;
+            }
+            QSqlQuery m = run(db, QStringLiteral("select 密码, 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?"),
+                              {card});
+            if (!m.next()) {
+                showError(kCardUnknown);
+                cardNoEdit->setFocus();
+                return;
+            }
+            if (m.value(0).toString() != cardPasswordEdit->text()) {
+                showError(QStringLiteral("密码不正确！"));
+                cardPasswordEdit->clear();
+                cardPasswordEdit->setFocus();
+                return;
+            }
+            memberNameEdit->setText(m.value(1).toString());
+            memberPhoneEdit->setText(m.value(2).toString());
+            const double balance = m.value(3).toDouble();
+            balanceEdit->setText(formatNumber(balance));
+            if (m_shownAmount > balance) {
+                showError(kBalanceTooLow);
+                balanceEdit->clear();
+                memberNameEdit->clear();
+                memberPhoneEdit->clear();
+                return;
+            }
+        } catch (const SqlError &e) {
+            showError(e.text(), QStringLiteral("错误"));
+            return;
+        }
+    }
+
+    // What is settled is what is ticked now; when that is no longer the amount shown, the operator
+    // sees the new amount before anything is charged.
+    DebtSettlement s;
+    const double ticked = tickedDebtTotal(&s.lineIds);
+    if (s.lineIds.isEmpty() || formatNumber(ticked) != formatNumber(m_shownAmount)) {
+        recalcDebtTotal();
+        if (s.lineIds.isEmpty() || formatNumber(ticked) == QLatin1String("0")) {
+            paymentPanel->hide();
+            showError(QStringLiteral("无欠款需要补收！"));
+            return;
+        }
+        m_shownAmount = ticked;
+        amountLabel->setText(formatNumber(ticked));
+        showError(QStringLiteral("勾选的欠款已经改变，需要补收的欠款现为%1，请核对后再保存！").arg(formatNumber(ticked)));
+        return;
+    }
+    s.by = byCard ? SettleBy::Card : SettleBy::Cash;
+    s.card = byCard ? card : QString();
+    s.billNo = m_firstListedBillNo;
+    s.date = dateText(settlementDate->date());
+    s.time = nowTimeText();
+    s.operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
+    s.expectedAmount = m_shownAmount;
+
+    SettledDebt done;
+    try {
+        done = settleDebts(db, s);
+    } catch (const SqlError &e) {
+        showError(e.text());
+        return;
+    }
+
+    if (!byCard && port != QStringLiteral("无"))
+        OpenCashDrawer(port);
+
+    voucher.date = s.date;
+    voucher.settled = formatNumber(done.amount);
+    if (byCard) {
+        voucher.card = card;
+        voucher.name = done.name;
+        voucher.phone = done.phone;
+        voucher.balance = formatNumber(done.balanceBefore);
+        voucher.balanceAfter = formatNumber(done.balanceAfter);
+        memberNameEdit->setText(done.name);
+        memberPhoneEdit->setText(done.phone);
+        balanceEdit->setText(voucher.balance);
+    } else {
+        voucher.balanceAfter = QStringLiteral("0");
+    }
+    debtLines->clear();
+    m_voucher = voucher;
+    if (askToPrint(this, kAskPrintDebt))
+        PrintReceipt(this, [&voucher](ReceiptWidth w) { return buildDebtVoucher(voucher, w); }, printSettings);
+    paymentPanel->hide();
+}
