@@ -16,6 +16,7 @@
 #include "common/inifile.h"
 #include "common/sql.h"
 #include "frontdesk/xiangmujiagefrm.h"
+#include "frontdesk/yingyefrm.h"
 #include "members/leibiefrm.h"
 
 #include <QApplication>
@@ -481,6 +482,7 @@ void TMAIN::openCardPasswordChange()
 
 void TMAIN::openCheckout()
 {
+    openChild<Tyingye>(QStringLiteral("前台营业"), 0);
 }
 
 void TMAIN::openDebtSettlement()

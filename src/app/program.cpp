@@ -5,6 +5,9 @@
 #include "app/mainfrm.h"
 #include "app/xinyewufrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
+#include "frontdesk/danxuanxiangmufrm.h"
+#include "frontdesk/mimafrm.h"
+#include "frontdesk/shezhiqiankuanfrm.h"
 #include "frontdesk/xiugaileixingfrm.h"
 #include "members/kaleibiexiugaifrm.h"
 #include "members/xinleibiefrm.h"
@@ -20,13 +23,22 @@ void createLongLivedDialogs()
     xinyewu = new Txinyewu();
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
     xiugaileixing = new Txiugaileixing(MAIN);
+    danxuanxiangmu = new Tdanxuanxiangmu(MAIN);
+    mima = new Tmima(MAIN);
     xinleibie = new Txinleibie(MAIN);
+    shezhiqiankuan = new Tshezhiqiankuan(MAIN);
 }
 
 void destroyLongLivedDialogs()
 {
+    delete shezhiqiankuan;
+    shezhiqiankuan = nullptr;
     delete xinleibie;
     xinleibie = nullptr;
+    delete mima;
+    mima = nullptr;
+    delete danxuanxiangmu;
+    danxuanxiangmu = nullptr;
     delete xiugaileixing;
     xiugaileixing = nullptr;
     delete kaleibiexiugai;
