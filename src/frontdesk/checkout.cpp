@@ -26,6 +26,9 @@ qint64 nextBillNo(const QSqlDatabase &db) { return nextNumber(db, QStringLiteral
 
 namespace {
 
+// Texts are stored as text, an empty one as '' and never as NULL.
+QString stored(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
+
 void expectOneRow(const QSqlQuery &q, const QString &card)
 {
     if (q.numRowsAffected() != 1)
@@ -83,9 +86,10 @@ SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill)
             QStringLiteral("insert into 营业记录 (增加积分,标志,id,营业单号,会员卡号,顾客姓名,联系电话,服务项目,价格,数量,"
                            "折扣,总金额,折后金额,备注,日期,时间,经手人,付款情况,付款方式,业务员) "
                            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {points, QStringLiteral("否"), id, bill.billNo, bill.member ? bill.card : QString(), bill.name, bill.phone,
-             l.item, l.price, l.quantity, l.discount, l.amount, l.discounted, l.note, bill.date, bill.time,
-             bill.operatorNo, payment, customerType, l.salesperson});
+            {points, QStringLiteral("否"), id, bill.billNo, stored(bill.member ? bill.card : QString()),
+             stored(bill.name), stored(bill.phone), stored(l.item), l.price, l.quantity, l.discount, l.amount,
+             l.discounted, stored(l.note), bill.date, bill.time, stored(bill.operatorNo), payment, customerType,
+             stored(l.salesperson)});
         saved.lineIds.append(id);
     }
 
@@ -96,10 +100,11 @@ SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill)
         run(db,
             QStringLiteral("insert into 会员刷卡记录 (营业单号,会员卡号,会员姓名,总金额,日期,时间,经手人) "
                            "values (?,?,?,?,?,?,?)"),
-            {QString::number(bill.billNo), bill.card, bill.name, saved.total, bill.date, bill.time, bill.operatorNo});
+            {QString::number(bill.billNo), bill.card, stored(bill.name), saved.total, bill.date, bill.time,
+             stored(bill.operatorNo)});
     } else if (bill.paid) {
         run(db, QStringLiteral("insert into 收款记录 (金额,日期,时间,类别,经手人) values (?,?,?,?,?)"),
-            {saved.total, bill.date, bill.time, QStringLiteral("散客现金"), bill.operatorNo});
+            {saved.total, bill.date, bill.time, QStringLiteral("散客现金"), stored(bill.operatorNo)});
     }
     t.commit();
     return saved;

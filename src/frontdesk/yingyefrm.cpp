@@ -211,6 +211,8 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
         grid->setObjectName(QLatin1String(gridName));
         hide = button(hideName, QStringLiteral("隐藏"), p);
         auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(6, 4, 6, 4);
+        l->setSpacing(3);
         l->addWidget(grid, 1);
         auto *b = new QHBoxLayout;
         b->addStretch();
@@ -421,11 +423,12 @@ void Tyingye::resizeEvent(QResizeEvent *e)
     placeResultPanels();
 }
 
-// The result panels cover the search column, reaching down over the entry boxes when it is short.
+// The result panels cover the search column, down to the foot of the customer groups.
 void Tyingye::placeResultPanels()
 {
     const QRect column = memberSearchGroup->geometry().united(walkInSearchGroup->geometry());
-    QRect r(column.left(), column.top(), column.width(), std::max(column.height(), memberGroup->height()) + 60);
+    const int bottom = std::max(column.bottom(), memberGroup->geometry().bottom());
+    const QRect r(column.left(), column.top(), column.width(), bottom - column.top() + 1);
     memberResultsPanel->setGeometry(r);
     walkInResultsPanel->setGeometry(r);
 }
@@ -561,6 +564,8 @@ void Tyingye::searchMembers()
     placeResultPanels();
     memberResultsPanel->show();
     memberResultsPanel->raise();
+    if (memberResults->rowCount() > 0)
+        memberResults->setCurrentRow(0);
     memberResults->setFocus();
 }
 
@@ -600,6 +605,8 @@ void Tyingye::searchWalkIns()
     placeResultPanels();
     walkInResultsPanel->show();
     walkInResultsPanel->raise();
+    if (walkInResults->rowCount() > 0)
+        walkInResults->setCurrentRow(0);
     walkInResults->setFocus();
 }
 
