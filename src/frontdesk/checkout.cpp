@@ -50,7 +50,7 @@ SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill)
     // The window shows the number it saves under; if lines already carry it, saving would merge
     // two customers' bills into one.
     if (scalar(db, QStringLiteral("select 1 from 营业记录 where 营业单号=? limit 1"), {bill.billNo}).isValid())
-        throw BillRefused(QStringLiteral("营业单号%1已经被使用，本单未保存！请重新打开前台营业窗口。").arg(bill.billNo));
+        throw BillRefused(QStringLiteral("营业单号%1已被别的单据使用，本单未保存！已换成新的营业单号，请再次保存。").arg(bill.billNo));
 
     double ratio = 0;
     if (bill.member) {

@@ -205,6 +205,7 @@ private slots:
     void lostCard();
     void testsInTheirOrder();
     void notANumberStopsBeforeWriting();
+    void billNumberTakenMeanwhile();
     void printFailureKeepsTheBill();
     void reprintWritesNothing();
     void addingLines();
@@ -260,6 +261,20 @@ void TestYingye::dateOnlyForTheAdministrator()
     QVERIFY(!w->businessDateEdit->isEnabled());
     QCOMPARE(w->businessDateEdit->date(), salon::today());
     QCOMPARE(w->salespersonBox->currentText(), QStringLiteral("0002"));
+
+    // Left open overnight, the window books the next morning's bill on the day it is saved.
+    const QDateTime tomorrow(salon::today().addDays(1), QTime(9, 30));
+    salon::setClock([tomorrow] { return tomorrow; });
+    w->walkInRadio->click();
+    addLine(w, QStringLiteral("剪发"), QStringLiteral("30"));
+    env.dlg.answers << false;
+    w->saveButton->click();
+    QCOMPARE(env.scalar(QStringLiteral("select 日期||' '||时间 from 营业记录")).toString(),
+             salon::dateText(tomorrow.date()) + QStringLiteral(" 09:30:00"));
+    QCOMPARE(env.scalar(QStringLiteral("select 日期 from 收款记录")).toString(), salon::dateText(tomorrow.date()));
+    QCOMPARE(w->businessDateEdit->date(), tomorrow.date());
+
+    env.dlg.clear();
     w->debtSettingButton->click();
     QCOMPARE(env.dlg.texts(),
              QStringList{QStringLiteral("只有系统管理员有设置权限！请用系统管理员身份登陆后进行设置！")});
@@ -584,6 +599,26 @@ void TestYingye::notANumberStopsBeforeWriting()
     QCOMPARE(snapshot(env), before);
 }
 
+void TestYingye::billNumberTakenMeanwhile()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    Tyingye *w = openCheckout();
+    QCOMPARE(w->billNoLabel->text(), QStringLiteral("1"));
+    env.exec(QStringLiteral("insert into 营业记录 (id,营业单号,顾客姓名) values (1,1,'别人')"));
+    w->walkInRadio->click();
+    addLine(w, QStringLiteral("剪发"), QStringLiteral("30"));
+    w->saveButton->click();
+    QCOMPARE(env.dlg.texts(),
+             QStringList{QStringLiteral("营业单号1已被别的单据使用，本单未保存！已换成新的营业单号，请再次保存。")});
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 1);
+    QCOMPARE(w->billNoLabel->text(), QStringLiteral("2"));
+    QCOMPARE(w->billLines->text(1, 1), QStringLiteral("剪发"));
+    env.dlg.answers << false;
+    w->saveButton->click();
+    QCOMPARE(env.scalar(QStringLiteral("select count(*) from 营业记录 where 营业单号=2")).toInt(), 1);
+}
+
 void TestYingye::printFailureKeepsTheBill()
 {
     TestEnv env;
@@ -630,9 +665,15 @@ void TestYingye::reprintWritesNothing()
     enterCard(w, QStringLiteral("8001"));
     addLine(w, QStringLiteral("剪发"), QStringLiteral("30"));
     addLine(w, QStringLiteral("烫发"), QStringLiteral("20"));
-    answerPassword(QString());
+    // An empty stored password passes when the prompt is left with 退出.
+    whenModal(QStringLiteral("mima"), [](QWidget *d) {
+        auto *prompt = qobject_cast<Tmima *>(d);
+        prompt->passwordEdit->setText(QStringLiteral("typed"));
+        prompt->exitButton->click();
+    });
     env.dlg.answers << false;
     w->saveButton->click();
+    QVERIFY(modalQueueEmpty());
     QCOMPARE(value(env, QStringLiteral("select 卡内金额 from 会员信息")), 50.0);
     const QString before = snapshot(env);
 
