@@ -73,7 +73,8 @@ Tyingye *openCheckout()
 QWidget *focusAfterModal()
 {
     QApplication::setActiveWindow(MAIN);
-    QTest::qWaitForWindowActive(MAIN);
+    if (!QTest::qWaitForWindowActive(MAIN))
+        return nullptr;
     return QApplication::focusWidget();
 }
 
