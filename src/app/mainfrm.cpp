@@ -24,6 +24,7 @@
 #include "common/datagrid.h"
 #include "frontdesk/yejifrm.h"
 #include "frontdesk/yewuyilanfrm.h"
+#include "frontdesk/yingyefrm.h"
 #include "members/cards.h"
 #include "members/chongzhifrm.h"
 #include "members/daorufrm.h"
@@ -512,6 +513,7 @@ void TMAIN::openCardPasswordChange()
 
 void TMAIN::openCheckout()
 {
+    openChild<Tyingye>(QStringLiteral("前台营业"), 0);
 }
 
 void TMAIN::openDebtSettlement()

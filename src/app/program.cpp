@@ -5,6 +5,9 @@
 #include "app/mainfrm.h"
 #include "app/xinyewufrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
+#include "frontdesk/danxuanxiangmufrm.h"
+#include "frontdesk/mimafrm.h"
+#include "frontdesk/shezhiqiankuanfrm.h"
 #include "frontdesk/xiugaileixingfrm.h"
 #include "members/duihuanfrm.h"
 #include "members/kaleibiexiugaifrm.h"
@@ -24,7 +27,10 @@ void createLongLivedDialogs()
     xiugaihuiyuan = new Txiugaihuiyuan(MAIN);
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
     xiugaileixing = new Txiugaileixing(MAIN);
+    danxuanxiangmu = new Tdanxuanxiangmu(MAIN);
+    mima = new Tmima(MAIN);
     xinleibie = new Txinleibie(MAIN);
+    shezhiqiankuan = new Tshezhiqiankuan(MAIN);
     duihuan = new Tduihuan(MAIN);
     xiangxijilu = new Txiangxijilu(MAIN);
 }
@@ -35,8 +41,14 @@ void destroyLongLivedDialogs()
     xiangxijilu = nullptr;
     delete duihuan;
     duihuan = nullptr;
+    delete shezhiqiankuan;
+    shezhiqiankuan = nullptr;
     delete xinleibie;
     xinleibie = nullptr;
+    delete mima;
+    mima = nullptr;
+    delete danxuanxiangmu;
+    danxuanxiangmu = nullptr;
     delete xiugaileixing;
     xiugaileixing = nullptr;
     delete kaleibiexiugai;

@@ -1,0 +1,83 @@
+#include "frontdesk/shezhiqiankuanfrm.h"
+
+#include "app/dm1frm.h"
+#include "common/dialogs.h"
+#include "common/placement.h"
+#include "common/sql.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+Tshezhiqiankuan *shezhiqiankuan = nullptr;
+
+using namespace salon;
+
+Tshezhiqiankuan::Tshezhiqiankuan(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("shezhiqiankuan"));
+    setWindowTitle(QStringLiteral("设置是否允许欠款"));
+    setModal(true);
+
+    choiceGroup = new QGroupBox(this);
+    choiceGroup->setObjectName(QStringLiteral("RadioGroup1"));
+    allowRadio = new QRadioButton(QStringLiteral("允许欠款"), choiceGroup);
+    refuseRadio = new QRadioButton(QStringLiteral("不允许欠款"), choiceGroup);
+    auto *choices = new QButtonGroup(this);
+    choices->addButton(allowRadio, 0);
+    choices->addButton(refuseRadio, 1);
+    auto *g = new QHBoxLayout(choiceGroup);
+    g->setContentsMargins(16, 12, 16, 12);
+    g->setSpacing(24);
+    g->addWidget(allowRadio);
+    g->addWidget(refuseRadio);
+
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(exitButton);
+    buttons->addStretch();
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(20, 16, 20, 16);
+    main->setSpacing(14);
+    main->addWidget(choiceGroup);
+    main->addLayout(buttons);
+
+    connect(saveButton, &QPushButton::clicked, this, &Tshezhiqiankuan::saveSetting);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tshezhiqiankuan::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    centreOnDesktop(this);
+    QString stored;
+    try {
+        stored = scalarText(DM1->db(), QStringLiteral("select 允许欠款 from 允许欠款 order by rowid limit 1"));
+    } catch (const SqlError &ex) {
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+    }
+    (stored == QStringLiteral("否") ? refuseRadio : allowRadio)->setChecked(true);
+}
+
+void Tshezhiqiankuan::saveSetting()
+{
+    const QString value = refuseRadio->isChecked() ? QStringLiteral("否") : QStringLiteral("是");
+    try {
+        const QSqlDatabase db = DM1->db();
+        // One row by design; a table left without it gets the row, so the choice is really kept.
+        if (run(db, QStringLiteral("update 允许欠款 set 允许欠款=?"), {value}).numRowsAffected() == 0)
+            run(db, QStringLiteral("insert into 允许欠款 (允许欠款) values (?)"), {value});
+    } catch (const SqlError &ex) {
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        return;
+    }
+    info(this, QStringLiteral("设置成功！"));
+    accept();
+}

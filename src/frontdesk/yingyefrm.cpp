@@ -1,0 +1,1003 @@
+#include "frontdesk/yingyefrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/cashdrawer.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/discount.h"
+#include "common/dropdownbox.h"
+#include "common/entrygrids.h"
+#include "common/inifile.h"
+#include "common/numbers.h"
+#include "common/printreceipt.h"
+#include "common/sql.h"
+#include "frontdesk/checkout.h"
+#include "frontdesk/danxuanxiangmufrm.h"
+#include "frontdesk/mimafrm.h"
+#include "frontdesk/shezhiqiankuanfrm.h"
+#include "members/cards.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+
+using namespace salon;
+
+namespace {
+
+const QString kAdministrator = QStringLiteral("0001");
+const QString kWait = QStringLiteral("请稍候！...");
+
+// The searchable columns, offered in this order; the chosen text names the column.
+const QStringList kMemberSearchFields{QStringLiteral("联系电话"), QStringLiteral("会员姓名"), QStringLiteral("会员卡号")};
+const QStringList kWalkInSearchFields{QStringLiteral("联系电话"), QStringLiteral("顾客姓名")};
+
+bool isEnter(QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLineEdit *edit(const char *name, QWidget *parent, bool readOnly = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QPushButton *button(const char *name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    b->setMinimumWidth(76);
+    return b;
+}
+
+} // namespace
+
+Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("yingye"));
+
+    // Bill number, customer type and business date.
+    auto *billNoCaption = new QLabel(QStringLiteral("营业单号："), this);
+    billNoLabel = new QLabel(this);
+    billNoLabel->setObjectName(QStringLiteral("Label8"));
+    billNoLabel->setMinimumWidth(90);
+    {
+        QFont f = billNoLabel->font();
+        f.setPointSize(f.pointSize() + 4);
+        f.setBold(true);
+        billNoLabel->setFont(f);
+        billNoCaption->setFont(f);
+        QPalette p = billNoLabel->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        billNoLabel->setPalette(p);
+    }
+
+    customerTypeGroup = new QGroupBox(QStringLiteral("顾客类型"), this);
+    customerTypeGroup->setObjectName(QStringLiteral("RzRadioGroup1"));
+    memberRadio = new QRadioButton(QStringLiteral("会员"), customerTypeGroup);
+    walkInRadio = new QRadioButton(QStringLiteral("散客"), customerTypeGroup);
+    auto *customerTypes = new QButtonGroup(this);
+    customerTypes->addButton(memberRadio, 0);
+    customerTypes->addButton(walkInRadio, 1);
+    auto *ctl = new QHBoxLayout(customerTypeGroup);
+    ctl->setContentsMargins(10, 4, 10, 4);
+    ctl->addWidget(memberRadio);
+    ctl->addWidget(walkInRadio);
+
+    auto *dateCaption = new QLabel(QStringLiteral("日期"), this);
+    businessDateEdit = new QDateEdit(this);
+    businessDateEdit->setObjectName(QStringLiteral("DateTimePicker2"));
+    businessDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    businessDateEdit->setCalendarPopup(true);
+    businessDateEdit->setMinimumWidth(120);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(billNoCaption);
+    top->addWidget(billNoLabel);
+    top->addSpacing(16);
+    top->addWidget(customerTypeGroup);
+    top->addSpacing(16);
+    top->addWidget(dateCaption);
+    top->addWidget(businessDateEdit);
+    top->addStretch();
+
+    // The member.
+    memberGroup = new QGroupBox(QStringLiteral("会员信息"), this);
+    memberGroup->setObjectName(QStringLiteral("GroupBox1"));
+    cardNoEdit = edit("Edit1", memberGroup);
+    memberNameEdit = edit("Edit2", memberGroup);
+    memberPhoneEdit = edit("Edit6", memberGroup);
+    addressEdit = edit("Edit17", memberGroup, true);
+    memberTypeEdit = edit("Edit18", memberGroup, true);
+    balanceEdit = edit("Edit3", memberGroup, true);
+    auto *cardHint = new QLabel(QStringLiteral("请您刷卡或者输入卡号回车！"), memberGroup);
+    {
+        QPalette p = cardHint->palette();
+        p.setColor(QPalette::WindowText, Qt::red);
+        cardHint->setPalette(p);
+    }
+    auto *mg = new QGridLayout(memberGroup);
+    mg->setHorizontalSpacing(6);
+    mg->setVerticalSpacing(5);
+    mg->addWidget(caption(QStringLiteral("卡号"), memberGroup), 0, 0);
+    mg->addWidget(cardNoEdit, 0, 1, 1, 3);
+    mg->addWidget(cardHint, 1, 1, 1, 3);
+    mg->addWidget(caption(QStringLiteral("姓名"), memberGroup), 2, 0);
+    mg->addWidget(memberNameEdit, 2, 1);
+    mg->addWidget(caption(QStringLiteral("电话"), memberGroup), 2, 2);
+    mg->addWidget(memberPhoneEdit, 2, 3);
+    mg->addWidget(caption(QStringLiteral("会员类型"), memberGroup), 3, 0);
+    mg->addWidget(memberTypeEdit, 3, 1);
+    mg->addWidget(caption(QStringLiteral("卡内余额"), memberGroup), 3, 2);
+    mg->addWidget(balanceEdit, 3, 3);
+    mg->addWidget(caption(QStringLiteral("地址"), memberGroup), 4, 0);
+    mg->addWidget(addressEdit, 4, 1, 1, 3);
+    mg->setColumnStretch(1, 1);
+    mg->setColumnStretch(3, 1);
+    memberGroup->setMinimumWidth(400);
+
+    // The walk-in customer.
+    walkInGroup = new QGroupBox(QStringLiteral("散客信息"), this);
+    walkInGroup->setObjectName(QStringLiteral("GroupBox2"));
+    walkInNameEdit = edit("Edit7", walkInGroup);
+    walkInPhoneEdit = edit("Edit9", walkInGroup);
+    auto *wg = new QGridLayout(walkInGroup);
+    wg->setVerticalSpacing(5);
+    wg->addWidget(caption(QStringLiteral("姓名"), walkInGroup), 0, 0);
+    wg->addWidget(walkInNameEdit, 0, 1);
+    wg->addWidget(caption(QStringLiteral("联系电话"), walkInGroup), 1, 0);
+    wg->addWidget(walkInPhoneEdit, 1, 1);
+    wg->setRowStretch(2, 1);
+    walkInGroup->setMinimumWidth(200);
+
+    // The two searches, with their result panels lying over them when shown.
+    auto searchGroup = [this](const QString &title, const char *name, QComboBox *&field, QLineEdit *&text,
+                              QPushButton *&go, const char *fieldName, const char *textName, const char *goName) {
+        auto *g = new QGroupBox(title, this);
+        g->setObjectName(QLatin1String(name));
+        field = new QComboBox(g);
+        field->setObjectName(QLatin1String(fieldName));
+        field->setMinimumWidth(84);
+        text = edit(textName, g);
+        go = button(goName, QStringLiteral("查找"), g);
+        go->setToolTip(QStringLiteral("查找"));
+        go->setMinimumWidth(56);
+        auto *l = new QHBoxLayout(g);
+        l->addWidget(field);
+        l->addWidget(new QLabel(QStringLiteral("包含"), g));
+        l->addWidget(text, 1);
+        l->addWidget(go);
+        return g;
+    };
+    memberSearchGroup = searchGroup(QStringLiteral("模糊查找会员"), "GroupBox3", memberSearchField, memberSearchEdit,
+                                    memberSearchButton, "ComboBox1", "Edit8", "BitBtn9");
+    walkInSearchGroup = searchGroup(QStringLiteral("模糊查找散客"), "GroupBox4", walkInSearchField, walkInSearchEdit,
+                                    walkInSearchButton, "ComboBox4", "Edit19", "BitBtn8");
+    auto *searches = new QVBoxLayout;
+    searches->addWidget(memberSearchGroup);
+    searches->addWidget(walkInSearchGroup);
+    searches->addStretch();
+
+    auto resultPanel = [this](const QString &title, const char *name, DataGrid *&grid, const char *gridName,
+                              QPushButton *&hide, const char *hideName) {
+        auto *p = new QGroupBox(title, this);
+        p->setObjectName(QLatin1String(name));
+        p->setAutoFillBackground(true);
+        grid = new DataGrid(p);
+        grid->setObjectName(QLatin1String(gridName));
+        hide = button(hideName, QStringLiteral("隐藏"), p);
+        auto *l = new QVBoxLayout(p);
+        l->setContentsMargins(6, 4, 6, 4);
+        l->setSpacing(3);
+        l->addWidget(grid, 1);
+        auto *b = new QHBoxLayout;
+        b->addStretch();
+        b->addWidget(hide);
+        l->addLayout(b);
+        p->hide();
+        return p;
+    };
+    memberResultsPanel = resultPanel(QStringLiteral("请双击选中的会员"), "GroupBox5", memberResults, "DBGridEh5",
+                                     hideMemberResultsButton, "Button1");
+    memberResults->setColumns({{QStringLiteral("会员卡号"), QString(), 80},
+                               {QStringLiteral("会员姓名"), QString(), 65},
+                               {QStringLiteral("联系电话"), QString(), 100}});
+    memberResults->setFitColumns(true);
+    walkInResultsPanel = resultPanel(QStringLiteral("请双击选中的散客"), "GroupBox6", walkInResults, "DBGridEh1",
+                                     hideWalkInResultsButton, "Button2");
+    walkInResults->setColumns({{QStringLiteral("顾客姓名"), QString(), 65}, {QStringLiteral("联系电话"), QString(), 170}});
+
+    auto *customer = new QHBoxLayout;
+    customer->addWidget(memberGroup, 4);
+    customer->addWidget(walkInGroup, 2);
+    customer->addLayout(searches, 3);
+
+    // The entry boxes of the next line.
+    serviceItemEdit = edit("Edit16", this);
+    serviceItemEdit->setToolTip(QStringLiteral("双击选择服务项目"));
+    priceEdit = edit("Edit12", this);
+    discountBox = new QComboBox(this);
+    discountBox->setObjectName(QStringLiteral("ComboBox2"));
+    discountBox->setEditable(true);
+    discountBox->setInsertPolicy(QComboBox::NoInsert);
+    discountBox->setCompleter(nullptr);
+    quantitySpin = new QSpinBox(this);
+    quantitySpin->setObjectName(QStringLiteral("AdvSpinEdit1"));
+    quantitySpin->setRange(-9999, 9999);
+    salespersonBox = new QComboBox(this);
+    salespersonBox->setObjectName(QStringLiteral("ComboBox3"));
+    salespersonBox->setEditable(true);
+    salespersonBox->setInsertPolicy(QComboBox::NoInsert);
+    salespersonBox->setCompleter(nullptr);
+    noteBox = new DropDownBox(this);
+    noteBox->setObjectName(QStringLiteral("ComboBox5"));
+    addLineButton = button("BitBtn3", QStringLiteral("添加"), this);
+    removeLineButton = button("BitBtn4", QStringLiteral("删除"), this);
+
+    auto *entry = new QGridLayout;
+    entry->setHorizontalSpacing(6);
+    entry->setVerticalSpacing(2);
+    const QList<QPair<QString, QWidget *>> entryFields{
+        {QStringLiteral("服务项目(双击)"), serviceItemEdit}, {QStringLiteral("价格(填写）"), priceEdit},
+        {QStringLiteral("折扣"), discountBox},            {QStringLiteral("数量(选择)"), quantitySpin},
+        {QStringLiteral("业务员(选择)"), salespersonBox},  {QStringLiteral("备注"), noteBox}};
+    const int stretches[] = {5, 2, 2, 2, 3, 4};
+    for (int i = 0; i < entryFields.size(); ++i) {
+        entry->addWidget(new QLabel(entryFields[i].first, this), 0, i);
+        entry->addWidget(entryFields[i].second, 1, i);
+        entry->setColumnStretch(i, stretches[i]);
+    }
+    entry->addWidget(addLineButton, 1, int(entryFields.size()));
+    entry->addWidget(removeLineButton, 1, int(entryFields.size()) + 1);
+
+    // The bill's lines.
+    billLines = new EntryGrid(entryGridSpec(EntryGridKind::Checkout), this);
+    billLines->setObjectName(QStringLiteral("AdvStringGrid1"));
+    billLines->setDatabase(DM1->db());
+    billLines->setMinimumSize(1000, 300);
+    clearLineItem = new QAction(QStringLiteral("清除本行"), billLines);
+    clearLineItem->setObjectName(QStringLiteral("N1"));
+    billLines->addAction(clearLineItem);
+    billLines->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // Total, payment and the buttons.
+    auto *totalCaption = new QLabel(QStringLiteral("合计金额："), this);
+    totalEdit = edit("Edit4", this, true);
+    totalEdit->setMinimumWidth(130);
+    totalEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    {
+        QFont f = totalEdit->font();
+        f.setBold(true);
+        f.setPointSize(f.pointSize() + 3);
+        totalEdit->setFont(f);
+        totalCaption->setFont(f);
+        QPalette p = totalEdit->palette();
+        p.setColor(QPalette::Text, Qt::red);
+        totalEdit->setPalette(p);
+    }
+    auto *yuan = new QLabel(QStringLiteral("元"), this);
+
+    paymentGroup = new QGroupBox(QStringLiteral("付款情况"), this);
+    paymentGroup->setObjectName(QStringLiteral("RzRadioGroup2"));
+    paidRadio = new QRadioButton(QStringLiteral("已付款"), paymentGroup);
+    unpaidRadio = new QRadioButton(QStringLiteral("未付款"), paymentGroup);
+    auto *payments = new QButtonGroup(this);
+    payments->addButton(paidRadio, 0);
+    payments->addButton(unpaidRadio, 1);
+    auto *pl = new QHBoxLayout(paymentGroup);
+    pl->setContentsMargins(10, 4, 10, 4);
+    pl->addWidget(paidRadio);
+    pl->addWidget(unpaidRadio);
+
+    debtSettingButton = new QToolButton(this);
+    debtSettingButton->setObjectName(QStringLiteral("SpeedButton1"));
+    debtSettingButton->setText(QStringLiteral("设置是否允许欠款"));
+    {
+        QFont f = debtSettingButton->font();
+        f.setBold(true);
+        debtSettingButton->setFont(f);
+        QPalette p = debtSettingButton->palette();
+        p.setColor(QPalette::ButtonText, Qt::red);
+        debtSettingButton->setPalette(p);
+    }
+    saveButton = button("BitBtn1", QStringLiteral("保存"), this);
+    exitButton = button("BitBtn2", QStringLiteral("退出"), this);
+    reprintButton = button("BitBtn5", QStringLiteral("单据补打"), this);
+    drawerButton = button("BitBtn7", QStringLiteral("开钱箱"), this);
+    waitLabel = new QLabel(kWait, this);
+    waitLabel->setObjectName(QStringLiteral("Label12"));
+    waitLabel->hide();
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(totalCaption);
+    bottom->addWidget(totalEdit);
+    bottom->addWidget(yuan);
+    bottom->addSpacing(12);
+    bottom->addWidget(paymentGroup);
+    bottom->addWidget(debtSettingButton);
+    bottom->addStretch();
+    bottom->addWidget(waitLabel);
+    bottom->addWidget(saveButton);
+    bottom->addWidget(exitButton);
+    bottom->addWidget(reprintButton);
+    bottom->addWidget(drawerButton);
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(8, 6, 8, 8);
+    main->setSpacing(6);
+    main->addLayout(top);
+    main->addLayout(customer);
+    main->addLayout(entry);
+    main->addWidget(billLines, 1);
+    main->addLayout(bottom);
+    resize(1020, 700);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{cardNoEdit, walkInNameEdit, serviceItemEdit, priceEdit,
+                                                       discountBox, quantitySpin, salespersonBox, noteBox,
+                                                       memberSearchEdit, walkInSearchEdit})
+        w->installEventFilter(this);
+
+    noteBox->fill = [] {
+        QStringList notes;
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select distinct 备注 from 营业记录"));
+        while (q.next())
+            if (const QString n = q.value(0).toString(); !n.isEmpty())
+                notes << n;
+        return notes;
+    };
+
+    connect(customerTypes, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked && m_setUp)
+            switchCustomerType();
+    });
+    connect(payments, &QButtonGroup::idClicked, this, [this] { choosePayment(); });
+    connect(discountBox, &QComboBox::activated, this, [this] { quantitySpin->setFocus(); });
+    connect(salespersonBox, &QComboBox::activated, this, [this] { noteBox->setFocus(); });
+    connect(noteBox, &QComboBox::activated, this, [this] { addLine(); });
+    connect(addLineButton, &QPushButton::clicked, this, &Tyingye::addLine);
+    connect(removeLineButton, &QPushButton::clicked, this, &Tyingye::removeLine);
+    connect(clearLineItem, &QAction::triggered, this, &Tyingye::clearLine);
+    connect(billLines, &QTableWidget::currentCellChanged, this, &Tyingye::recomputeTotal);
+    connect(billLines, &QTableWidget::itemChanged, this, [this] {
+        // Many cells change at once when the grid is cleared: add them up once afterwards.
+        if (m_totalQueued)
+            return;
+        m_totalQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_totalQueued = false;
+            recomputeTotal();
+        });
+    });
+    connect(memberSearchButton, &QPushButton::clicked, this, &Tyingye::searchMembers);
+    connect(walkInSearchButton, &QPushButton::clicked, this, &Tyingye::searchWalkIns);
+    connect(memberResults, &DataGrid::doubleClicked, this, &Tyingye::takeSearchedMember);
+    connect(memberResults, &DataGrid::rowActivated, this, &Tyingye::takeSearchedMember);
+    connect(walkInResults, &DataGrid::doubleClicked, this, &Tyingye::takeSearchedWalkIn);
+    connect(walkInResults, &DataGrid::rowActivated, this, &Tyingye::takeSearchedWalkIn);
+    connect(hideMemberResultsButton, &QPushButton::clicked, memberResultsPanel, &QWidget::hide);
+    connect(hideWalkInResultsButton, &QPushButton::clicked, walkInResultsPanel, &QWidget::hide);
+    connect(debtSettingButton, &QToolButton::clicked, this, &Tyingye::setDebtRule);
+    connect(saveButton, &QPushButton::clicked, this, &Tyingye::saveBill);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(reprintButton, &QPushButton::clicked, this, &Tyingye::reprintBill);
+    connect(drawerButton, &QPushButton::clicked, this, &Tyingye::openDrawer);
+}
+
+void Tyingye::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_setUp) {
+        setUp();
+        m_setUp = true;
+    }
+    placeResultPanels();
+}
+
+void Tyingye::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    placeResultPanels();
+}
+
+// The result panels cover the search column, down to the foot of the customer groups.
+void Tyingye::placeResultPanels()
+{
+    const QRect column = memberSearchGroup->geometry().united(walkInSearchGroup->geometry());
+    const int bottom = std::max(column.bottom(), memberGroup->geometry().bottom());
+    const QRect r(column.left(), column.top(), column.width(), bottom - column.top() + 1);
+    memberResultsPanel->setGeometry(r);
+    walkInResultsPanel->setGeometry(r);
+}
+
+void Tyingye::setUp()
+{
+    quantitySpin->setValue(1);
+    waitLabel->hide();
+    billLines->setUp();
+    showNextBillNo();
+    for (QLineEdit *e : {cardNoEdit, memberNameEdit, balanceEdit, totalEdit, memberPhoneEdit, walkInNameEdit,
+                         walkInPhoneEdit, memberSearchEdit, walkInSearchEdit, priceEdit, serviceItemEdit, addressEdit,
+                         memberTypeEdit})
+        e->clear();
+    businessDateEdit->setDate(today());
+    walkInSearchField->clear();
+    walkInSearchField->addItems(kWalkInSearchFields);
+    walkInSearchField->setCurrentIndex(0);
+    walkInResultsPanel->hide();
+    memberSearchField->clear();
+    memberSearchField->addItems(kMemberSearchFields);
+    memberSearchField->setCurrentIndex(0);
+    noteBox->clear();
+    memberResultsPanel->hide();
+    memberRadio->setChecked(true);
+    paidRadio->setChecked(true);
+    memberGroup->setEnabled(true);
+    walkInGroup->setEnabled(false);
+    discountBox->clear();
+    discountBox->addItems(discountItems());
+    discountBox->setCurrentIndex(-1);
+    discountBox->setEditText(QString());
+    cardNoEdit->setFocus();
+
+    salespersonBox->clear();
+    try {
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select 业务员 from 业务员 order by 业务员"));
+        while (q.next())
+            salespersonBox->addItem(q.value(0).toString());
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+    }
+    salespersonBox->setCurrentIndex(-1);
+    salespersonBox->setEditText(loginform ? loginform->CurrentOperatorNo() : QString());
+    businessDateEdit->setEnabled(loginform && loginform->CurrentOperatorNo() == kAdministrator);
+}
+
+void Tyingye::showNextBillNo()
+{
+    try {
+        m_billNo = nextBillNo(DM1->db());
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+    }
+    billNoLabel->setText(QString::number(m_billNo));
+}
+
+void Tyingye::showDatabaseError(const QString &text)
+{
+    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::None);
+}
+
+void Tyingye::switchCustomerType()
+{
+    if (walkInRadio->isChecked()) {
+        for (QLineEdit *e : {cardNoEdit, memberNameEdit, balanceEdit, memberPhoneEdit, addressEdit, memberTypeEdit})
+            e->clear();
+        discountBox->setCurrentIndex(0);
+        walkInGroup->setEnabled(true);
+        memberGroup->setEnabled(false);
+        walkInNameEdit->setFocus();
+    } else {
+        memberGroup->setEnabled(true);
+        walkInGroup->setEnabled(false);
+        walkInNameEdit->clear();
+        walkInPhoneEdit->clear();
+        cardNoEdit->setFocus();
+        discountBox->setCurrentIndex(0);
+    }
+}
+
+void Tyingye::lookUpCard()
+{
+    const QString card = cardText(cardNoEdit->text());
+    const QSqlDatabase db = DM1->db();
+    try {
+        if (isLostCard(db, card)) {
+            error(this, kLostCard);
+            cardNoEdit->clear();
+            return;
+        }
+        QSqlQuery q = run(db,
+                          QStringLiteral("select 会员姓名, 联系电话, 卡内金额, 地址, 会员类型, 服务折扣 "
+                                         "from 会员信息 where 会员卡号=?"),
+                          {card});
+        if (!q.next()) {
+            error(this, QStringLiteral("卡号不正确！"));
+            cardNoEdit->setFocus();
+            return;
+        }
+        cardNoEdit->setText(card);
+        memberNameEdit->setText(q.value(0).toString());
+        memberPhoneEdit->setText(q.value(1).toString());
+        balanceEdit->setText(gridText(q.value(2)));
+        addressEdit->setText(q.value(3).toString());
+        memberTypeEdit->setText(q.value(4).toString());
+        discountBox->setCurrentIndex(-1);
+        discountBox->setEditText(gridText(q.value(5)));
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    serviceItemEdit->setFocus();
+}
+
+void Tyingye::searchMembers()
+{
+    const QString field = kMemberSearchFields.value(memberSearchField->currentIndex(), kMemberSearchFields.first());
+    auto ds = DM1->dataset(Dataset::CheckoutMemberSearch);
+    memberResults->setModel(ds);
+    try {
+        // Never the card password: the list shows and searches only what the front desk needs.
+        openDataset(ds, DM1->db(),
+                    QStringLiteral("select rowid, 会员卡号, 会员姓名, 联系电话, 卡内金额, 地址, 会员类型, 服务折扣 "
+                                   "from 会员信息 where %1 like ? order by rowid")
+                        .arg(field),
+                    {QStringLiteral("%") + memberSearchEdit->text() + QStringLiteral("%")});
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    walkInResultsPanel->hide();
+    placeResultPanels();
+    memberResultsPanel->show();
+    memberResultsPanel->raise();
+    if (memberResults->rowCount() > 0)
+        memberResults->setCurrentRow(0);
+    memberResults->setFocus();
+}
+
+void Tyingye::takeSearchedMember()
+{
+    const int row = memberResults->currentRow();
+    if (memberResults->rowCount() > 0 && row >= 0) {
+        auto text = [&](const char *field) { return gridText(memberResults->value(row, QString::fromUtf8(field))); };
+        cardNoEdit->setText(text("会员卡号"));
+        memberNameEdit->setText(text("会员姓名"));
+        balanceEdit->setText(text("卡内金额"));
+        memberPhoneEdit->setText(text("联系电话"));
+        addressEdit->setText(text("地址"));
+        memberTypeEdit->setText(text("会员类型"));
+        discountBox->setCurrentIndex(-1);
+        discountBox->setEditText(text("服务折扣"));
+    }
+    memberResultsPanel->hide();
+}
+
+void Tyingye::searchWalkIns()
+{
+    const QString field = kWalkInSearchFields.value(walkInSearchField->currentIndex(), kWalkInSearchFields.first());
+    auto ds = DM1->dataset(Dataset::CheckoutWalkInSearch);
+    walkInResults->setModel(ds);
+    try {
+        openDataset(ds, DM1->db(),
+                    QStringLiteral("select 顾客姓名, 联系电话 from 营业记录 where %1 like ? "
+                                   "group by 顾客姓名, 联系电话 order by min(rowid)")
+                        .arg(field),
+                    {QStringLiteral("%") + walkInSearchEdit->text() + QStringLiteral("%")});
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    memberResultsPanel->hide();
+    placeResultPanels();
+    walkInResultsPanel->show();
+    walkInResultsPanel->raise();
+    if (walkInResults->rowCount() > 0)
+        walkInResults->setCurrentRow(0);
+    walkInResults->setFocus();
+}
+
+void Tyingye::takeSearchedWalkIn()
+{
+    const int row = walkInResults->currentRow();
+    if (walkInResults->rowCount() > 0 && row >= 0) {
+        walkInNameEdit->setText(gridText(walkInResults->value(row, QStringLiteral("顾客姓名"))));
+        walkInPhoneEdit->setText(gridText(walkInResults->value(row, QStringLiteral("联系电话"))));
+    }
+    walkInResultsPanel->hide();
+}
+
+void Tyingye::pickServiceItem()
+{
+    try {
+        if (!scalar(DM1->db(), QStringLiteral("select 1 from 服务项目 limit 1")).isValid()) {
+            error(this, QStringLiteral("您还没有设置“服务项目”，请点“系统设置”→“服务项目/价格设置”来设置！"));
+            return;
+        }
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    if (!danxuanxiangmu)
+        return;
+    danxuanxiangmu->exec();
+    serviceItemEdit->setText(danxuanxiangmu->pickedItemName().trimmed());
+    priceEdit->setText(danxuanxiangmu->pickedItemPrice().trimmed());
+    if (!serviceItemEdit->text().isEmpty())
+        discountBox->setFocus();
+    else
+        serviceItemEdit->setFocus();
+}
+
+void Tyingye::addLine()
+{
+    if (quantitySpin->value() <= 1)
+        quantitySpin->setValue(1);
+    if (serviceItemEdit->text().trimmed().isEmpty()) {
+        serviceItemEdit->setFocus();
+        error(this, QStringLiteral("请您选择“服务项目”！"));
+        return;
+    }
+    if (priceEdit->text().trimmed().isEmpty()) {
+        priceEdit->setFocus();
+        error(this, QStringLiteral("请您填写价格！"));
+        return;
+    }
+    if (discountBox->currentText().trimmed().isEmpty()) {
+        discountBox->setCurrentIndex(-1);
+        discountBox->setEditText(QStringLiteral("10"));
+    }
+    // Both numbers are tested before a cell is written, so a bad one leaves no half line.
+    const std::optional<double> price = parseNumber(priceEdit->text());
+    if (!price) {
+        priceEdit->setFocus();
+        error(this, notANumberMessage(priceEdit->text()));
+        return;
+    }
+    const std::optional<double> discount = parseNumber(discountBox->currentText());
+    if (!discount) {
+        discountBox->setFocus();
+        error(this, notANumberMessage(discountBox->currentText()));
+        return;
+    }
+
+    int row = 0;
+    for (int r = 1; r <= billLines->dataRowCount() && row == 0; ++r) {
+        bool free = true;
+        for (int c = 1; c <= 5 && free; ++c)
+            free = !billLines->filled(r, c);
+        if (free)
+            row = r;
+    }
+    if (row > 0) {
+        const int quantity = quantitySpin->value();
+        const double amount = quantity * *price;
+        billLines->setText(row, 1, serviceItemEdit->text().trimmed());
+        billLines->setText(row, 2, priceEdit->text().trimmed());
+        billLines->setText(row, 3, QString::number(quantity));
+        billLines->setText(row, 4, formatNumber(amount));
+        billLines->setText(row, 5, discountBox->currentText().trimmed());
+        billLines->setText(row, 6, formatNumber(*discount / 10 * amount));
+        billLines->setText(row, 7, salespersonBox->currentText().trimmed());
+        billLines->setText(row, 8, noteBox->currentText().trimmed());
+        recomputeTotal();
+    }
+    serviceItemEdit->setFocus();
+    priceEdit->clear();
+    serviceItemEdit->clear();
+    quantitySpin->setValue(1);
+}
+
+void Tyingye::removeLine()
+{
+    const int row = billLines->currentDataRow();
+    if (row == 0)
+        return;
+    if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实要删除选中的项目？")))
+        return;
+    billLines->removeDataRow(row);
+    recomputeTotal();
+}
+
+void Tyingye::clearLine()
+{
+    const int row = billLines->currentDataRow();
+    if (row == 0)
+        return;
+    billLines->clearRow(row);
+    recomputeTotal();
+}
+
+void Tyingye::recomputeTotal()
+{
+    double sum = 0;
+    bool any = false;
+    for (int r = 1; r <= billLines->dataRowCount(); ++r) {
+        const QString cell = billLines->text(r, 6);
+        if (cell.isEmpty())
+            continue;
+        if (const std::optional<double> v = parseNumber(cell)) {
+            sum += *v;
+            any = true;
+        }
+    }
+    // An empty bill shows no total rather than the last one.
+    totalEdit->setText(any ? formatNumber(sum) : QString());
+}
+
+void Tyingye::choosePayment()
+{
+    if (!unpaidRadio->isChecked())
+        return;
+    QString allowed;
+    try {
+        allowed = scalarText(DM1->db(), QStringLiteral("select 允许欠款 from 允许欠款 order by rowid limit 1"));
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    if (allowed == QStringLiteral("否")) {
+        paidRadio->setChecked(true);
+        error(this, QStringLiteral("对不起！本系统不允许欠款！"));
+    }
+}
+
+void Tyingye::setDebtRule()
+{
+    if (!loginform || loginform->CurrentOperatorNo() != kAdministrator) {
+        error(this, QStringLiteral("只有系统管理员有设置权限！请用系统管理员身份登陆后进行设置！"));
+        return;
+    }
+    if (shezhiqiankuan)
+        shezhiqiankuan->exec();
+    paidRadio->setChecked(true);
+}
+
+bool Tyingye::readLines(QList<CheckoutLine> &lines)
+{
+    for (int r : billLines->filledRows()) {
+        double numbers[7] = {};
+        for (int c = 2; c <= 6; ++c) {
+            const QString cell = billLines->text(r, c).trimmed();
+            const std::optional<double> v = parseNumber(cell);
+            if (!v) {
+                error(this, notANumberMessage(cell));
+                billLines->goToCell(r, c);
+                billLines->setFocus();
+                return false;
+            }
+            numbers[c] = *v;
+        }
+        CheckoutLine l;
+        l.item = billLines->text(r, 1).trimmed();
+        l.price = numbers[2];
+        l.quantity = numbers[3];
+        l.amount = numbers[4];
+        l.discount = numbers[5];
+        l.discounted = numbers[6];
+        l.salesperson = billLines->text(r, 7).trimmed();
+        l.note = billLines->text(r, 8).trimmed();
+        lines.append(l);
+    }
+    return true;
+}
+
+void Tyingye::saveBill()
+{
+    const PrintSettings printSettings = readPrintSettings();
+    const QString port = readSetting(QStringLiteral("打印端口"));
+    const QSqlDatabase db = DM1->db();
+    const bool member = memberRadio->isChecked() && memberGroup->isEnabled();
+    const bool paid = !unpaidRadio->isChecked();
+    // The card is read once; the tests, the password and the save all use this text.
+    const QString card = cardText(cardNoEdit->text());
+
+    try {
+        if (!card.isEmpty() && isLostCard(db, card)) {
+            error(this, kLostCard);
+            for (QLineEdit *e : {cardNoEdit, memberNameEdit, balanceEdit, memberPhoneEdit})
+                e->clear();
+            cardNoEdit->setFocus();
+            return;
+        }
+        if (member) {
+            if (card.isEmpty()) {
+                error(this, QStringLiteral("会员消费请刷卡！"));
+                cardNoEdit->setFocus();
+                return;
+            }
+            QSqlQuery q = run(db, QStringLiteral("select 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?"),
+                              {card});
+            if (!q.next()) {
+                error(this, QStringLiteral("卡号不正确！"));
+                cardNoEdit->setFocus();
+                return;
+            }
+            memberNameEdit->setText(q.value(0).toString());
+            memberPhoneEdit->setText(q.value(1).toString());
+            balanceEdit->setText(gridText(q.value(2)));
+        }
+        if (member && paid) {
+            std::unique_ptr<Tmima> own;
+            Tmima *prompt = mima;
+            if (!prompt) {
+                own = std::make_unique<Tmima>(this);
+                prompt = own.get();
+            }
+            prompt->exec();
+            const QString stored = scalarText(db, QStringLiteral("select 密码 from 会员信息 where 会员卡号=?"), {card});
+            if (stored != prompt->enteredPassword()) {
+                error(this, QStringLiteral("密码不正确，无法使用！"));
+                return;
+            }
+        }
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+
+    if (!billLines->saveTests())
+        return;
+    QList<CheckoutLine> lines;
+    if (!readLines(lines))
+        return;
+    recomputeTotal();
+
+    const double total = billTotal(lines);
+    if (member && paid) {
+        const std::optional<double> balance = parseNumber(balanceEdit->text());
+        if (!balance) {
+            error(this, notANumberMessage(balanceEdit->text()));
+            return;
+        }
+        if (total > shownAmount(*balance)) {
+            error(this, kBalanceTooLow);
+            return;
+        }
+    }
+
+    // A date nobody may change follows the calendar, also when the window stays open overnight.
+    if (!businessDateEdit->isEnabled())
+        businessDateEdit->setDate(today());
+
+    CheckoutBill bill;
+    bill.billNo = m_billNo;
+    bill.member = member;
+    bill.paid = paid;
+    bill.card = member ? card : QString();
+    bill.name = member ? memberNameEdit->text() : walkInNameEdit->text();
+    bill.phone = member ? memberPhoneEdit->text() : walkInPhoneEdit->text();
+    bill.date = dateText(businessDateEdit->date());
+    bill.time = nowTimeText();
+    bill.operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
+    bill.lines = lines;
+
+    try {
+        salon::saveBill(db, bill);
+    } catch (const BillRefused &ex) {
+        error(this, ex.text());
+        showNextBillNo();
+        return;
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        showNextBillNo();
+        return;
+    }
+
+    // Committed. From here on nothing can undo the bill; the window is ready for the next one
+    // before the drawer, the notice and the receipt.
+    const qint64 saved = bill.billNo;
+    clearForNextBill();
+    if (!member && paid)
+        OpenCashDrawer(port);
+    waitLabel->show();
+    dialogs().notice(this, kWait, 2000);
+    waitLabel->hide();
+    if (askToPrint(this, kAskPrintCheckout))
+        printBill(saved, 100, printSettings);
+}
+
+void Tyingye::clearForNextBill()
+{
+    billLines->clearAfterSave();
+    for (QLineEdit *e : {cardNoEdit, memberNameEdit, balanceEdit, totalEdit, memberPhoneEdit, addressEdit,
+                         memberTypeEdit, walkInNameEdit, walkInPhoneEdit})
+        e->clear();
+    if (walkInRadio->isChecked())
+        walkInNameEdit->setFocus();
+    else
+        cardNoEdit->setFocus();
+    paidRadio->setChecked(true);
+    showNextBillNo();
+}
+
+void Tyingye::printBill(qint64 billNo, int noticeMs, const PrintSettings &settings)
+{
+    waitLabel->show();
+    dialogs().notice(this, kWait, noticeMs);
+    waitLabel->hide();
+    BillReceipt receipt;
+    try {
+        receipt = readBillReceipt(DM1->db(), billNo);
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    PrintReceipt(this, [&receipt](ReceiptWidth w) { return buildBillReceipt(receipt, w); }, settings);
+}
+
+void Tyingye::reprintBill()
+{
+    const std::optional<QString> typed =
+        dialogs().inputText(this, QStringLiteral("请输入"), QStringLiteral("请输入营业单号          "), QString());
+    if (!typed || typed->isEmpty())
+        return;
+    bool ok = false;
+    const qint64 number = typed->trimmed().toLongLong(&ok);
+    if (!ok) {
+        error(this, notANumberMessage(*typed));
+        return;
+    }
+    const PrintSettings settings = readPrintSettings();
+    if (!receiptWidthFromSetting(settings.width))
+        return;
+    printBill(number, 1000, settings);
+}
+
+void Tyingye::openDrawer()
+{
+    OpenCashDrawer(readSetting(QStringLiteral("打印端口")));
+}
+
+bool Tyingye::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == serviceItemEdit && e->type() == QEvent::MouseButtonDblClick) {
+        pickServiceItem();
+        return true;
+    }
+    if (!isEnter(e))
+        return QWidget::eventFilter(o, e);
+
+    if (o == cardNoEdit) {
+        lookUpCard();
+    } else if (o == walkInNameEdit) {
+        walkInPhoneEdit->setFocus();
+    } else if (o == serviceItemEdit) {
+        // From the keyboard: Enter in the empty box opens the picker.
+        if (serviceItemEdit->text().trimmed().isEmpty())
+            pickServiceItem();
+        else
+            priceEdit->setFocus();
+    } else if (o == priceEdit) {
+        discountBox->setFocus();
+    } else if (o == discountBox) {
+        quantitySpin->setFocus();
+    } else if (o == quantitySpin) {
+        quantitySpin->interpretText();
+        salespersonBox->setFocus();
+    } else if (o == salespersonBox) {
+        noteBox->setFocus();
+    } else if (o == noteBox) {
+        addLine();
+    } else if (o == memberSearchEdit) {
+        searchMembers();
+    } else if (o == walkInSearchEdit) {
+        searchWalkIns();
+    } else {
+        return QWidget::eventFilter(o, e);
+    }
+    return true;
+}
