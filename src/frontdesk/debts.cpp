@@ -54,7 +54,7 @@ SettledDebt settleDebts(const QSqlDatabase &db, const DebtSettlement &s)
         done.phone = m.value(1).toString();
         done.balanceBefore = m.value(2).toDouble();
         if (done.amount > done.balanceBefore)
-            throw SqlError(kBalanceTooLow);
+            throw SqlError(kSettleBalanceTooLow);
         const QSqlQuery u = run(db, QStringLiteral("update 会员信息 set 卡内金额=卡内金额-? where 会员卡号=?"),
                                 {done.amount, card});
         if (u.numRowsAffected() != 1)

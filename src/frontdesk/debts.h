@@ -38,6 +38,6 @@ SettledDebt settleDebts(const QSqlDatabase &db, const DebtSettlement &s);
 
 inline const QString kCardLost = QStringLiteral("此卡号已经挂失，不能使用!");
 inline const QString kCardUnknown = QStringLiteral("卡号不正确！");
-inline const QString kBalanceTooLow = QStringLiteral("卡内金额不足，请先充值！");
+inline const QString kSettleBalanceTooLow = QStringLiteral("卡内金额不足，请先充值！");
 
 } // namespace salon

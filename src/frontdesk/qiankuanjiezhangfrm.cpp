@@ -508,7 +508,7 @@ void Tqiankuanjiezhang::saveSettlement()
             const double balance = m.value(3).toDouble();
             balanceEdit->setText(formatNumber(balance));
             if (m_shownAmount > balance) {
-                showError(kBalanceTooLow);
+                showError(kSettleBalanceTooLow);
                 balanceEdit->clear();
                 memberNameEdit->clear();
                 memberPhoneEdit->clear();

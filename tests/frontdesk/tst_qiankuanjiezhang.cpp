@@ -409,7 +409,7 @@ void TestQiankuanjiezhang::cardRefusals()
     QCOMPARE(d.cardPasswordEdit->text(), passwordAfter);
     if (!focus.isEmpty())
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-    if (message == kBalanceTooLow)
+    if (message == kSettleBalanceTooLow)
         QVERIFY(d.balanceEdit->text().isEmpty() && d.memberNameEdit->text().isEmpty());
     QVERIFY(d.paymentPanel->isVisible());
     verifyNothingMoved(env, balance);
@@ -569,7 +569,7 @@ void TestQiankuanjiezhang::settleFunctionRefusals()
     tooMuch.lineIds = {1, 2, 3};
     tooMuch.by = SettleBy::Card;
     tooMuch.card = QStringLiteral("A001");
-    QCOMPARE(attempt(tooMuch), kBalanceTooLow);
+    QCOMPARE(attempt(tooMuch), kSettleBalanceTooLow);
     verifyNothingMoved(env, 50);
 
     // Floating sums are compared as the operator reads them.
