@@ -17,6 +17,10 @@
 #include "common/sql.h"
 #include "frontdesk/xiangmujiagefrm.h"
 #include "members/leibiefrm.h"
+#include "stock/peijiankucunfrm.h"
+#include "stock/peijianrukufrm.h"
+#include "stock/peijianxiaoshouchaxunfrm.h"
+#include "stock/peijianxiaoshoufrm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -489,14 +493,20 @@ void TMAIN::openDebtSettlement()
 
 void TMAIN::openGoodsStockIn()
 {
+    Tpeijianruku w(this);
+    w.exec();
 }
 
 void TMAIN::openGoodsSale()
 {
+    Tpeijianxiaoshou w(this);
+    w.exec();
 }
 
 void TMAIN::openGoodsStock()
 {
+    Tpeijiankucun w(this);
+    w.exec();
 }
 
 void TMAIN::openGoodsStockInQuery()
@@ -505,6 +515,8 @@ void TMAIN::openGoodsStockInQuery()
 
 void TMAIN::openGoodsSalesQuery()
 {
+    Tpeijianxiaoshouchaxun w(this);
+    w.exec();
 }
 
 void TMAIN::openRawPurchase()

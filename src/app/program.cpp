@@ -8,6 +8,7 @@
 #include "frontdesk/xiugaileixingfrm.h"
 #include "members/kaleibiexiugaifrm.h"
 #include "members/xinleibiefrm.h"
+#include "stock/xiugaikucunfrm.h"
 
 namespace {
 
@@ -21,10 +22,13 @@ void createLongLivedDialogs()
     kaleibiexiugai = new Tkaleibiexiugai(MAIN);
     xiugaileixing = new Txiugaileixing(MAIN);
     xinleibie = new Txinleibie(MAIN);
+    xiugaikucun = new Txiugaikucun(MAIN);
 }
 
 void destroyLongLivedDialogs()
 {
+    delete xiugaikucun;
+    xiugaikucun = nullptr;
     delete xinleibie;
     xinleibie = nullptr;
     delete xiugaileixing;
