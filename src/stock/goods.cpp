@@ -14,6 +14,9 @@ namespace {
 
 const QString kStockRowGone = QStringLiteral("该库存商品已不存在，可能已被删除！请刷新后重试。");
 
+// Empty texts are stored as empty texts, never as NULL, so "会员卡号=''" finds the walk-in lines.
+QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
+
 void expectOneRow(const QSqlQuery &q, const QString &why)
 {
     if (q.numRowsAffected() != 1)
@@ -30,16 +33,16 @@ void takeIntoStock(const QSqlDatabase &db, const QList<StockInLine> &lines, cons
         run(db,
             QStringLiteral("insert into 商品入库记录(总进价,总售价,商品名称,单位,进价,售价,数量,日期,经手人,备注) "
                            "values(?,?,?,?,?,?,?,?,?,?)"),
-            {l.cost * l.quantity, l.price * l.quantity, l.name, l.unit, l.cost, l.price, l.quantity, date,
-             operatorNo, l.note});
+            {l.cost * l.quantity, l.price * l.quantity, text(l.name), text(l.unit), l.cost, l.price, l.quantity,
+             date, text(operatorNo), text(l.note)});
         // A later line of the same delivery finds the row an earlier one created.
         const QSqlQuery up = run(db,
                                  QStringLiteral("update 商品管理 set 进价=?, 售价=?, 数量=coalesce(数量,0)+? "
                                                 "where 条形码=? and 商品名称=? and 单位=?"),
-                                 {l.cost, l.price, l.quantity, l.barcode, l.name, l.unit});
+                                 {l.cost, l.price, l.quantity, text(l.barcode), text(l.name), text(l.unit)});
         if (up.numRowsAffected() == 0)
             run(db, QStringLiteral("insert into 商品管理(条形码,商品名称,单位,进价,售价,数量) values(?,?,?,?,?,?)"),
-                {l.barcode, l.name, l.unit, l.cost, l.price, l.quantity});
+                {text(l.barcode), text(l.name), text(l.unit), l.cost, l.price, l.quantity});
     }
     t.commit();
 }
@@ -58,7 +61,7 @@ QString sellGoods(const QSqlDatabase &db, const GoodsSale &sale)
     if (!ratio)
         throw SqlError(kBadPointsRatio);
 
-    const QString card = sale.member ? sale.card : QString();
+    const QString card = sale.member ? text(sale.card) : QStringLiteral("");
     if (sale.member) {
         if (isLostCard(db, card))
             throw SqlError(QStringLiteral("此卡号已经挂失，不能使用!"));
@@ -67,21 +70,21 @@ QString sellGoods(const QSqlDatabase &db, const GoodsSale &sale)
         expectOneRow(q, QStringLiteral("卡号不正确！"));
         run(db,
             QStringLiteral("insert into 会员刷卡记录(会员卡号,会员姓名,总金额,日期,时间,经手人) values(?,?,?,?,?,?)"),
-            {card, sale.customer, sale.paid, sale.date, sale.time, sale.operatorNo});
+            {card, text(sale.customer), sale.paid, sale.date, sale.time, text(sale.operatorNo)});
     } else {
         run(db, QStringLiteral("insert into 收款记录(金额,日期,时间,类别,经手人) values(?,?,?,?,?)"),
-            {sale.paid, sale.date, sale.time, QStringLiteral("商品销售"), sale.operatorNo});
+            {sale.paid, sale.date, sale.time, QStringLiteral("商品销售"), text(sale.operatorNo)});
     }
 
     for (const SaleLine &l : sale.lines) {
         const QVariant cost = scalar(
             db, QStringLiteral("select 进价 from 商品管理 where 条形码=? and 商品名称=? and 单位=?"),
-            {l.barcode, l.name, l.unit});
+            {text(l.barcode), text(l.name), text(l.unit)});
         const double costPrice = cost.isNull() ? 0 : cost.toDouble();
         // Goods typed by hand that match no stock row are sold without a stock change.
         run(db,
             QStringLiteral("update 商品管理 set 数量=coalesce(数量,0)-? where 条形码=? and 商品名称=? and 单位=?"),
-            {l.quantity, l.barcode, l.name, l.unit});
+            {l.quantity, text(l.barcode), text(l.name), text(l.unit)});
         const double discounted = *discount * l.amount / 10;
         const double points = pointsFor(discounted, *ratio);
         if (sale.member) {
@@ -93,9 +96,10 @@ QString sellGoods(const QSqlDatabase &db, const GoodsSale &sale)
             QStringLiteral("insert into 商品销售记录(增加积分,条形码,时间,付款方式,折扣,折后金额,业务员,编号,会员卡号,"
                            "会员姓名,总进价,总售价,商品名称,单位,进价,售价,数量,日期,经手人) "
                            "values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {points, l.barcode, sale.time, sale.member ? QStringLiteral("会员") : QStringLiteral("散客"),
-             sale.discount, discounted, l.salesperson, saleNo, card, sale.customer, costPrice * l.quantity,
-             l.amount, l.name, l.unit, costPrice, l.price, l.quantity, sale.date, sale.operatorNo});
+            {points, text(l.barcode), sale.time, sale.member ? QStringLiteral("会员") : QStringLiteral("散客"),
+             sale.discount, discounted, text(l.salesperson), saleNo, card, text(sale.customer),
+             costPrice * l.quantity, l.amount, text(l.name), text(l.unit), costPrice, l.price, l.quantity, sale.date,
+             text(sale.operatorNo)});
     }
     t.commit();
     return saleNo;
@@ -138,7 +142,7 @@ SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &o
         addPoints(db, r.card, -points);
     } else {
         run(db, QStringLiteral("insert into 收款记录(金额,日期,时间,类别,经手人) values(?,?,?,?,?)"),
-            {-amount, todayText(), nowTimeText(), QStringLiteral("散客退货"), operatorNo});
+            {-amount, todayText(), nowTimeText(), QStringLiteral("散客退货"), text(operatorNo)});
     }
     const QSqlQuery del = run(db, QStringLiteral("delete from 商品销售记录 where rowid=?"), {rowid});
     expectOneRow(del, QStringLiteral("该销售记录已不存在，可能已被删除！请刷新后重试。"));

@@ -177,6 +177,7 @@ void TestGoodsMoves::walkInSaleJournalsTheAmountPaid()
     QCOMPARE(q.value(5).toString(), QStringLiteral("9.5"));
     QCOMPARE(q.value(6).toString(), QStringLiteral("散客"));
     QCOMPARE(q.value(7).toString(), QString());
+    QVERIFY(!q.value(7).isNull()); // an empty card, which the card filter of the sales query finds
     QCOMPARE(q.value(8).toString(), QStringLiteral("路人"));
     QCOMPARE(q.value(9).toString(), QStringLiteral("0000000001"));
     // No member is touched and no card payment written.
