@@ -104,7 +104,7 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     salesGrid = new DataGrid(gridBox);
     salesGrid->setObjectName(QStringLiteral("DBGridEh1"));
     const QList<GridColumn> columns{
-        {QStringLiteral("编号"), QStringLiteral("单号"), 80},  {QStringLiteral("会员卡号"), QString(), 70},
+        {QStringLiteral("编号"), QStringLiteral("单号"), 95},  {QStringLiteral("会员卡号"), QString(), 70},
         {QStringLiteral("会员姓名"), QStringLiteral("顾客姓名"), 65},
         {QStringLiteral("商品名称"), QString(), 90},          {QStringLiteral("单位"), QString(), 40},
         {QStringLiteral("进价"), QString(), 55},              {QStringLiteral("售价"), QString(), 55},
@@ -133,7 +133,7 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     profitEdit = new QLineEdit(profitBox);
     profitEdit->setObjectName(QStringLiteral("Edit1"));
     profitEdit->setReadOnly(true);
-    profitEdit->setMinimumWidth(120);
+    profitEdit->setFixedWidth(150);
     auto *profitLayout = new QHBoxLayout(profitBox);
     profitLayout->addWidget(profitEdit);
 
