@@ -573,40 +573,47 @@ void Tpeijianxiaoshou::saveSale()
     clearForNextSale();
 }
 
-void Tpeijianxiaoshou::printReceipt(const QString &saleNo, const PrintSettings &settings)
+GoodsSaleReceipt Tpeijianxiaoshou::receiptFor(const QString &saleNo) const
 {
     GoodsSaleReceipt r;
-    try {
-        const QSqlDatabase db = DM1->db();
-        QSqlQuery shop = run(db, QStringLiteral("select 店铺, 票尾 from 小票 order by rowid limit 1"));
-        if (shop.next()) {
-            r.shop = shop.value(0).toString();
-            r.tail = shop.value(1).toString();
-        }
-        QSqlQuery q = run(db,
-                          QStringLiteral("select 商品名称, 售价, 数量, 日期, 经手人 from 商品销售记录 where 编号=? order by rowid"),
-                          {saleNo});
-        while (q.next()) {
-            if (r.lines.isEmpty()) {
-                r.date = q.value(3).toString();
-                r.operatorNo = q.value(4).toString();
-            }
-            r.lines.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble()});
-        }
-        if (isMemberSale())
-            r.balance = numberText(scalar(db, QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号=?"),
-                                          {cardText(cardEdit->text())}));
-    } catch (const SqlError &ex) {
-        error(this, QStringLiteral("商品销售已保存，但小票无法打印：") + ex.text());
-        return;
+    const QSqlDatabase db = DM1->db();
+    QSqlQuery shop = run(db, QStringLiteral("select 店铺, 票尾 from 小票 order by rowid limit 1"));
+    if (shop.next()) {
+        r.shop = shop.value(0).toString();
+        r.tail = shop.value(1).toString();
     }
+    QSqlQuery q = run(db,
+                      QStringLiteral("select 商品名称, 售价, 数量, 日期, 经手人 from 商品销售记录 where 编号=? order by rowid"),
+                      {saleNo});
+    while (q.next()) {
+        if (r.lines.isEmpty()) {
+            r.date = q.value(3).toString();
+            r.operatorNo = q.value(4).toString();
+        }
+        r.lines.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble()});
+    }
+    if (isMemberSale())
+        r.balance = numberText(scalar(db, QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号=?"),
+                                      {cardText(cardEdit->text())}));
     r.saleNo = saleNo;
-    r.card = cardEdit->text();
+    r.card = cardText(cardEdit->text());
     r.name = nameEdit->text();
     r.phone = phoneEdit->text();
     r.total = totalEdit->text();
     r.discount = discountBox->currentText();
     r.paid = payEdit->text();
+    return r;
+}
+
+void Tpeijianxiaoshou::printReceipt(const QString &saleNo, const PrintSettings &settings)
+{
+    GoodsSaleReceipt r;
+    try {
+        r = receiptFor(saleNo);
+    } catch (const SqlError &ex) {
+        error(this, QStringLiteral("商品销售已保存，但小票无法打印：") + ex.text());
+        return;
+    }
     PrintReceipt(this, [&r](ReceiptWidth w) { return buildGoodsSaleReceipt(r, w); }, settings);
 }
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace salon { class DataGrid; class EntryGrid; struct PrintSettings; }
+namespace salon { class DataGrid; class EntryGrid; struct GoodsSaleReceipt; struct PrintSettings; }
 
 class Tpeijianxiaoshou : public QDialog {
     Q_OBJECT
@@ -61,6 +61,10 @@ public:
     // The amount to pay from the total and the discount; nothing happens when either is not a number.
     void applyDiscount();
     void saveSale();
+    // The receipt of a saved sale: its lines and the shop from the database, the member's balance
+    // after the sale, and the customer, total, discount and amount paid as the window shows them.
+    // Throws SqlError.
+    salon::GoodsSaleReceipt receiptFor(const QString &saleNo) const;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -4,6 +4,7 @@
 #include "common/entrygrid.h"
 #include "common/inifile.h"
 #include "common/printreceipt.h"
+#include "reports/peijianxiaoshoureceipt.h"
 #include "stock/peijianxiaoshoufrm.h"
 #include "testenv.h"
 
@@ -190,9 +191,27 @@ void TestGoodsSale::memberSaleThroughTheWindow()
     w.discountBox->setCurrentText(QStringLiteral("10"));
     QCOMPARE(w.payEdit->text(), QStringLiteral("101.005"));
 
+    // The receipt as it prints when the question is answered: the sale is committed by then.
+    GoodsSaleReceipt receipt;
+    env.dlg.onShown = [&](const ShownMessage &m) {
+        if (m.text == kAskPrint)
+            receipt = w.receiptFor(w.saleNo());
+    };
     env.dlg.answers << true;
     w.saveButton->click();
+    env.dlg.onShown = nullptr;
     QCOMPARE(env.dlg.texts(), QStringList{kAskPrint});
+    QCOMPARE(receipt.saleNo, QStringLiteral("0000000001"));
+    QCOMPARE(receipt.shop, QStringLiteral("Quenmar美容美发店"));
+    QCOMPARE(receipt.tail, QStringLiteral("谢谢惠顾！"));
+    QCOMPARE(receipt.lines.size(), 2);
+    QCOMPARE(receipt.lines[0].name, QStringLiteral("护发素"));
+    QCOMPARE(receipt.lines[1].quantity, 2.0);
+    QCOMPARE(receipt.card + receipt.name + receipt.phone, QStringLiteral("A001张三13800000000"));
+    QCOMPARE(receipt.total + QLatin1Char('|') + receipt.discount + QLatin1Char('|') + receipt.paid,
+             QStringLiteral("101.005|10|101.005"));
+    QCOMPARE(receipt.balance, QStringLiteral("98.995"));
+    QCOMPARE(receipt.operatorNo, QStringLiteral("0001"));
     // Default settings: 76 mm, one copy, previewed.
     QCOMPARE(env.dlg.previews.size(), 1);
     QCOMPARE(env.dlg.previews.first().documentName, QStringLiteral("商品销售单"));
