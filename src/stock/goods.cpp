@@ -150,6 +150,14 @@ SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &o
     return r;
 }
 
+QString likeContaining(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
 void correctStockRow(const QSqlDatabase &db, qint64 rowid, double cost, double price, double quantity)
 {
     Transaction t(db);

@@ -27,15 +27,6 @@ namespace {
 bool isAdministrator() { return loginform && loginform->CurrentOperatorNo() == QLatin1String("0001"); }
 QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
 
-// A like pattern that finds the text anywhere, the text's own % and _ taken literally.
-QString containing(QString text)
-{
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 } // namespace
 
 Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent)
@@ -247,7 +238,7 @@ void Tpeijianxiaoshouchaxun::listAll() { list(QString(), {}); }
 
 void Tpeijianxiaoshouchaxun::listBySaleNo()
 {
-    list(QStringLiteral("编号 like ? escape '\\'"), {containing(saleNoEdit->text())});
+    list(QStringLiteral("编号 like ? escape '\\'"), {likeContaining(saleNoEdit->text())});
 }
 
 void Tpeijianxiaoshouchaxun::returnChosenLine()

@@ -32,15 +32,6 @@ const QString kLostCard = QStringLiteral("此卡号已经挂失，不能使用!"
 const QString kWrongCard = QStringLiteral("卡号不正确！");
 const QString kWrongPassword = QStringLiteral("密码不正确！");
 
-// A like pattern that finds the text anywhere, the text's own % and _ taken literally.
-QString containing(QString text)
-{
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    text.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + text + QLatin1Char('%');
-}
-
 QString numberText(const QVariant &v) { return v.isNull() ? QString() : formatNumber(v.toDouble()); }
 
 // Grid columns.
@@ -398,7 +389,7 @@ void Tpeijianxiaoshou::openPicker(int row)
     try {
         openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
                     QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
-                    {containing(lines->text(row, Name))});
+                    {likeContaining(lines->text(row, Name))});
     } catch (const SqlError &ex) {
         showDatabaseError(ex.text());
     }
@@ -409,7 +400,7 @@ void Tpeijianxiaoshou::filterPicker()
     try {
         openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
                     QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
-                    {containing(pickerFilter->text())});
+                    {likeContaining(pickerFilter->text())});
     } catch (const SqlError &ex) {
         showDatabaseError(ex.text());
     }
