@@ -69,7 +69,7 @@ struct SaleReturn {
 // line has no card left.
 SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &operatorNo);
 
-// A pattern for "like ? escape '\\'" that finds the text anywhere, its own % and _ taken literally.
+// A pattern for "like ? escape '\'" that finds the text anywhere, its own % and _ taken literally.
 QString likeContaining(QString text);
 
 // Sets 进价, 售价 and 数量 of the stock row with this rowid (the stock on hand is replaced, not moved).
