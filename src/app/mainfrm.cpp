@@ -38,7 +38,11 @@
 #include "members/xinkafafangfrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "stock/kucunfrm.h"
+#include "stock/peijiankucunfrm.h"
 #include "stock/peijianrukuchaxunfrm.h"
+#include "stock/peijianrukufrm.h"
+#include "stock/peijianxiaoshouchaxunfrm.h"
+#include "stock/peijianxiaoshoufrm.h"
 #include "stock/yuanliaojinhuofrm.h"
 #include "stock/yuanliaojinhuojilufrm.h"
 #include "stock/yuanliaozhichufrm.h"
@@ -524,14 +528,20 @@ void TMAIN::openDebtSettlement()
 
 void TMAIN::openGoodsStockIn()
 {
+    Tpeijianruku w(this);
+    w.exec();
 }
 
 void TMAIN::openGoodsSale()
 {
+    Tpeijianxiaoshou w(this);
+    w.exec();
 }
 
 void TMAIN::openGoodsStock()
 {
+    Tpeijiankucun w(this);
+    w.exec();
 }
 
 void TMAIN::openGoodsStockInQuery()
@@ -542,6 +552,8 @@ void TMAIN::openGoodsStockInQuery()
 
 void TMAIN::openGoodsSalesQuery()
 {
+    Tpeijianxiaoshouchaxun w(this);
+    w.exec();
 }
 
 void TMAIN::openRawPurchase()

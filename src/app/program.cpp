@@ -14,6 +14,7 @@
 #include "members/xiangxijilufrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "members/xinleibiefrm.h"
+#include "stock/xiugaikucunfrm.h"
 
 namespace {
 
@@ -33,10 +34,13 @@ void createLongLivedDialogs()
     shezhiqiankuan = new Tshezhiqiankuan(MAIN);
     duihuan = new Tduihuan(MAIN);
     xiangxijilu = new Txiangxijilu(MAIN);
+    xiugaikucun = new Txiugaikucun(MAIN);
 }
 
 void destroyLongLivedDialogs()
 {
+    delete xiugaikucun;
+    xiugaikucun = nullptr;
     delete xiangxijilu;
     xiangxijilu = nullptr;
     delete duihuan;

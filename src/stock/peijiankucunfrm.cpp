@@ -1,0 +1,198 @@
+#include "stock/peijiankucunfrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/datagrid.h"
+#include "common/dialogs.h"
+#include "common/exportgrid.h"
+#include "common/numbers.h"
+#include "common/placement.h"
+#include "common/sql.h"
+#include "stock/goods.h"
+#include "stock/xiugaikucunfrm.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+
+const QString kList = QStringLiteral("select rowid, * from 商品管理 order by rowid");
+
+bool isAdministrator() { return loginform && loginform->CurrentOperatorNo() == QLatin1String("0001"); }
+
+} // namespace
+
+Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("peijiankucun"));
+    setWindowTitle(QStringLiteral("商品库存查询"));
+
+    stockGrid = new DataGrid(this);
+    stockGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    stockGrid->setColumns({{QStringLiteral("条形码"), QString(), 100},
+                           {QStringLiteral("商品名称"), QString(), 140},
+                           {QStringLiteral("单位"), QString(), 40},
+                           {QStringLiteral("进价"), QString(), 70},
+                           {QStringLiteral("售价"), QString(), 70},
+                           {QStringLiteral("数量"), QString(), 80}});
+    stockGrid->setFooterText(QStringLiteral("单位"), QStringLiteral("合计"));
+    stockGrid->setFooterSum(QStringLiteral("数量"));
+    stockGrid->setToolTip(QStringLiteral("双击表格导出到EXCEL"));
+    stockGrid->setMinimumSize(100 + 140 + 40 + 70 + 70 + 80 + 30, 380);
+    stockGrid->setModel(DM1->dataset(Dataset::GoodsStock));
+
+    gridMenu = new QMenu(this);
+    QAction *editItem = gridMenu->addAction(QStringLiteral("修改库存信息"));
+    editItem->setObjectName(QStringLiteral("N1"));
+    stockGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(stockGrid->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { gridMenu->popup(stockGrid->view()->viewport()->mapToGlobal(p)); });
+    connect(editItem, &QAction::triggered, this, &Tpeijiankucun::editChosenRow);
+
+    auto total = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(true);
+        e->setMinimumWidth(110);
+        return e;
+    };
+    costTotalEdit = total("Edit1");
+    saleTotalEdit = total("Edit2");
+
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(76);
+        return b;
+    };
+    editButton = button("BitBtn4", QStringLiteral("修改"));
+    deleteButton = button("BitBtn1", QStringLiteral("删除"));
+    refreshButton = button("BitBtn5", QStringLiteral("数据刷新"));
+    exportButton = button("BitBtn3", QStringLiteral("EXCEL"));
+    exitButton = button("BitBtn2", QStringLiteral("退出"));
+
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(new QLabel(QStringLiteral("合计进价"), this));
+    totals->addWidget(costTotalEdit);
+    totals->addSpacing(12);
+    totals->addWidget(new QLabel(QStringLiteral("合计售价"), this));
+    totals->addWidget(saleTotalEdit);
+    totals->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {editButton, deleteButton, refreshButton, exportButton, exitButton})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(stockGrid, 1);
+    layout->addLayout(totals);
+    layout->addLayout(buttons);
+
+    connect(editButton, &QPushButton::clicked, this, &Tpeijiankucun::editChosenRow);
+    connect(deleteButton, &QPushButton::clicked, this, &Tpeijiankucun::deleteChosenRow);
+    connect(refreshButton, &QPushButton::clicked, this, &Tpeijiankucun::refreshList);
+    connect(exportButton, &QPushButton::clicked, this, &Tpeijiankucun::exportList);
+    connect(stockGrid, &DataGrid::doubleClicked, this, &Tpeijiankucun::exportList);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tpeijiankucun::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        centreOnDesktop(this);
+        refreshList();
+    }
+}
+
+void Tpeijiankucun::showDatabaseError(const QString &text)
+{
+    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
+}
+
+void Tpeijiankucun::refreshList()
+{
+    const QVariant chosen = stockGrid->currentKey();
+    try {
+        openDataset(DM1->dataset(Dataset::GoodsStock), DM1->db(), kList);
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    // The row chosen before stays chosen; on opening (or when it is gone) the last row is current.
+    int row = stockGrid->rowCount() - 1;
+    if (chosen.isValid()) {
+        for (int r = 0; r < stockGrid->rowCount(); ++r) {
+            if (stockGrid->value(r, QStringLiteral("rowid")) == chosen) {
+                row = r;
+                break;
+            }
+        }
+    }
+    if (row >= 0)
+        stockGrid->setCurrentRow(row);
+    showTotals();
+}
+
+void Tpeijiankucun::showTotals()
+{
+    try {
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select total(进价*数量), total(售价*数量) from 商品管理"));
+        q.next();
+        costTotalEdit->setText(formatNumber(q.value(0).toDouble()));
+        saleTotalEdit->setText(formatNumber(q.value(1).toDouble()));
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+    }
+}
+
+void Tpeijiankucun::editChosenRow()
+{
+    if (!isAdministrator()) {
+        error(this, QStringLiteral("只有系统管理员有修改权限！请用系统管理员身份登陆后进行修改操作！"));
+        return;
+    }
+    if (!xiugaikucun || stockGrid->currentRow() < 0)
+        return;
+    // The dialog keeps this row's rowid: whatever the list does meanwhile, the save changes this row.
+    xiugaikucun->editRow(stockGrid->currentKey().toLongLong(), gridText(stockGrid->currentValue(QStringLiteral("进价"))),
+                         gridText(stockGrid->currentValue(QStringLiteral("售价"))),
+                         gridText(stockGrid->currentValue(QStringLiteral("数量"))));
+    xiugaikucun->exec();
+    refreshList();
+}
+
+void Tpeijiankucun::deleteChosenRow()
+{
+    if (!isAdministrator()) {
+        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+        return;
+    }
+    if (stockGrid->currentRow() < 0)
+        return;
+    const qint64 rowid = stockGrid->currentKey().toLongLong();
+    if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实要删除该商品的库存？该操作不可恢复！")))
+        return;
+    try {
+        deleteStockRow(DM1->db(), rowid);
+    } catch (const SqlError &ex) {
+        error(this, ex.text());
+        refreshList();
+        return;
+    }
+    info(this, QStringLiteral("删除成功！"));
+    refreshList();
+}
+
+void Tpeijiankucun::exportList()
+{
+    ExportGrid(this, stockGrid, QStringLiteral("file1"), true);
+}

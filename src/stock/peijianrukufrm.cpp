@@ -1,0 +1,176 @@
+#include "stock/peijianrukufrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/entrygrids.h"
+#include "common/numbers.h"
+#include "common/placement.h"
+#include "common/sql.h"
+#include "stock/goods.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
+} // namespace
+
+Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("peijianruku"));
+    setWindowTitle(QStringLiteral("商品入库"));
+
+    auto *dateBox = new QGroupBox(QStringLiteral("入库日期"), this);
+    dateBox->setObjectName(QStringLiteral("GroupBox1"));
+    stockInDate = new QDateEdit(dateBox);
+    stockInDate->setObjectName(QStringLiteral("DateTimePicker1"));
+    stockInDate->setCalendarPopup(true);
+    stockInDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    stockInDate->setMinimumWidth(130);
+    auto *dateLayout = new QHBoxLayout(dateBox);
+    dateLayout->addWidget(stockInDate);
+    dateLayout->addStretch();
+
+    lines = new EntryGrid(entryGridSpec(EntryGridKind::StockIn), this);
+    lines->setObjectName(QStringLiteral("AdvStringGrid1"));
+    lines->setDatabase(DM1->db());
+    int width = 0;
+    for (const EntryColumn &c : lines->spec().columns)
+        width += c.width;
+    lines->setMinimumSize(width + 24, 420);
+
+    waitNotice = new QLabel(QStringLiteral("请稍候！...."), this);
+    waitNotice->setObjectName(QStringLiteral("Label2"));
+    waitNotice->setAlignment(Qt::AlignCenter);
+    waitNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; "
+                                             "font-size: 16pt; padding: 8px; }"));
+    waitNotice->adjustSize();
+    waitNotice->hide();
+
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton *b : {saveButton, exitButton}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(dateBox);
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(exitButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lines, 1);
+    layout->addLayout(buttons);
+
+    connect(lines, &EntryGrid::columnClicked, this, &Tpeijianruku::fillLineFromBarcode);
+    connect(saveButton, &QPushButton::clicked, this, &Tpeijianruku::saveDelivery);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tpeijianruku::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_prepared) {
+        m_prepared = true;
+        prepare();
+        centreOnDesktop(this);
+    }
+}
+
+void Tpeijianruku::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    placeNotice();
+}
+
+void Tpeijianruku::placeNotice()
+{
+    const QRect g = lines->geometry();
+    waitNotice->move(g.center() - QPoint(waitNotice->width() / 2, waitNotice->height() / 2));
+}
+
+void Tpeijianruku::prepare()
+{
+    stockInDate->setDate(today());
+    lines->setUp();
+    lines->goToCell(1, 1);
+    lines->setFocus();
+}
+
+void Tpeijianruku::showDatabaseError(const QString &text)
+{
+    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
+}
+
+void Tpeijianruku::fillLineFromBarcode(int row)
+{
+    QStringList values(4);
+    try {
+        QSqlQuery q = run(DM1->db(),
+                          QStringLiteral("select 商品名称,单位,进价,售价 from 商品管理 where 条形码=? order by rowid limit 1"),
+                          {lines->text(row, 1)});
+        if (q.next()) {
+            values = {q.value(0).toString(), q.value(1).toString(), formatNumber(q.value(2).toDouble()),
+                      formatNumber(q.value(3).toDouble())};
+            for (int i : {2, 3})
+                if (q.value(i).isNull())
+                    values[i] = QString();
+        }
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        lines->setText(row, 2 + i, values[i]);
+}
+
+void Tpeijianruku::saveDelivery()
+{
+    if (!lines->saveTests())
+        return;
+
+    // Every number is converted before anything is written, so a bad one loses nothing.
+    QList<StockInLine> delivery;
+    for (int r = 1; r <= lines->dataRowCount(); ++r) {
+        if (!lines->filled(r, 1) || !lines->filled(r, 2))
+            continue;
+        double numbers[3];
+        for (int c = 4; c <= 6; ++c) {
+            const std::optional<double> v = parseNumber(lines->text(r, c));
+            if (!v) {
+                error(this, notANumberMessage(lines->text(r, c)));
+                lines->goToCell(r, c);
+                lines->setFocus();
+                return;
+            }
+            numbers[c - 4] = *v;
+        }
+        delivery.append({lines->text(r, 1), lines->text(r, 2), lines->text(r, 3), numbers[0], numbers[1], numbers[2],
+                         lines->text(r, 7)});
+    }
+
+    placeNotice();
+    waitNotice->show();
+    waitNotice->raise();
+    waitNotice->repaint();
+    try {
+        takeIntoStock(DM1->db(), delivery, dateText(stockInDate->date()), operatorNo());
+    } catch (const SqlError &ex) {
+        waitNotice->hide();
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        return;
+    }
+    waitNotice->hide();
+    info(this, QStringLiteral("商品入库成功！"));
+    lines->clearAfterSave();
+}

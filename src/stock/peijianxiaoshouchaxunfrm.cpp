@@ -1,0 +1,269 @@
+#include "stock/peijianxiaoshouchaxunfrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/exportgrid.h"
+#include "common/numbers.h"
+#include "common/periodfilter.h"
+#include "common/placement.h"
+#include "common/sql.h"
+#include "members/cards.h"
+#include "stock/goods.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+
+bool isAdministrator() { return loginform && loginform->CurrentOperatorNo() == QLatin1String("0001"); }
+QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
+
+} // namespace
+
+Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("peijianxiaoshouchaxun"));
+    setWindowTitle(QStringLiteral("商品销售情况查询"));
+
+    auto date = [this](const char *name, QWidget *box) {
+        auto *d = new QDateEdit(box);
+        d->setObjectName(QLatin1String(name));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumWidth(120);
+        return d;
+    };
+    auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
+    dateBox->setObjectName(QStringLiteral("GroupBox1"));
+    fromDate = date("DateTimePicker1", dateBox);
+    toDate = date("DateTimePicker2", dateBox);
+    auto *dateLayout = new QHBoxLayout(dateBox);
+    dateLayout->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
+    dateLayout->addWidget(fromDate);
+    dateLayout->addWidget(new QLabel(QStringLiteral("到"), dateBox));
+    dateLayout->addWidget(toDate);
+
+    auto *cardBox = new QGroupBox(QStringLiteral("会员卡号条件"), this);
+    cardBox->setObjectName(QStringLiteral("GroupBox2"));
+    cardEdit = new QLineEdit(cardBox);
+    cardEdit->setObjectName(QStringLiteral("Edit2"));
+    cardEdit->setMinimumWidth(120);
+    allCustomersBox = new QCheckBox(QStringLiteral("显示全部顾客"), cardBox);
+    allCustomersBox->setObjectName(QStringLiteral("CheckBox1"));
+    auto *cardLayout = new QHBoxLayout(cardBox);
+    cardLayout->addWidget(cardEdit);
+    cardLayout->addWidget(allCustomersBox);
+
+    auto *noBox = new QGroupBox(QStringLiteral("输入单号模糊查询"), this);
+    noBox->setObjectName(QStringLiteral("GroupBox3"));
+    saleNoEdit = new QLineEdit(noBox);
+    saleNoEdit->setObjectName(QStringLiteral("Edit3"));
+    saleNoEdit->setMinimumWidth(120);
+    auto *noLayout = new QHBoxLayout(noBox);
+    noLayout->addWidget(saleNoEdit);
+
+    queryButton = new QToolButton(this);
+    queryButton->setObjectName(QStringLiteral("RzMenuButton1"));
+    queryButton->setText(QStringLiteral("查询方式"));
+    queryButton->setPopupMode(QToolButton::InstantPopup);
+    queryButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    queryButton->setMinimumSize(100, 36);
+    auto *queryMenu = new QMenu(queryButton);
+    auto item = [queryMenu](const char *name, const QString &text) {
+        QAction *a = queryMenu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    todayItem = item("N1", QStringLiteral("当天销售情况"));
+    monthItem = item("N2", QStringLiteral("本月销售情况"));
+    yearItem = item("N3", QStringLiteral("本年销售情况"));
+    rangeItem = item("N4", QStringLiteral("区间内销售情况"));
+    allItem = item("N5", QStringLiteral("显示全部"));
+    queryButton->setMenu(queryMenu);
+
+    auto *gridBox = new QGroupBox(QStringLiteral("商品销售明细"), this);
+    gridBox->setObjectName(QStringLiteral("GroupBox4"));
+    salesGrid = new DataGrid(gridBox);
+    salesGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    const QList<GridColumn> columns{
+        {QStringLiteral("编号"), QStringLiteral("单号"), 95},  {QStringLiteral("会员卡号"), QString(), 70},
+        {QStringLiteral("会员姓名"), QStringLiteral("顾客姓名"), 65},
+        {QStringLiteral("商品名称"), QString(), 90},          {QStringLiteral("单位"), QString(), 40},
+        {QStringLiteral("进价"), QString(), 55},              {QStringLiteral("售价"), QString(), 55},
+        {QStringLiteral("数量"), QString(), 55},              {QStringLiteral("总进价"), QString(), 60},
+        {QStringLiteral("总售价"), QString(), 60},            {QStringLiteral("折扣"), QString(), 40},
+        {QStringLiteral("折后金额"), QString(), 65},          {QStringLiteral("增加积分"), QString(), 65},
+        {QStringLiteral("日期"), QString(), 80},              {QStringLiteral("时间"), QString(), 70},
+        {QStringLiteral("经手人"), QString(), 70}};
+    salesGrid->setColumns(columns);
+    int width = 0;
+    for (const GridColumn &c : columns)
+        width += c.width;
+    salesGrid->setMinimumSize(width + 30, 360);
+    salesGrid->setFooterText(QStringLiteral("会员卡号"), QStringLiteral("合计笔数"));
+    salesGrid->setFooterCount(QStringLiteral("会员姓名"));
+    salesGrid->setFooterText(QStringLiteral("数量"), QStringLiteral("合计"));
+    for (const char *f : {"总进价", "总售价", "折后金额", "增加积分"})
+        salesGrid->setFooterSum(QString::fromUtf8(f));
+    salesGrid->setToolTip(QStringLiteral("双击表格可导出到EXCEL"));
+    salesGrid->setModel(DM1->dataset(Dataset::GoodsSales));
+    auto *gridLayout = new QVBoxLayout(gridBox);
+    gridLayout->addWidget(salesGrid);
+
+    auto *profitBox = new QGroupBox(QStringLiteral("毛利"), this);
+    profitBox->setObjectName(QStringLiteral("GroupBox5"));
+    profitEdit = new QLineEdit(profitBox);
+    profitEdit->setObjectName(QStringLiteral("Edit1"));
+    profitEdit->setReadOnly(true);
+    profitEdit->setFixedWidth(150);
+    auto *profitLayout = new QHBoxLayout(profitBox);
+    profitLayout->addWidget(profitEdit);
+
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(100);
+        return b;
+    };
+    returnButton = button("BitBtn2", QStringLiteral("删除销售记录"));
+    exportButton = button("BitBtn3", QStringLiteral("导出到EXCEL"));
+    exitButton = button("BitBtn1", QStringLiteral("退出"));
+
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(dateBox);
+    filters->addWidget(cardBox);
+    filters->addWidget(noBox);
+    filters->addWidget(queryButton, 0, Qt::AlignBottom);
+    filters->addStretch();
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(profitBox);
+    bottom->addStretch();
+    bottom->addWidget(returnButton, 0, Qt::AlignBottom);
+    bottom->addWidget(exportButton, 0, Qt::AlignBottom);
+    bottom->addWidget(exitButton, 0, Qt::AlignBottom);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(gridBox, 1);
+    layout->addLayout(bottom);
+
+    connect(todayItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::Today); });
+    connect(monthItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::ThisMonth); });
+    connect(yearItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::ThisYear); });
+    connect(rangeItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::Range); });
+    connect(allItem, &QAction::triggered, this, &Tpeijianxiaoshouchaxun::listAll);
+    connect(saleNoEdit, &QLineEdit::textChanged, this, &Tpeijianxiaoshouchaxun::listBySaleNo);
+    connect(returnButton, &QPushButton::clicked, this, &Tpeijianxiaoshouchaxun::returnChosenLine);
+    connect(exportButton, &QPushButton::clicked, this, &Tpeijianxiaoshouchaxun::exportList);
+    connect(salesGrid, &DataGrid::doubleClicked, this, &Tpeijianxiaoshouchaxun::exportList);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tpeijianxiaoshouchaxun::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        centreOnDesktop(this);
+        prepare();
+    }
+}
+
+void Tpeijianxiaoshouchaxun::prepare()
+{
+    {
+        const QSignalBlocker block(saleNoEdit);
+        saleNoEdit->clear();
+    }
+    fromDate->setDate(today());
+    toDate->setDate(today());
+    profitEdit->clear();
+    cardEdit->clear();
+    allCustomersBox->setChecked(true);
+    listAll();
+}
+
+void Tpeijianxiaoshouchaxun::showDatabaseError(const QString &text)
+{
+    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
+}
+
+void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args)
+{
+    m_where = where;
+    m_args = args;
+    const QString condition = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
+    try {
+        openDataset(DM1->dataset(Dataset::GoodsSales), DM1->db(),
+                    QStringLiteral("select rowid, * from 商品销售记录") + condition + QStringLiteral(" order by 日期, rowid"),
+                    args);
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    try {
+        QSqlQuery q = run(DM1->db(),
+                          QStringLiteral("select total(总进价) as zongjinjia, total(总售价) as zongshoujia from 商品销售记录") +
+                              condition,
+                          args);
+        q.next();
+        profitEdit->setText(formatNumber(q.value(1).toDouble() - q.value(0).toDouble()));
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+    }
+}
+
+void Tpeijianxiaoshouchaxun::listPeriod(PeriodKind kind)
+{
+    const DateCondition period = periodCondition(kind, fromDate->date(), toDate->date());
+    if (allCustomersBox->isChecked()) {
+        list(period.sql, period.args);
+        return;
+    }
+    QVariantList args{cardText(cardEdit->text())};
+    args += period.args;
+    list(QStringLiteral("会员卡号=?") + period.andClause(), args);
+}
+
+void Tpeijianxiaoshouchaxun::listAll() { list(QString(), {}); }
+
+void Tpeijianxiaoshouchaxun::listBySaleNo()
+{
+    list(QStringLiteral("编号 like ? escape '\\'"), {likeContaining(saleNoEdit->text())});
+}
+
+void Tpeijianxiaoshouchaxun::returnChosenLine()
+{
+    if (!isAdministrator()) {
+        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+        return;
+    }
+    if (salesGrid->currentRow() < 0)
+        return;
+    const qint64 rowid = salesGrid->currentKey().toLongLong();
+    if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除销售历史记录？该操作不可恢复！")))
+        return;
+    try {
+        returnSaleLine(DM1->db(), rowid, operatorNo());
+    } catch (const SqlError &ex) {
+        error(this, ex.text());
+        list(m_where, m_args);
+        return;
+    }
+    list(m_where, m_args);
+    info(this, QStringLiteral("商品销售记录删除成功！会员的钱已经回到会员卡里，散客的钱已经从收款记录里扣除！"));
+}
+
+void Tpeijianxiaoshouchaxun::exportList()
+{
+    ExportGrid(this, salesGrid, QStringLiteral("商品销售历史记录"), false);
+}

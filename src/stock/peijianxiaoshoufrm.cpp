@@ -1,0 +1,621 @@
+#include "stock/peijianxiaoshoufrm.h"
+
+#include "app/dm1frm.h"
+#include "app/loginfrm.h"
+#include "common/datagrid.h"
+#include "common/dates.h"
+#include "common/dialogs.h"
+#include "common/discount.h"
+#include "common/entrygrids.h"
+#include "common/numbers.h"
+#include "common/placement.h"
+#include "common/printreceipt.h"
+#include "common/sql.h"
+#include "members/cards.h"
+#include "reports/peijianxiaoshoureceipt.h"
+#include "stock/goods.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+using namespace salon;
+
+namespace {
+
+QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
+
+const QString kLostCard = QStringLiteral("此卡号已经挂失，不能使用!");
+const QString kWrongCard = QStringLiteral("卡号不正确！");
+const QString kWrongPassword = QStringLiteral("密码不正确！");
+
+QString numberText(const QVariant &v) { return v.isNull() ? QString() : formatNumber(v.toDouble()); }
+
+// Grid columns.
+enum { Barcode = 1, Name, Unit, OnHand, Price, Quantity, Amount, Salesperson };
+
+} // namespace
+
+Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("peijianxiaoshou"));
+    setWindowTitle(QStringLiteral("商品销售"));
+
+    auto edit = [](const char *name, QWidget *owner, int width, bool readOnly = false) {
+        auto *e = new QLineEdit(owner);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(width);
+        e->setReadOnly(readOnly);
+        return e;
+    };
+
+    customerType = new QGroupBox(QStringLiteral("顾客类型"), this);
+    customerType->setObjectName(QStringLiteral("RzRadioGroup1"));
+    memberChoice = new QRadioButton(QStringLiteral("会员"), customerType);
+    walkInChoice = new QRadioButton(QStringLiteral("散客"), customerType);
+    auto *choices = new QButtonGroup(customerType);
+    choices->addButton(memberChoice, 0);
+    choices->addButton(walkInChoice, 1);
+    auto *typeLayout = new QVBoxLayout(customerType);
+    typeLayout->addWidget(memberChoice);
+    typeLayout->addWidget(walkInChoice);
+
+    memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
+    memberBox->setObjectName(QStringLiteral("GroupBox2"));
+    cardEdit = edit("Edit3", memberBox, 130);
+    passwordEdit = edit("Edit7", memberBox, 110);
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    balanceEdit = edit("Edit5", memberBox, 90, true);
+    memberTypeEdit = edit("Edit10", memberBox, 130);
+    addressEdit = edit("Edit9", memberBox, 110);
+    auto *memberLayout = new QGridLayout(memberBox);
+    memberLayout->addWidget(new QLabel(QStringLiteral("卡号"), memberBox), 0, 0);
+    memberLayout->addWidget(cardEdit, 0, 1);
+    memberLayout->addWidget(new QLabel(QStringLiteral("密码"), memberBox), 0, 2);
+    memberLayout->addWidget(passwordEdit, 0, 3);
+    memberLayout->addWidget(new QLabel(QStringLiteral("卡内金额"), memberBox), 0, 4);
+    memberLayout->addWidget(balanceEdit, 0, 5);
+    memberLayout->addWidget(new QLabel(QStringLiteral("会员类型"), memberBox), 1, 0);
+    memberLayout->addWidget(memberTypeEdit, 1, 1);
+    memberLayout->addWidget(new QLabel(QStringLiteral("地址"), memberBox), 1, 2);
+    memberLayout->addWidget(addressEdit, 1, 3, 1, 3);
+    auto *hint = new QLabel(QStringLiteral("输入密码后按小键盘的“确认”键或者回车！"), memberBox);
+    hint->setStyleSheet(QStringLiteral("color: blue;"));
+    memberLayout->addWidget(hint, 2, 0, 1, 6);
+
+    auto *dateBox = new QGroupBox(QStringLiteral("销售日期"), this);
+    dateBox->setObjectName(QStringLiteral("GroupBox3"));
+    saleDate = new QDateEdit(dateBox);
+    saleDate->setObjectName(QStringLiteral("DateTimePicker1"));
+    saleDate->setCalendarPopup(true);
+    saleDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    saleDate->setMinimumWidth(120);
+    auto *dateLayout = new QVBoxLayout(dateBox);
+    dateLayout->addWidget(saleDate);
+    dateLayout->addStretch();
+
+    nameEdit = edit("Edit4", this, 130);
+    phoneEdit = edit("Edit6", this, 130);
+    auto *saleNoCaption = new QLabel(QStringLiteral("单号："), this);
+    saleNoLabel = new QLabel(this);
+    saleNoLabel->setObjectName(QStringLiteral("Label16"));
+    saleNoLabel->setMinimumWidth(110);
+    for (QLabel *l : {saleNoCaption, saleNoLabel})
+        l->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 12pt;"));
+
+    m_gridArea = new QWidget(this);
+    lines = new EntryGrid(entryGridSpec(EntryGridKind::GoodsSale), m_gridArea);
+    lines->setObjectName(QStringLiteral("AdvStringGrid1"));
+    lines->setDatabase(DM1->db());
+    int width = 0;
+    for (const EntryColumn &c : lines->spec().columns)
+        width += c.width;
+    lines->setMinimumSize(width + 24, 330);
+    auto *gridLayout = new QVBoxLayout(m_gridArea);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->addWidget(lines);
+
+    picker = new QGroupBox(m_gridArea);
+    picker->setObjectName(QStringLiteral("GroupBox1"));
+    picker->setAutoFillBackground(true);
+    pickerGrid = new DataGrid(picker);
+    pickerGrid->setObjectName(QStringLiteral("DBGridEh1"));
+    pickerGrid->setColumns({{QStringLiteral("商品名称"), QString(), 150},
+                            {QStringLiteral("单位"), QString(), 60},
+                            {QStringLiteral("数量"), QStringLiteral("库存数量"), 70}});
+    pickerGrid->setToolTip(QStringLiteral("请双击选中的配件！"));
+    pickerGrid->setModel(DM1->dataset(Dataset::GoodsPicker));
+    auto *filterBox = new QGroupBox(QStringLiteral("快速筛选"), picker);
+    filterBox->setObjectName(QStringLiteral("GroupBox4"));
+    pickerFilter = edit("Edit11", filterBox, 120);
+    hidePickerButton = new QPushButton(QStringLiteral("隐藏"), picker);
+    hidePickerButton->setObjectName(QStringLiteral("Button1"));
+    hidePickerButton->setAutoDefault(false);
+    auto *filterLayout = new QHBoxLayout(filterBox);
+    filterLayout->addWidget(new QLabel(QStringLiteral("商品名称包含"), filterBox));
+    filterLayout->addWidget(pickerFilter, 1);
+    auto *pickerBottom = new QHBoxLayout;
+    pickerBottom->addWidget(filterBox, 1);
+    pickerBottom->addWidget(hidePickerButton, 0, Qt::AlignBottom);
+    auto *pickerLayout = new QVBoxLayout(picker);
+    pickerLayout->addWidget(pickerGrid, 1);
+    pickerLayout->addLayout(pickerBottom);
+    picker->resize(330, 310);
+    picker->hide();
+
+    waitNotice = new QLabel(QStringLiteral("请稍候！...."), m_gridArea);
+    waitNotice->setObjectName(QStringLiteral("Label2"));
+    waitNotice->setAlignment(Qt::AlignCenter);
+    waitNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; "
+                                             "font-size: 16pt; padding: 8px; }"));
+    waitNotice->adjustSize();
+    waitNotice->hide();
+
+    totalEdit = edit("Edit1", this, 100, true);
+    discountBox = new QComboBox(this);
+    discountBox->setObjectName(QStringLiteral("ComboBox2"));
+    discountBox->setEditable(true);
+    discountBox->setInsertPolicy(QComboBox::NoInsert);
+    discountBox->setMinimumWidth(80);
+    payEdit = edit("Edit8", this, 100);
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton *b : {saveButton, exitButton}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(customerType);
+    top->addWidget(memberBox, 1);
+    top->addWidget(dateBox);
+    auto *customer = new QHBoxLayout;
+    customer->addWidget(new QLabel(QStringLiteral("顾客姓名"), this));
+    customer->addWidget(nameEdit);
+    customer->addSpacing(12);
+    customer->addWidget(new QLabel(QStringLiteral("电话"), this));
+    customer->addWidget(phoneEdit);
+    customer->addStretch();
+    customer->addWidget(saleNoCaption);
+    customer->addWidget(saleNoLabel);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("合计金额"), this));
+    bottom->addWidget(totalEdit);
+    bottom->addSpacing(12);
+    bottom->addWidget(new QLabel(QStringLiteral("折扣"), this));
+    bottom->addWidget(discountBox);
+    bottom->addSpacing(12);
+    bottom->addWidget(new QLabel(QStringLiteral("折后金额"), this));
+    bottom->addWidget(payEdit);
+    bottom->addStretch();
+    bottom->addWidget(saveButton);
+    bottom->addWidget(exitButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(customer);
+    layout->addWidget(m_gridArea, 1);
+    layout->addLayout(bottom);
+
+    connect(memberChoice, &QRadioButton::clicked, this, &Tpeijianxiaoshou::chooseCustomerType);
+    connect(walkInChoice, &QRadioButton::clicked, this, &Tpeijianxiaoshou::chooseCustomerType);
+    connect(cardEdit, &QLineEdit::returnPressed, this, &Tpeijianxiaoshou::checkCardNotLost);
+    connect(passwordEdit, &QLineEdit::returnPressed, this, &Tpeijianxiaoshou::lookUpMember);
+    connect(nameEdit, &QLineEdit::returnPressed, phoneEdit, [this] { phoneEdit->setFocus(); });
+    connect(phoneEdit, &QLineEdit::returnPressed, saveButton, [this] { saveButton->setFocus(); });
+    connect(lines, &EntryGrid::enterPressed, this, [this](int row, int col) {
+        if (col == Barcode)
+            lookUpBarcode(row);
+    });
+    connect(lines, &EntryGrid::columnClicked, this, &Tpeijianxiaoshou::openPicker);
+    lines->beforeLeaveCell = [this](int row, int) { return workOutAmounts(row); };
+    connect(pickerFilter, &QLineEdit::textChanged, this, &Tpeijianxiaoshou::filterPicker);
+    connect(pickerGrid, &DataGrid::rowActivated, this, &Tpeijianxiaoshou::takePickedGoods);
+    connect(hidePickerButton, &QPushButton::clicked, picker, &QWidget::hide);
+    connect(discountBox, &QComboBox::currentTextChanged, this, &Tpeijianxiaoshou::applyDiscount);
+    connect(saveButton, &QPushButton::clicked, this, &Tpeijianxiaoshou::saveSale);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tpeijianxiaoshou::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!m_prepared) {
+        m_prepared = true;
+        prepare();
+        centreOnDesktop(this);
+    }
+}
+
+void Tpeijianxiaoshou::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    placeOverlays();
+}
+
+void Tpeijianxiaoshou::placeOverlays()
+{
+    // The picker opens under the name column, the notice in the middle of the grid.
+    const int left = lines->spec().columns[0].width + lines->spec().columns[1].width;
+    picker->move(qMin(left, qMax(0, m_gridArea->width() - picker->width())), 22);
+    waitNotice->move((m_gridArea->width() - waitNotice->width()) / 2, (m_gridArea->height() - waitNotice->height()) / 2);
+}
+
+void Tpeijianxiaoshou::showDatabaseError(const QString &text)
+{
+    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
+}
+
+void Tpeijianxiaoshou::prepare()
+{
+    showNextSaleNo();
+    saleDate->setDate(today());
+    for (QLineEdit *e : {cardEdit, nameEdit, balanceEdit, phoneEdit, passwordEdit, addressEdit, memberTypeEdit})
+        e->clear();
+    memberChoice->setChecked(true);
+    memberBox->setEnabled(true);
+    lines->setUp();
+    totalEdit->clear();
+    payEdit->clear();
+    picker->hide();
+    {
+        const QSignalBlocker block(discountBox);
+        discountBox->clear();
+        discountBox->addItems(discountItems());
+        discountBox->setCurrentIndex(0);
+    }
+    saleDate->setEnabled(operatorNo() == QLatin1String("0001"));
+    cardEdit->setFocus();
+}
+
+void Tpeijianxiaoshou::showNextSaleNo()
+{
+    try {
+        m_saleNo = nextSaleNumber(DM1->db());
+    } catch (const SqlError &ex) {
+        m_saleNo.clear();
+        saleNoLabel->clear();
+        error(this, ex.text());
+        return;
+    }
+    saleNoLabel->setText(m_saleNo);
+}
+
+void Tpeijianxiaoshou::resetDiscount()
+{
+    // Set back without working out the amount to pay again, which waits for the next change.
+    const QSignalBlocker block(discountBox);
+    discountBox->setCurrentIndex(0);
+    discountBox->setEditText(QStringLiteral("10"));
+}
+
+void Tpeijianxiaoshou::chooseCustomerType()
+{
+    if (isMemberSale()) {
+        memberBox->setEnabled(true);
+        cardEdit->setFocus();
+        resetDiscount();
+        return;
+    }
+    for (QLineEdit *e : {cardEdit, passwordEdit, balanceEdit, memberTypeEdit, addressEdit, nameEdit, phoneEdit})
+        e->clear();
+    nameEdit->setFocus();
+    resetDiscount();
+    memberBox->setEnabled(false);
+}
+
+void Tpeijianxiaoshou::checkCardNotLost()
+{
+    try {
+        if (isLostCard(DM1->db(), cardText(cardEdit->text()))) {
+            error(this, kLostCard);
+            cardEdit->clear();
+            return;
+        }
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    passwordEdit->setFocus();
+}
+
+void Tpeijianxiaoshou::lookUpMember()
+{
+    QSqlQuery q;
+    try {
+        q = run(DM1->db(),
+                QStringLiteral("select 密码,会员姓名,联系电话,卡内金额,地址,会员类型,商品折扣 from 会员信息 where 会员卡号=?"),
+                {cardText(cardEdit->text())});
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    if (!q.next()) {
+        error(this, kWrongCard);
+        cardEdit->setFocus();
+        return;
+    }
+    if (q.value(0).toString() != passwordEdit->text()) {
+        error(this, kWrongPassword);
+        passwordEdit->setFocus();
+        return;
+    }
+    saveButton->setFocus();
+    nameEdit->setText(q.value(1).toString());
+    phoneEdit->setText(q.value(2).toString());
+    balanceEdit->setText(numberText(q.value(3)));
+    addressEdit->setText(q.value(4).toString());
+    memberTypeEdit->setText(q.value(5).toString());
+    {
+        const QSignalBlocker block(discountBox);
+        discountBox->setEditText(numberText(q.value(6)));
+    }
+    applyDiscount();
+}
+
+void Tpeijianxiaoshou::lookUpBarcode(int row)
+{
+    QStringList values(4);
+    try {
+        QSqlQuery q = run(DM1->db(),
+                          QStringLiteral("select 商品名称,单位,数量,售价 from 商品管理 where 条形码=? order by rowid limit 1"),
+                          {lines->text(row, Barcode)});
+        if (q.next())
+            values = {q.value(0).toString(), q.value(1).toString(), numberText(q.value(2)), numberText(q.value(3))};
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+        lines->setText(row, Name + i, values[i]);
+    lines->setText(row, Salesperson, operatorNo());
+    lines->goToCell(row, Quantity);
+}
+
+void Tpeijianxiaoshou::openPicker(int row)
+{
+    m_pickerRow = row;
+    placeOverlays();
+    picker->show();
+    picker->raise();
+    {
+        const QSignalBlocker block(pickerFilter);
+        pickerFilter->clear();
+    }
+    try {
+        openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
+                    QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
+                    {likeContaining(lines->text(row, Name))});
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+    }
+}
+
+void Tpeijianxiaoshou::filterPicker()
+{
+    try {
+        openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
+                    QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
+                    {likeContaining(pickerFilter->text())});
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+    }
+}
+
+void Tpeijianxiaoshou::takePickedGoods()
+{
+    if (pickerGrid->currentRow() < 0 || m_pickerRow < 1)
+        return;
+    const int row = m_pickerRow;
+    lines->setText(row, Barcode, pickerGrid->currentValue(QStringLiteral("条形码")).toString());
+    lines->setText(row, Name, pickerGrid->currentValue(QStringLiteral("商品名称")).toString());
+    lines->setText(row, Unit, pickerGrid->currentValue(QStringLiteral("单位")).toString());
+    lines->setText(row, OnHand, numberText(pickerGrid->currentValue(QStringLiteral("数量"))));
+    lines->setText(row, Price, numberText(pickerGrid->currentValue(QStringLiteral("售价"))));
+    lines->setText(row, Salesperson, operatorNo());
+    lines->goToCell(row, Quantity);
+    lines->setFocus();
+    picker->hide();
+}
+
+bool Tpeijianxiaoshou::workOutAmounts(int row)
+{
+    if (lines->filled(row, Price) && lines->filled(row, Quantity)) {
+        const std::optional<double> price = parseNumber(lines->text(row, Price));
+        const std::optional<double> quantity = parseNumber(lines->text(row, Quantity));
+        if (!price || !quantity) {
+            error(this, notANumberMessage(lines->text(row, price ? Quantity : Price)));
+            return false;
+        }
+        lines->setText(row, Amount, formatNumber(*price * *quantity));
+    }
+    double total = 0;
+    for (int r = 1; r <= lines->dataRowCount(); ++r) {
+        if (!lines->filled(r, Amount))
+            continue;
+        const std::optional<double> amount = parseNumber(lines->text(r, Amount));
+        if (!amount) {
+            error(this, notANumberMessage(lines->text(r, Amount)));
+            return false;
+        }
+        total += *amount;
+    }
+    totalEdit->setText(formatNumber(total));
+    applyDiscount();
+    return true;
+}
+
+void Tpeijianxiaoshou::applyDiscount()
+{
+    const std::optional<double> total = parseNumber(totalEdit->text());
+    const std::optional<double> discount = parseNumber(discountBox->currentText());
+    if (total && discount)
+        payEdit->setText(formatNumber(*total * *discount / 10));
+}
+
+void Tpeijianxiaoshou::saveSale()
+{
+    const PrintSettings printSettings = readPrintSettings();
+    const QSqlDatabase db = DM1->db();
+    const QString card = cardText(cardEdit->text());
+    const bool member = isMemberSale();
+
+    try {
+        if (isLostCard(db, card)) {
+            error(this, kLostCard);
+            for (QLineEdit *e : {cardEdit, passwordEdit, nameEdit, phoneEdit, balanceEdit, addressEdit, memberTypeEdit})
+                e->clear();
+            return;
+        }
+        if (member) {
+            QSqlQuery q = run(db,
+                              QStringLiteral("select 密码,会员姓名,联系电话,卡内金额 from 会员信息 where 会员卡号=?"),
+                              {card});
+            if (!q.next()) {
+                error(this, kWrongCard);
+                cardEdit->setFocus();
+                return;
+            }
+            // Tested at every save, also when Enter confirmed it before.
+            if (q.value(0).toString() != passwordEdit->text()) {
+                error(this, kWrongPassword);
+                passwordEdit->setFocus();
+                return;
+            }
+            nameEdit->setText(q.value(1).toString());
+            phoneEdit->setText(q.value(2).toString());
+            balanceEdit->setText(numberText(q.value(3)));
+        }
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    if (!lines->saveTests())
+        return;
+
+    // Every number is converted before anything is written.
+    GoodsSale sale;
+    for (int r : lines->filledRows()) {
+        double numbers[3];
+        for (int c : {Price, Quantity, Amount}) {
+            const std::optional<double> v = parseNumber(lines->text(r, c));
+            if (!v) {
+                error(this, notANumberMessage(lines->text(r, c)));
+                lines->goToCell(r, c);
+                lines->setFocus();
+                return;
+            }
+            numbers[c - Price] = *v;
+        }
+        SaleLine l;
+        l.barcode = lines->text(r, Barcode);
+        l.name = lines->text(r, Name);
+        l.unit = lines->text(r, Unit);
+        l.price = numbers[0];
+        l.quantity = numbers[1];
+        l.amount = numbers[2];
+        l.salesperson = lines->text(r, Salesperson);
+        sale.lines.append(l);
+    }
+    sale.discount = discountBox->currentText().trimmed();
+    if (!parseNumber(sale.discount)) {
+        error(this, notANumberMessage(discountBox->currentText()));
+        discountBox->setFocus();
+        return;
+    }
+    const std::optional<double> paid = parseNumber(payEdit->text());
+    if (!paid) {
+        error(this, notANumberMessage(payEdit->text()));
+        payEdit->setFocus();
+        return;
+    }
+    sale.member = member;
+    sale.card = member ? card : QString();
+    sale.customer = nameEdit->text();
+    sale.paid = *paid;
+    sale.date = dateText(saleDate->date());
+    sale.time = nowTimeText();
+    sale.operatorNo = operatorNo();
+
+    placeOverlays();
+    waitNotice->show();
+    waitNotice->raise();
+    waitNotice->repaint();
+    QString saleNo;
+    try {
+        saleNo = sellGoods(db, sale);
+    } catch (const SqlError &ex) {
+        waitNotice->hide();
+        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        showNextSaleNo();
+        return;
+    }
+    waitNotice->hide();
+    m_saleNo = saleNo;
+    saleNoLabel->setText(saleNo);
+
+    // The sale is committed: the question reports it, and printing can no longer undo it.
+    if (askToPrint(this, kAskPrintGoodsSale))
+        printReceipt(saleNo, printSettings);
+    clearForNextSale();
+}
+
+GoodsSaleReceipt Tpeijianxiaoshou::receiptFor(const QString &saleNo) const
+{
+    GoodsSaleReceipt r;
+    const QSqlDatabase db = DM1->db();
+    QSqlQuery shop = run(db, QStringLiteral("select 店铺, 票尾 from 小票 order by rowid limit 1"));
+    if (shop.next()) {
+        r.shop = shop.value(0).toString();
+        r.tail = shop.value(1).toString();
+    }
+    QSqlQuery q = run(db,
+                      QStringLiteral("select 商品名称, 售价, 数量, 日期, 经手人 from 商品销售记录 where 编号=? order by rowid"),
+                      {saleNo});
+    while (q.next()) {
+        if (r.lines.isEmpty()) {
+            r.date = q.value(3).toString();
+            r.operatorNo = q.value(4).toString();
+        }
+        r.lines.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble()});
+    }
+    if (isMemberSale())
+        r.balance = numberText(scalar(db, QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号=?"),
+                                      {cardText(cardEdit->text())}));
+    r.saleNo = saleNo;
+    r.card = cardText(cardEdit->text());
+    r.name = nameEdit->text();
+    r.phone = phoneEdit->text();
+    r.total = totalEdit->text();
+    r.discount = discountBox->currentText();
+    r.paid = payEdit->text();
+    return r;
+}
+
+void Tpeijianxiaoshou::printReceipt(const QString &saleNo, const PrintSettings &settings)
+{
+    GoodsSaleReceipt r;
+    try {
+        r = receiptFor(saleNo);
+    } catch (const SqlError &ex) {
+        error(this, QStringLiteral("商品销售已保存，但小票无法打印：") + ex.text());
+        return;
+    }
+    PrintReceipt(this, [&r](ReceiptWidth w) { return buildGoodsSaleReceipt(r, w); }, settings);
+}
+
+void Tpeijianxiaoshou::clearForNextSale()
+{
+    lines->clearAfterSave();
+    for (QLineEdit *e : {totalEdit, cardEdit, nameEdit, balanceEdit, phoneEdit, passwordEdit, addressEdit, memberTypeEdit})
+        e->clear();
+    memberChoice->setChecked(true);
+    resetDiscount();
+    payEdit->clear();
+    memberBox->setEnabled(true);
+    showNextSaleNo();
+}
