@@ -6,7 +6,8 @@
 //   fields  one line of "label：value" pairs sharing the width
 //   rule    a horizontal line
 //   table   column headings and one row per line, then its total rows; columns are as wide as their
-//           contents, a fill column takes the rest of the width and is the only one that wraps
+//           contents and a fill column takes the rest of the width: its cells wrap, the others stay
+//           on one line (drawn smaller only when even the fill column cannot give way)
 //   space   empty room
 //   signature  a label and a line to sign on
 // With pageFooter set (the A4 lists) every page starts with the title and ends with the print time

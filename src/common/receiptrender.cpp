@@ -373,7 +373,6 @@ QList<double> fitColumns(const ReceiptBlock &b, const QList<int> &cols, const QL
 
 // One table row, cells wrapping or shrinking inside their columns; grid rows frame every cell.
 struct RowLayout {
-    const ReceiptBlock &b;
     double pad, vpad;
     bool grid;
 };
@@ -417,7 +416,7 @@ void layoutTable(QList<Item> &items, const ReceiptBlock &b, const Fonts &fonts, 
 {
     const bool grid = b.grid;
     const TableFonts tf{paged ? fonts.heading : fonts.normal, fonts.normal, paged ? fonts.heading : fonts.strong};
-    const RowLayout r{b, mm(0.8), mm(grid ? 0.6 : 0.2), grid};
+    const RowLayout r{mm(0.8), mm(grid ? 0.6 : 0.2), grid};
     const int n = int(b.columns.size());
     if (n == 0)
         return;
@@ -662,6 +661,9 @@ QList<QList<int>> paginate(const QList<Item> &items, double pageHeight)
         double need = items[i].height;
         for (int j = i; items[j].keepWithNext && j + 1 < items.size(); ++j)
             need += items[j + 1].height;
+        // What cannot stay together on any page breaks where it must.
+        if (need > pageHeight - headerHeight)
+            need = items[i].height;
         if (!fresh && y + need > pageHeight) {
             pages.append(QList<int>());
             y = 0;

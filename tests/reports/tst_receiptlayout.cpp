@@ -70,9 +70,9 @@ GoodsSaleReceipt sampleSale()
     s.card = kCard;
     s.name = QStringLiteral("欧阳慧敏");
     s.phone = QStringLiteral("13800138000");
-    s.total = QStringLiteral("2874.7");
+    s.total = QStringLiteral("3172.2");
     s.discount = QStringLiteral("9");
-    s.paid = QStringLiteral("2587.23");
+    s.paid = QStringLiteral("2854.98");
     s.balance = QStringLiteral("99.7");
     s.lines = {{QStringLiteral("进口玫瑰精油洗发香波"), 1288.5, 1}, {QStringLiteral("深层修护焗油发膜套装"), 625.6, 2},
                {QStringLiteral("天然植物染发膏栗棕色"), 368, 1}, {QStringLiteral("男士控油清爽去屑洗发"), 45.5, 3},
@@ -86,17 +86,24 @@ QList<CashTotal> sampleTotals()
             {QStringLiteral("0004"), 1095.23}, {QStringLiteral("0005"), -45.5}};
 }
 
+// The cash journal of a day, rows by the five operators in turn, and their sums.
 CashReport sampleReport(int rows)
 {
     CashReport r;
-    r.totals = sampleTotals();
-    r.periodTotal = QStringLiteral("3331.83");
     const QStringList kinds{QStringLiteral("散客现金"), QStringLiteral("充值"), QStringLiteral("补收现金"),
                             QStringLiteral("商品销售"), QStringLiteral("营业记录删除")};
-    const QList<double> amounts{1288.5, 625.6, 368, 1095.23, -45.5};
-    for (int i = 0; i < rows; ++i)
-        r.rows << CashJournalRow{amounts[i % 5], QStringLiteral("000%1").arg(i % 5 + 1), kinds[i % 5],
-                                 QStringLiteral("2026-03-05"), QStringLiteral("09:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'))};
+    r.totals = sampleTotals();
+    for (CashTotal &t : r.totals)
+        t.amount = 0;
+    double sum = 0;
+    for (int i = 0; i < rows; ++i) {
+        const double amount = sampleTotals()[i % 5].amount;
+        r.rows << CashJournalRow{amount, r.totals[i % 5].operatorNo, kinds[i % 5], QStringLiteral("2026-03-05"),
+                                 QStringLiteral("%1:%2:00").arg(9 + i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'))};
+        r.totals[i % 5].amount += amount;
+        sum += amount;
+    }
+    r.periodTotal = formatNumber(sum);
     return r;
 }
 
@@ -142,7 +149,7 @@ Sample sample(const QString &kind, ReceiptWidth w)
         return {buildDebtVoucher({kShop, "2026-03-05", kCard, "欧阳慧敏", "13800138000", "368", "1288.5", "0", kTail}, w),
                 {"368.00", "1288.50", "0.00"}};
     if (kind == QStringLiteral("商品销售单"))
-        return {buildGoodsSaleReceipt(sampleSale(), w), kLineAmounts + QStringList{"2874.70", "2587.23", "99.70"}};
+        return {buildGoodsSaleReceipt(sampleSale(), w), kLineAmounts + QStringList{"3172.20", "2854.98", "99.70"}};
     if (kind == QStringLiteral("收款报表"))
         return {buildCashReceipt({kShop, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-05"), sampleTotals()}, w),
                 {"1288.50", "625.60", "368.00", "1095.23", "-45.50", "3331.83"}};
@@ -384,13 +391,20 @@ void TestReceiptLayout::a4TitleAndTotalsOnEveryPage()
         QVERIFY(!wordsWith(onPage, QStringLiteral("%1 of %2").arg(p).arg(pages).section(QLatin1Char(' '), 0, 0)).isEmpty());
         if (p == pages) {
             // The last page ends with the period's total under the amounts.
-            const QList<Word> total = wordsWith(onPage, QStringLiteral("3331.83"));
+            const QList<Word> total = wordsWith(onPage, moneyText(sampleReport(150).periodTotal));
             const QList<Word> amount = wordsWith(onPage, QStringLiteral("1095.23"));
             QVERIFY(!total.isEmpty() && !amount.isEmpty());
             QVERIFY(std::abs(total.last().right - amount.last().right) < 0.3);
             QVERIFY(total.last().top > amount.last().top);
         }
     }
+    // A paragraph longer than a page fills its pages rather than taking one per line.
+    ReceiptDoc text;
+    text.paper = Paper::A4;
+    text.pageFooter = true;
+    text.text(QStringLiteral("标题"), TextStyle::Title).text(QStringList(200, QStringLiteral("一行")).join(QLatin1Char('\n')));
+    QVERIFY2(receiptPageCount(text) <= 5, qPrintable(QString::number(receiptPageCount(text))));
+
     // The totals of the recharge history stand under their columns.
     const QString history = draw(dir, buildRechargeHistory(sampleHistory()), QStringLiteral("h.pdf"));
     const QList<Word> hw = wordsOf(history);
@@ -436,8 +450,8 @@ void TestReceiptLayout::samplesForDocs()
     QVERIFY(writeReceiptPdf(buildBillReceipt(sampleBill(), ReceiptWidth::W58), folder + QStringLiteral("/bill-58mm.pdf")));
     QVERIFY(writeReceiptPdf(buildGoodsSaleReceipt(sampleSale(), ReceiptWidth::W76),
                             folder + QStringLiteral("/goods-sale-76mm.pdf")));
-    QVERIFY(writeReceiptPdf(buildCashReport(sampleReport(12)), folder + QStringLiteral("/cash-report-a4.pdf")));
-    QVERIFY(writeReceiptPdf(buildRechargeHistory(sampleHistory()), folder + QStringLiteral("/recharge-history-a4.pdf")));
+    // Two pages: the second shows the title again and the total closing the detail table.
+    QVERIFY(writeReceiptPdf(buildCashReport(sampleReport(50)), folder + QStringLiteral("/cash-report-a4.pdf")));
 }
 
 QTEST_MAIN(TestReceiptLayout)

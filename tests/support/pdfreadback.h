@@ -1,4 +1,5 @@
-// Reading a drawn PDF back with poppler: words with their positions, page sizes, fonts.
+// Reading a drawn PDF back with poppler: words with their positions, page sizes, fonts, and text
+// as drawn (see unRadical).
 #pragma once
 #include <QFont>
 #include <QHash>
