@@ -1,6 +1,8 @@
 // Receipt documents: building blocks and reading them back.
 #include "common/receipt.h"
 
+#include "common/numbers.h"
+
 namespace salon {
 
 double paperWidthMm(Paper p)
@@ -13,6 +15,28 @@ double paperWidthMm(Paper p)
     case Paper::A4: return 210.0;
     }
     return 76.0;
+}
+
+double printableWidthMm(Paper p)
+{
+    switch (p) {
+    case Paper::Roll58: return 48.0;
+    case Paper::Roll76: return 64.0;
+    case Paper::Roll115:
+    case Paper::Roll120: return 104.0;
+    case Paper::A4: return 180.0;
+    }
+    return 64.0;
+}
+
+QString moneyText(const QString &value)
+{
+    const std::optional<double> v = parseNumber(value);
+    if (!v)
+        return value;
+    const double r = Round2(*v);
+    // Round2 has already rounded on the decimal text; 'f' only writes it out.
+    return QString::number(r == 0 ? 0.0 : r, 'f', 2);
 }
 
 std::optional<ReceiptWidth> receiptWidthFromSetting(const QString &setting)
@@ -85,13 +109,53 @@ ReceiptDoc &ReceiptDoc::space(double mm)
     return *this;
 }
 
+ReceiptDoc &ReceiptDoc::signature(const QString &label, double mm)
+{
+    ReceiptBlock b;
+    b.kind = ReceiptBlock::Signature;
+    b.text = label;
+    b.heightMm = mm;
+    blocks << b;
+    return *this;
+}
+
+static ReceiptBlock *lastTable(QList<ReceiptBlock> &blocks)
+{
+    for (qsizetype i = blocks.size() - 1; i >= 0; --i)
+        if (blocks[i].kind == ReceiptBlock::Table)
+            return &blocks[i];
+    return nullptr;
+}
+
+ReceiptDoc &ReceiptDoc::rowHeight(double mm)
+{
+    if (ReceiptBlock *t = lastTable(blocks))
+        t->heightMm = mm;
+    return *this;
+}
+
+ReceiptDoc &ReceiptDoc::total(const QString &label, const QString &value, int column)
+{
+    if (ReceiptBlock *t = lastTable(blocks)) {
+        ReceiptField f{label, value};
+        f.column = column;
+        f.money = column >= 0 && column < t->columns.size() && t->columns[column].money;
+        f.strong = true;
+        t->totals << f;
+    }
+    return *this;
+}
+
 std::optional<QString> ReceiptDoc::value(const QString &label) const
 {
-    for (const ReceiptBlock &b : blocks)
-        if (b.kind == ReceiptBlock::Fields)
-            for (const ReceiptField &f : b.fields)
-                if (f.label == label)
-                    return f.value;
+    for (const ReceiptBlock &b : blocks) {
+        const QList<ReceiptField> &fs = b.kind == ReceiptBlock::Fields  ? b.fields
+                                        : b.kind == ReceiptBlock::Table ? b.totals
+                                                                        : QList<ReceiptField>();
+        for (const ReceiptField &f : fs)
+            if (f.label == label)
+                return f.value;
+    }
     return std::nullopt;
 }
 
@@ -144,9 +208,14 @@ QStringList ReceiptDoc::lines() const
         }
             for (const QStringList &r : b.rows)
                 out << r.join(QStringLiteral(" | "));
+            for (const ReceiptField &f : b.totals)
+                out << fieldText(f);
             break;
         case ReceiptBlock::Space:
             out << QString();
+            break;
+        case ReceiptBlock::Signature:
+            out << fieldText({b.text, QString()});
             break;
         }
     }

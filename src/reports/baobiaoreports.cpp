@@ -3,6 +3,7 @@
 
 #include "common/dates.h"
 #include "common/numbers.h"
+#include "reports/receiptparts.h"
 
 namespace salon {
 
@@ -20,10 +21,11 @@ ReceiptDoc buildCashReceipt(const CashReceipt &r, ReceiptWidth w)
     else
         d.field(QStringLiteral("开始日期"), r.from).field(QStringLiteral("结束日期"), r.to);
 
-    const QList<ReceiptColumn> cols{{QStringLiteral("序"), 0.6, Qt::AlignHCenter},
-                                    {QStringLiteral("收款员"), 1.6},
-                                    {QStringLiteral("收款金额"), 1.7, Qt::AlignRight},
-                                    {QStringLiteral("签字"), 1.7}};
+    // The signature column takes the room the others leave, its cells tall enough to sign in.
+    ReceiptColumn sign{QStringLiteral("签字")};
+    sign.fill = true;
+    const QList<ReceiptColumn> cols{parts::centredColumn(QStringLiteral("序")), {QStringLiteral("收款员")},
+                                    parts::moneyColumn(QStringLiteral("收款金额")), sign};
     QList<QStringList> rows;
     double sum = 0;
     int n = 0;
@@ -31,9 +33,7 @@ ReceiptDoc buildCashReceipt(const CashReceipt &r, ReceiptWidth w)
         rows << QStringList{QString::number(++n), t.operatorNo, formatNumber(t.amount), QString()};
         sum += t.amount;
     }
-    d.table(cols, rows, true);
-
-    d.field(QStringLiteral("合计"), formatNumber(sum));
+    d.table(cols, rows, true).rowHeight(10).total(QStringLiteral("合计"), formatNumber(sum), 2);
     if (wide)
         d.field(QStringLiteral("打印日期时间"), dateText(d.printedAt.date()) + QLatin1Char(' ') + timeText(d.printedAt.time()));
     else
@@ -55,17 +55,19 @@ ReceiptDoc buildCashReport(const CashReport &r)
     QList<QStringList> totals;
     for (const CashTotal &t : r.totals)
         totals << QStringList{t.operatorNo, formatNumber(t.amount)};
-    d.table({{QStringLiteral("操作人员"), 1}, {QStringLiteral("金额"), 1, Qt::AlignRight}}, totals, true)
-        .field(QStringLiteral("合计金额"), r.periodTotal)
+    d.table({{QStringLiteral("操作人员")}, parts::moneyColumn(QStringLiteral("金额"))}, totals, true)
+        .total(QStringLiteral("合计金额"), r.periodTotal, 1)
         .space(4);
 
     d.text(QStringLiteral("明细报表"), TextStyle::Heading);
     QList<QStringList> rows;
     for (const CashJournalRow &j : r.rows)
         rows << QStringList{formatNumber(j.amount), j.operatorNo, j.kind, j.date, j.time};
-    d.table({{QStringLiteral("金额"), 1, Qt::AlignRight}, {QStringLiteral("操作人员"), 1}, {QStringLiteral("类别"), 1},
-             {QStringLiteral("日期"), 1, Qt::AlignHCenter}, {QStringLiteral("时间"), 1, Qt::AlignHCenter}},
-            rows, true);
+    // The period's total is the sum of these rows too: the last page ends with it under 金额.
+    d.table({parts::moneyColumn(QStringLiteral("金额")), {QStringLiteral("操作人员")}, {QStringLiteral("类别")},
+             parts::centredColumn(QStringLiteral("日期")), parts::centredColumn(QStringLiteral("时间"))},
+            rows, true)
+        .total(QStringLiteral("合计金额"), r.periodTotal, 0);
     return d;
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/dates.h"
 #include "common/numbers.h"
+#include "reports/receiptparts.h"
 
 namespace salon {
 
@@ -15,11 +16,11 @@ ReceiptDoc buildRechargeHistory(const QList<RechargeHistoryRow> &rows)
     d.printedAt = now();
     d.text(QStringLiteral("会员充值历史记录"), TextStyle::Title, Qt::AlignHCenter);
 
-    const Qt::Alignment num = Qt::AlignRight;
-    const QList<ReceiptColumn> cols{{QStringLiteral("序号"), 0.7, Qt::AlignHCenter}, {QStringLiteral("会员卡号"), 1.4},
-                                    {QStringLiteral("会员姓名"), 1.2},  {QStringLiteral("充值金额"), 1.1, num},
-                                    {QStringLiteral("实收金额"), 1.1, num}, {QStringLiteral("日期"), 1.2, Qt::AlignHCenter},
-                                    {QStringLiteral("时间"), 1, Qt::AlignHCenter}, {QStringLiteral("经手人"), 1}};
+    using namespace parts;
+    const QList<ReceiptColumn> cols{centredColumn(QStringLiteral("序号")), {QStringLiteral("会员卡号")},
+                                    {QStringLiteral("会员姓名")},          moneyColumn(QStringLiteral("充值金额")),
+                                    moneyColumn(QStringLiteral("实收金额")), centredColumn(QStringLiteral("日期")),
+                                    centredColumn(QStringLiteral("时间")),   {QStringLiteral("经手人")}};
     QList<QStringList> lines;
     double charged = 0, paid = 0;
     int n = 0;
@@ -30,7 +31,8 @@ ReceiptDoc buildRechargeHistory(const QList<RechargeHistoryRow> &rows)
         paid += r.paid;
     }
     d.table(cols, lines, true)
-        .fields({{QStringLiteral("合计充值金额"), formatNumber(charged)}, {QStringLiteral("合计实收金额"), formatNumber(paid)}});
+        .total(QStringLiteral("合计充值金额"), formatNumber(charged), 3)
+        .total(QStringLiteral("合计实收金额"), formatNumber(paid), 4);
     return d;
 }
 

@@ -11,11 +11,11 @@ ReceiptDoc buildRechargeVoucher(const RechargeVoucher &v, ReceiptWidth w)
     d.field(QStringLiteral("日期"), v.date)
         .field(QStringLiteral("卡号"), v.card)
         .field(QStringLiteral("姓名"), v.name)
-        .field(QStringLiteral("原有金额"), v.balanceBefore)
-        .field(QStringLiteral("本次充值"), v.amount)
-        .field(QStringLiteral("实收金额"), v.paid)
+        .amount(QStringLiteral("原有金额"), v.balanceBefore)
+        .amount(QStringLiteral("本次充值"), v.amount)
+        .amount(QStringLiteral("实收金额"), v.paid, true)
         .rule()
-        .field(QStringLiteral("卡内余额"), v.balanceAfter);
+        .amount(QStringLiteral("卡内余额"), v.balanceAfter, true);
     return parts::tail(d, v.tail);
 }
 

@@ -17,10 +17,9 @@ ReceiptDoc buildGoodsSaleReceipt(const GoodsSaleReceipt &s, ReceiptWidth w)
         .rule();
 
     const QList<ReceiptColumn> cols{
-        {w == ReceiptWidth::W120 ? QStringLiteral("序号") : QStringLiteral("序"), 0.7, Qt::AlignHCenter},
-        {QStringLiteral("商品名称"), 3},
-        {QStringLiteral("单价"), 1.3, Qt::AlignRight},
-        {QStringLiteral("数量"), 1.1, Qt::AlignRight}};
+        parts::centredColumn(w == ReceiptWidth::W120 ? QStringLiteral("序号") : QStringLiteral("序")),
+        parts::nameColumn(QStringLiteral("商品名称"), w), parts::moneyColumn(QStringLiteral("单价")),
+        parts::numberColumn(QStringLiteral("数量"))};
     QList<QStringList> rows;
     int n = 0;
     for (const GoodsSaleLine &l : s.lines)
@@ -28,10 +27,10 @@ ReceiptDoc buildGoodsSaleReceipt(const GoodsSaleReceipt &s, ReceiptWidth w)
     d.table(cols, rows);
 
     d.field(QStringLiteral("经手人"), s.operatorNo)
-        .field(QStringLiteral("合计"), s.total)
+        .amount(QStringLiteral("合计"), s.total, true)
         .field(QStringLiteral("折扣"), s.discount)
-        .field(QStringLiteral("实收"), s.paid)
-        .field(QStringLiteral("余额"), s.balance);
+        .amount(QStringLiteral("实收"), s.paid, true)
+        .amount(QStringLiteral("余额"), s.balance, true);
     return parts::tail(d, s.tail);
 }
 

@@ -12,10 +12,10 @@ ReceiptDoc buildDebtVoucher(const DebtVoucher &v, ReceiptWidth w)
         .field(QStringLiteral("卡号"), v.card)
         .field(QStringLiteral("姓名"), v.name)
         .field(QStringLiteral("电话"), v.phone)
-        .field(QStringLiteral("卡内金额"), v.balance)
-        .field(QStringLiteral("补收金额"), v.settled)
+        .amount(QStringLiteral("卡内金额"), v.balance)
+        .amount(QStringLiteral("补收金额"), v.settled, true)
         .rule()
-        .field(QStringLiteral("卡内余额"), v.balanceAfter);
+        .amount(QStringLiteral("卡内余额"), v.balanceAfter, true);
     return parts::tail(d, v.tail);
 }
 

@@ -21,4 +21,27 @@ inline ReceiptDoc &tail(ReceiptDoc &d, const QString &text)
     return d.text(text, TextStyle::Normal, Qt::AlignHCenter);
 }
 
+// Columns of the line tables.
+inline ReceiptColumn numberColumn(const QString &heading, double weight = 1)
+{
+    return {heading, weight, Qt::AlignRight};
+}
+inline ReceiptColumn moneyColumn(const QString &heading, double weight = 1)
+{
+    return {heading, weight, Qt::AlignRight, true};
+}
+inline ReceiptColumn centredColumn(const QString &heading, double weight = 1)
+{
+    return {heading, weight, Qt::AlignHCenter};
+}
+// The item's name: on 58 and 76 mm on a line of its own above its numbers, as roll receipts
+// print it; at the widest in a column that takes the room the numbers leave.
+inline ReceiptColumn nameColumn(const QString &heading, ReceiptWidth w)
+{
+    ReceiptColumn c{heading, 3};
+    c.fill = true;
+    c.ownLine = w != ReceiptWidth::W120;
+    return c;
+}
+
 } // namespace salon::parts

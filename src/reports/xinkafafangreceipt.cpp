@@ -15,8 +15,8 @@ ReceiptDoc buildNewMemberVoucher(const NewMemberVoucher &v, ReceiptWidth w)
         .field(QStringLiteral("会员类型"), v.memberType)
         .field(QStringLiteral("服务折扣"), v.serviceDiscount)
         .field(QStringLiteral("商品折扣"), v.goodsDiscount)
-        .field(QStringLiteral("充值"), v.charge)
-        .field(QStringLiteral("实收"), v.paid)
+        .amount(QStringLiteral("充值"), v.charge)
+        .amount(QStringLiteral("实收"), v.paid, true)
         .rule();
     return parts::tail(d, v.tail);
 }

@@ -3,6 +3,7 @@
 
 #include "common/dates.h"
 #include "common/numbers.h"
+#include "reports/receiptparts.h"
 
 namespace salon {
 
@@ -17,8 +18,7 @@ ReceiptDoc buildBillReceipt(const BillReceipt &b, ReceiptWidth w)
     d.text(b.shop, TextStyle::Shop, Qt::AlignHCenter)
         .text(QStringLiteral("营业单"), TextStyle::Title, Qt::AlignHCenter)
         .text(b.payment, TextStyle::Normal, Qt::AlignHCenter)
-        .field(QStringLiteral("顾客签字"), QString())
-        .space(8);
+        .signature(QStringLiteral("顾客签字"), 12);
 
     if (wide) {
         d.field(QStringLiteral("单号"), b.billNo)
@@ -34,21 +34,21 @@ ReceiptDoc buildBillReceipt(const BillReceipt &b, ReceiptWidth w)
     }
     d.rule();
 
-    const Qt::Alignment num = Qt::AlignRight;
+    using namespace parts;
     QList<ReceiptColumn> cols;
     if (wide)
-        cols = {{QStringLiteral("序号"), 0.8, Qt::AlignHCenter}, {QStringLiteral("服务项目"), 3},
-                {QStringLiteral("价格"), 1.2, num}, {QStringLiteral("数量"), 1, num},
-                {QStringLiteral("总金额"), 1.3, num}, {QStringLiteral("折扣"), 1, num},
-                {QStringLiteral("折后金额"), 1.4, num}};
+        cols = {centredColumn(QStringLiteral("序号")), nameColumn(QStringLiteral("服务项目"), w),
+                moneyColumn(QStringLiteral("价格")), numberColumn(QStringLiteral("数量")),
+                moneyColumn(QStringLiteral("总金额")), numberColumn(QStringLiteral("折扣")),
+                moneyColumn(QStringLiteral("折后金额"))};
     else if (w == ReceiptWidth::W76)
-        cols = {{QStringLiteral("序"), 0.6, Qt::AlignHCenter}, {QStringLiteral("项目"), 2.4},
-                {QStringLiteral("价格"), 1.2, num}, {QStringLiteral("数量"), 1, num},
-                {QStringLiteral("折扣"), 1, num}, {QStringLiteral("折后金额"), 1.6, num}};
+        cols = {centredColumn(QStringLiteral("序")), nameColumn(QStringLiteral("项目"), w),
+                moneyColumn(QStringLiteral("价格")), numberColumn(QStringLiteral("数量")),
+                numberColumn(QStringLiteral("折扣")), moneyColumn(QStringLiteral("折后金额"))};
     else
-        cols = {{QStringLiteral("序"), 0.5, Qt::AlignHCenter}, {QStringLiteral("项目"), 2},
-                {QStringLiteral("价"), 1.3, num}, {QStringLiteral("数量"), 1, num},
-                {QStringLiteral("折扣"), 0.9, num}, {QStringLiteral("折后价"), 1.5, num}};
+        cols = {centredColumn(QStringLiteral("序")), nameColumn(QStringLiteral("项目"), w),
+                moneyColumn(QStringLiteral("价")), numberColumn(QStringLiteral("数量")),
+                numberColumn(QStringLiteral("折扣")), moneyColumn(QStringLiteral("折后价"))};
 
     QList<QStringList> rows;
     double sum = 0;
@@ -64,12 +64,12 @@ ReceiptDoc buildBillReceipt(const BillReceipt &b, ReceiptWidth w)
     d.table(cols, rows);
 
     if (wide) {
-        d.fields({{QStringLiteral("经手人"), b.operatorNo}, {QStringLiteral("合计"), formatNumber(sum)},
-                  {QStringLiteral("余额"), b.balance}});
+        d.fields({{QStringLiteral("经手人"), b.operatorNo}, moneyField(QStringLiteral("合计"), formatNumber(sum), true),
+                  moneyField(QStringLiteral("余额"), b.balance, true)});
     } else {
         d.field(QStringLiteral("经手人"), b.operatorNo)
-            .field(QStringLiteral("合计"), formatNumber(sum))
-            .field(QStringLiteral("余额"), b.balance)
+            .amount(QStringLiteral("合计"), formatNumber(sum), true)
+            .amount(QStringLiteral("余额"), b.balance, true)
             .rule();
     }
     d.text(b.tail, TextStyle::Normal, Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/inifile.h"
+#include "pdfreadback.h"
 #include "testenv.h"
 
 #include <QFile>
@@ -56,7 +57,7 @@ QString printedText(const salon::PrintJob &job, const QString &dir)
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     if (!p.waitForFinished())
         return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    return pdfreadback::unRadical(QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s"))));
 }
 
 QString checkedWidth(Tdayinshezhi *d)

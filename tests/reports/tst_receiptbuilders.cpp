@@ -29,6 +29,7 @@ private slots:
     void cashReport();
     void rechargeHistory();
     void testPrints();
+    void printMarks();
 };
 
 namespace {
@@ -54,6 +55,25 @@ BillReceipt sampleBill()
 }
 
 QStringList rowOf(const ReceiptDoc &d, int table, int row) { return d.tableAt(table)->rows.value(row); }
+
+ReceiptField fieldOf(const ReceiptDoc &d, const QString &label)
+{
+    for (const ReceiptBlock &b : d.blocks)
+        for (const ReceiptField &f : b.kind == ReceiptBlock::Table ? b.totals : b.fields)
+            if (f.label == label)
+                return f;
+    return {};
+}
+
+// Indexes of the columns printed as amounts.
+QList<int> moneyColumns(const ReceiptBlock *t)
+{
+    QList<int> out;
+    for (int c = 0; c < t->columns.size(); ++c)
+        if (t->columns[c].money)
+            out << c;
+    return out;
+}
 
 } // namespace
 
@@ -104,8 +124,8 @@ void TestReceiptBuilders::billColumnsPerWidth()
 void TestReceiptBuilders::billHeaderAndSummary()
 {
     const ReceiptDoc wide = buildBillReceipt(sampleBill(), ReceiptWidth::W120);
-    const QStringList head = wide.lines().mid(0, 11);
-    QCOMPARE(head, (QStringList{"丽人美发", "营业单", "已付款", "顾客签字：", "", "单号：1002",
+    const QStringList head = wide.lines().mid(0, 10);
+    QCOMPARE(head, (QStringList{"丽人美发", "营业单", "已付款", "顾客签字：", "单号：1002",
                                 "日期：2026-03-05  时间：09:05:00", "卡号：A01  姓名：张三  电话：138", "----",
                                 "序号 | 服务项目 | 价格 | 数量 | 总金额 | 折扣 | 折后金额",
                                 "1 | 洗剪吹 | 0.5 | 2 | 1 | 9 | 0.1"}));
@@ -238,7 +258,10 @@ void TestReceiptBuilders::cashReport()
                                      "合计金额：170.5", "", "明细报表", "金额 | 操作人员 | 类别 | 日期 | 时间",
                                      "100 | 0001 | 散客现金 | 2026-03-05 | 09:00:00",
                                      "50 | 0001 | 充值 | 2026-03-05 | 09:30:00",
-                                     "20.5 | 0002 | 补收现金 | 2026-03-05 | 10:00:00"}));
+                                     "20.5 | 0002 | 补收现金 | 2026-03-05 | 10:00:00", "合计金额：170.5"}));
+    // The period's total under the amounts of both tables.
+    QCOMPARE(d.tableAt(0)->totals.value(0).column, 1);
+    QCOMPARE(d.tableAt(1)->totals.value(0).column, 0);
 }
 
 void TestReceiptBuilders::rechargeHistory()
@@ -255,7 +278,9 @@ void TestReceiptBuilders::rechargeHistory()
                                      "1 | A01 | 张三 | 500 | 450 | 2026-03-01 | 10:00:00 | 0001",
                                      "2 | A02 | 李四 | 0.1 | 0.2 | 2026-03-02 | 11:00:00 | 0002",
                                      "3 | A01 | 张三 | -100 | -100 | 2026-03-03 | 12:00:00 | 0001",
-                                     "合计充值金额：400.1  合计实收金额：350.2"}));
+                                     "合计充值金额：400.1", "合计实收金额：350.2"}));
+    QCOMPARE(d.tableAt()->totals.value(0).column, 3);
+    QCOMPARE(d.tableAt()->totals.value(1).column, 4);
 }
 
 void TestReceiptBuilders::testPrints()
@@ -274,6 +299,50 @@ void TestReceiptBuilders::testPrints()
         QCOMPARE(d.name, c.name);
         QCOMPARE(d.paper, c.paper);
         QCOMPARE(d.lines(), (QStringList{"欢迎光临", "未保存的店名", "", c.sentence}));
+    }
+}
+
+void TestReceiptBuilders::printMarks()
+{
+    // What the renderer needs to print a template as a shop reads it: which values are amounts,
+    // which lines stand out, where names take a line of their own, where there is room to sign.
+    GoodsSaleReceipt sale;
+    sale.lines = {{QStringLiteral("洗发水"), 100, 2}};
+    for (ReceiptWidth w : {ReceiptWidth::W58, ReceiptWidth::W76, ReceiptWidth::W120}) {
+        const bool wide = w == ReceiptWidth::W120;
+        const ReceiptDoc bill = buildBillReceipt(sampleBill(), w);
+        const ReceiptBlock *lines = bill.tableAt();
+        QVERIFY(lines->columns[1].fill);
+        QCOMPARE(lines->columns[1].ownLine, !wide);
+        QCOMPARE(moneyColumns(lines), wide ? (QList<int>{2, 4, 6}) : (QList<int>{2, 5}));
+        for (const QString label : {"合计", "余额"})
+            QVERIFY(fieldOf(bill, label).money && fieldOf(bill, label).strong);
+        QVERIFY(!fieldOf(bill, QStringLiteral("经手人")).strong);
+        const auto sign = std::find_if(bill.blocks.begin(), bill.blocks.end(),
+                                       [](const ReceiptBlock &b) { return b.kind == ReceiptBlock::Signature; });
+        QVERIFY(sign != bill.blocks.end() && sign->text == QStringLiteral("顾客签字") && sign->heightMm >= 12);
+
+        const ReceiptDoc goods = buildGoodsSaleReceipt(sale, w);
+        QCOMPARE(goods.tableAt()->columns[1].ownLine, !wide);
+        QCOMPARE(moneyColumns(goods.tableAt()), QList<int>{2});
+        for (const QString label : {"合计", "实收", "余额"})
+            QVERIFY(fieldOf(goods, label).money && fieldOf(goods, label).strong);
+        QVERIFY(!fieldOf(goods, QStringLiteral("折扣")).money);
+
+        const ReceiptDoc cash = buildCashReceipt({QStringLiteral("店"), QStringLiteral("当天"), QStringLiteral("当天"),
+                                                  {{QStringLiteral("0001"), 1}}},
+                                                 w);
+        const ReceiptBlock *ops = cash.tableAt();
+        QVERIFY(ops->grid && ops->heightMm >= 10 && ops->columns[3].fill);
+        QCOMPARE(moneyColumns(ops), QList<int>{2});
+        QCOMPARE(fieldOf(cash, QStringLiteral("合计")).column, 2);
+
+        const ReceiptDoc recharge = buildRechargeVoucher({}, w);
+        QVERIFY(fieldOf(recharge, QStringLiteral("原有金额")).money && !fieldOf(recharge, QStringLiteral("原有金额")).strong);
+        QVERIFY(fieldOf(recharge, QStringLiteral("卡内余额")).strong);
+        QVERIFY(fieldOf(buildDebtVoucher({}, w), QStringLiteral("补收金额")).strong);
+        QVERIFY(fieldOf(buildNewMemberVoucher({}, w), QStringLiteral("实收")).strong);
+        QVERIFY(!fieldOf(buildNewMemberVoucher({}, w), QStringLiteral("服务折扣")).money);
     }
 }
 

@@ -10,15 +10,15 @@
 #include "reports/qiankuanjiezhangreceipt.h"
 #include "reports/xinkafafangreceipt.h"
 #include "reports/yingyereceipt.h"
+#include "pdfreadback.h"
 #include "testenv.h"
 
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace salon;
+using namespace pdfreadback;
 
 class TestReceiptPdf : public QObject {
     Q_OBJECT
@@ -33,33 +33,6 @@ private slots:
 };
 
 namespace {
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed>").arg(program);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString textOf(const QString &pdf, int page = 0)
-{
-    QStringList args;
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    args << QStringLiteral("-layout") << pdf << QStringLiteral("-");
-    return run(QStringLiteral("pdftotext"), args).remove(QRegularExpression(QStringLiteral("\\s")));
-}
-
-// Page width in millimetres and the page count, as the PDF says.
-std::pair<double, int> pageOf(const QString &pdf)
-{
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x")).match(info);
-    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return {size.captured(1).toDouble() * 25.4 / 72.0, pages.captured(1).toInt()};
-}
 
 ReceiptDoc kind(int k)
 {
@@ -125,16 +98,16 @@ void TestReceiptPdf::drawsEveryKind_data()
     QTest::addColumn<int>("k");
     QTest::addColumn<double>("widthMm");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("营业单 58") << 0 << 58.0 << QStringList{"丽人美发", "营业单", "顾客签字", "折后价", "洗剪吹", "合计：13178.8", "谢谢惠顾！", "1288.5", "13142.7"};
-    QTest::newRow("营业单 76") << 1 << 76.0 << QStringList{"营业单", "单号：1002", "折后金额", "余额：99.7", "13142.7"};
-    QTest::newRow("营业单 120") << 2 << 120.0 << QStringList{"营业单", "服务项目", "总金额", "姓名：张三", "电话：138", "15462"};
-    QTest::newRow("新增会员凭证 115") << 3 << 115.0 << QStringList{"新增会员凭证", "会员类型：金卡", "实收：900", "欢迎再来"};
-    QTest::newRow("旧卡充值凭证 58") << 4 << 58.0 << QStringList{"旧卡充值凭证", "原有金额：100", "卡内余额：600"};
-    QTest::newRow("补收款凭证 76") << 5 << 76.0 << QStringList{"补收款凭证", "补收金额：50", "卡内余额：0"};
-    QTest::newRow("商品销售单 115") << 6 << 115.0 << QStringList{"商品销售单", "商品名称", "洗发水", "合计：200"};
-    QTest::newRow("收款报表 58") << 7 << 58.0 << QStringList{"收款报表", "开始日期：当天", "收款员", "签字", "打印时间：09:07:03"};
-    QTest::newRow("操作人员收款报表 A4") << 8 << 210.0 << QStringList{"操作人员收款报表", "汇总报表", "明细报表", "散客现金", "合计金额：100", "1of1"};
-    QTest::newRow("会员充值历史记录 A4") << 9 << 210.0 << QStringList{"会员充值历史记录", "会员卡号", "合计充值金额：500", "合计实收金额：450"};
+    QTest::newRow("营业单 58") << 0 << 58.0 << QStringList{"丽人美发", "营业单", "顾客签字", "折后价", "洗剪吹", "合计：13178.80", "谢谢惠顾！", "1288.50", "13142.70"};
+    QTest::newRow("营业单 76") << 1 << 76.0 << QStringList{"营业单", "单号：1002", "折后金额", "余额：99.70", "13142.70"};
+    QTest::newRow("营业单 120") << 2 << 120.0 << QStringList{"营业单", "服务项目", "总金额", "姓名：张三", "电话：138", "15462.00"};
+    QTest::newRow("新增会员凭证 115") << 3 << 115.0 << QStringList{"新增会员凭证", "会员类型：金卡", "实收：900.00", "欢迎再来"};
+    QTest::newRow("旧卡充值凭证 58") << 4 << 58.0 << QStringList{"旧卡充值凭证", "原有金额：100.00", "卡内余额：600.00"};
+    QTest::newRow("补收款凭证 76") << 5 << 76.0 << QStringList{"补收款凭证", "补收金额：50.00", "卡内余额：0.00"};
+    QTest::newRow("商品销售单 115") << 6 << 115.0 << QStringList{"商品销售单", "商品名称", "洗发水", "合计：200.00"};
+    QTest::newRow("收款报表 58") << 7 << 58.0 << QStringList{"收款报表", "开始日期：当天", "收款员", "签字", "合计120.50", "打印时间：09:07:03"};
+    QTest::newRow("操作人员收款报表 A4") << 8 << 210.0 << QStringList{"操作人员收款报表", "汇总报表", "明细报表", "散客现金", "合计金额100.00", "1of1"};
+    QTest::newRow("会员充值历史记录 A4") << 9 << 210.0 << QStringList{"会员充值历史记录", "会员卡号", "合计充值金额500.00", "合计实收金额450.00"};
     QTest::newRow("测试 58") << 10 << 58.0 << QStringList{"欢迎光临", "丽人美发", "说明58毫米宽的打印是正常的！"};
     QTest::newRow("测试 76") << 11 << 76.0 << QStringList{"欢迎光临", "说明76毫米宽的打印是正常的！"};
     QTest::newRow("测试 120") << 12 << 115.0 << QStringList{"欢迎光临", "那就说明120毫米宽的打印是正常的！"};
@@ -192,7 +165,7 @@ void TestReceiptPdf::rollStaysOnePage()
     QCOMPARE(pageOf(pdf).second, 1);
     const QString text = textOf(pdf);
     QVERIFY(text.contains(QStringLiteral("200洗剪吹")));
-    QVERIFY(text.endsWith(QStringLiteral("合计：200余额：谢谢惠顾！")));
+    QVERIFY(text.endsWith(QStringLiteral("合计：200.00余额：谢谢惠顾！")));
 }
 
 void TestReceiptPdf::seamJobDraws()
