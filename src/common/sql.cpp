@@ -4,8 +4,34 @@
 
 namespace salon {
 
+namespace {
+
+int failAt = 0;   // statements left until the injected failure; 0: none armed
+int counted = 0;
+
+// Counts one statement; throws the injected failure when it is the one armed.
+void countStatement()
+{
+    ++counted;
+    if (failAt > 0 && --failAt == 0)
+        throw SqlError(kInjectedFailure);
+}
+
+} // namespace
+
+void failStatement(int n)
+{
+    failAt = n > 0 ? n : 0;
+    counted = 0;
+}
+
+bool injectedFailurePending() { return failAt > 0; }
+
+int statementsCounted() { return counted; }
+
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
 {
+    countStatement();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -31,6 +57,7 @@ QString scalarText(const QSqlDatabase &db, const QString &sql, const QVariantLis
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
+    countStatement();
     if (!m_db.transaction())
         throw SqlError(m_db.lastError().text());
     m_open = true;
@@ -44,6 +71,8 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    // A commit that fails leaves m_open set: the destructor rolls back.
+    countStatement();
     if (!m_db.commit())
         throw SqlError(m_db.lastError().text());
     m_open = false;
