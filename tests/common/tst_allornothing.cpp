@@ -36,7 +36,6 @@ using namespace salon;
 class TestAllOrNothing : public QObject {
     Q_OBJECT
 private slots:
-    void init();
     void cleanup();
     void injector();
     void failingCommitRollsBack();
@@ -815,11 +814,6 @@ const std::vector<Move> &moves()
 
 } // namespace
 
-void TestAllOrNothing::init()
-{
-    setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
-}
-
 void TestAllOrNothing::cleanup()
 {
     failStatement(0);
@@ -888,6 +882,7 @@ void TestAllOrNothing::sweep()
     const Move &m = moves()[size_t(move)];
     TestEnv env;
     QVERIFY(env.connect());
+    setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
     const QVariant key = m.fixture(env);
     const QSqlDatabase db = env.db();
     const QStringList before = dumpState(db);
