@@ -3,14 +3,20 @@
 // exactly as it was and hand the database's error to its caller.
 #include "app/backup.h"
 #include "app/dayinshezhifrm.h"
+#include "app/mainfrm.h"
 #include "app/operators.h"
+#include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/inifile.h"
 #include "common/sql.h"
 #include "frontdesk/businesslines.h"
 #include "frontdesk/checkout.h"
 #include "frontdesk/debts.h"
+#include "frontdesk/jiluchaxunfrm.h"
+#include "frontdesk/mimafrm.h"
 #include "frontdesk/xiangmujiagefrm.h"
+#include "frontdesk/yingyefrm.h"
+#include "members/chongzhifrm.h"
 #include "members/cardloss.h"
 #include "members/cardpasswords.h"
 #include "members/memberimport.h"
@@ -23,7 +29,9 @@
 #include "stock/stockin.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -41,6 +49,8 @@ private slots:
     void failingCommitRollsBack();
     void sweep_data();
     void sweep();
+    void windowSweep_data();
+    void windowSweep();
 };
 
 namespace {
@@ -812,6 +822,104 @@ const std::vector<Move> &moves()
     return table;
 }
 
+// ---- the same sweep through the windows: the operator sees the error and nothing that tells of success
+
+// A window's save as the operator makes it: the window is opened afresh for every run and filled in;
+// save() presses the button with the answers queued that a successful save needs.
+struct WindowMove {
+    const char *name;
+    std::function<void(TestEnv &)> fixture;
+    const char *caption;
+    std::function<QAction *()> menuItem;
+    std::function<void(QWidget *)> fillIn;
+    std::function<void(TestEnv &, QWidget *)> save;
+    QStringList shownBefore;   // what the window asks before it saves (a confirmation)
+    QString success;           // the text that tells the operator the save stands
+};
+
+QWidget *openWindow(const WindowMove &m)
+{
+    MAIN->mdiArea->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::setActiveWindow(MAIN);
+    if (!QTest::qWaitForWindowActive(MAIN))
+        return nullptr;
+    MAIN->invokeMenuItem(m.menuItem());
+    for (QMdiSubWindow *s : MAIN->mdiArea->subWindowList())
+        if (s->windowTitle() == QString::fromUtf8(m.caption))
+            return s->widget();
+    return nullptr;
+}
+
+const std::vector<WindowMove> &windowMoves()
+{
+    static const std::vector<WindowMove> table = {
+        {"checkout member bill",
+         [](TestEnv &env) { addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 500); },
+         "前台营业", [] { return MAIN->checkoutItem; },
+         [](QWidget *window) {
+             auto *w = static_cast<Tyingye *>(window);
+             w->cardNoEdit->setFocus();
+             w->cardNoEdit->setText(QStringLiteral("C001"));
+             QTest::keyClick(w->cardNoEdit, Qt::Key_Return);
+             for (const auto &[item, price] : {std::pair{"洗剪吹", "100"}, std::pair{"焗油", "50"}}) {
+                 w->serviceItemEdit->setText(QString::fromUtf8(item));
+                 w->priceEdit->setText(QString::fromUtf8(price));
+                 w->addLineButton->click();
+             }
+         },
+         [](TestEnv &env, QWidget *window) {
+             whenModal(QStringLiteral("mima"), [](QWidget *d) {
+                 auto *prompt = qobject_cast<Tmima *>(d);
+                 prompt->passwordEdit->setText(QStringLiteral("123"));
+                 prompt->confirmButton->click();
+             });
+             env.dlg.answers << false; // no receipt
+             static_cast<Tyingye *>(window)->saveButton->click();
+         },
+         {},
+         QStringLiteral("保存成功！打印小票吗?\"确定\"打印；\"取消\"不打印！")},
+
+        {"recharge",
+         [](TestEnv &env) { addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100); },
+         "会员充值", [] { return MAIN->rechargeItem; },
+         [](QWidget *window) {
+             auto *w = static_cast<Tchongzhi *>(window);
+             w->cardEdit->setFocus();
+             w->cardEdit->setText(QStringLiteral("C001"));
+             QTest::keyClick(w->cardEdit, Qt::Key_Return);
+             w->amountEdit->setText(QStringLiteral("200"));
+             QTest::keyClick(w->amountEdit, Qt::Key_Return);
+             w->paidEdit->setText(QStringLiteral("180"));
+         },
+         [](TestEnv &env, QWidget *window) {
+             env.dlg.answers << false; // no voucher
+             static_cast<Tchongzhi *>(window)->saveButton->click();
+         },
+         {},
+         QStringLiteral("会员充值保存成功！打印小票吗?\"确定\"打印；\"取消\"不打印！")},
+
+        {"business line deletion",
+         [](TestEnv &env) {
+             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100, 50);
+             addLine(env, 1, 1, QStringLiteral("C001"), QStringLiteral("会员"), QStringLiteral("已付款"), 80, 10);
+         },
+         "前台营业记录查询", [] { return MAIN->businessQueryItem; },
+         [](QWidget *window) {
+             auto *w = static_cast<Tjiluchaxun *>(window);
+             QVERIFY(w->businessLines->rowCount() == 1 && w->businessLines->setCurrentRow(0));
+         },
+         [](TestEnv &env, QWidget *window) {
+             env.dlg.answers << true; // yes, delete
+             static_cast<Tjiluchaxun *>(window)->deleteButton->click();
+         },
+         {QStringLiteral("确实删除前台营业历史记录？该操作不可恢复！")},
+         QStringLiteral("前台营业记录删除成功！如果付款情况是：“已付款”，那么会员的钱已经回到会员卡里，散客的钱已经从收款记录里扣除！"
+                        "如果付款情况是：“未付款”，那么直接把营业记录删除！")},
+    };
+    return table;
+}
+
 } // namespace
 
 void TestAllOrNothing::cleanup()
@@ -925,6 +1033,80 @@ void TestAllOrNothing::sweep()
     QVERIFY(transactionClosed(db));
     QVERIFY(dumpState(db) != before);
     m.check(env);
+}
+
+void TestAllOrNothing::windowSweep_data()
+{
+    QTest::addColumn<int>("move");
+    for (size_t i = 0; i < windowMoves().size(); ++i)
+        QTest::newRow(windowMoves()[i].name) << int(i);
+}
+
+void TestAllOrNothing::windowSweep()
+{
+    QFETCH(int, move);
+    const WindowMove &m = windowMoves()[size_t(move)];
+
+    // What the save writes when nothing fails, in a program of its own.
+    QStringList expected;
+    {
+        TestEnv env;
+        m.fixture(env);
+        QVERIFY(env.start());
+        setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+        QWidget *w = openWindow(m);
+        QVERIFY(w);
+        m.fillIn(w);
+        if (QTest::currentTestFailed())
+            return;
+        m.save(env, w);
+        QVERIFY2(env.dlg.saw(m.success), qPrintable(env.dlg.texts().join(u'/')));
+        expected = dumpState(env.db());
+    }
+
+    TestEnv env;
+    m.fixture(env);
+    QVERIFY(env.start());
+    setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+    const QSqlDatabase db = env.db();
+    const QStringList before = dumpState(db);
+    QVERIFY(expected != before);
+
+    for (int n = 1;; ++n) {
+        QVERIFY2(n < 500, "the save never got through");
+        QWidget *w = openWindow(m);
+        QVERIFY(w);
+        m.fillIn(w);
+        if (QTest::currentTestFailed())
+            return;
+        env.dlg.clear();
+        failStatement(n);
+        m.save(env, w);
+        const bool failed = !injectedFailurePending();
+        failStatement(0);
+        clearModalQueue();
+        env.dlg.answers.clear();
+        const QByteArray where = QByteArray("statement ") + QByteArray::number(n) + ": ";
+        const QStringList shown = env.dlg.texts();
+        const QStringList after = dumpState(db);
+        QVERIFY2(transactionClosed(db), (where + "left a transaction open").constData());
+
+        if (after != before) {
+            // The save went through (a failure after its commit is the window's to report on its own):
+            // all of it, and the operator is told.
+            QVERIFY2(after == expected, (where + "wrote part of the save:\n" + difference(expected, after).toUtf8()).constData());
+            QVERIFY2(shown.contains(m.success), (where + "no success shown: " + shown.join(u'/').toUtf8()).constData());
+            qInfo("a failure at any of statements 1-%d stopped the save; statement %d came after its commit", n - 1, n);
+            break;
+        }
+        QVERIFY2(failed, (where + "the save ran without any failure and wrote nothing").constData());
+        // Whatever the window asked first, then the database's error, and nothing more: no success
+        // message, no notice, no print question, nothing printed.
+        QVERIFY2(shown.size() == m.shownBefore.size() + 1 && shown.mid(0, m.shownBefore.size()) == m.shownBefore
+                     && shown.last().contains(kInjectedFailure),
+                 (where + "shown: " + shown.join(u'/').toUtf8()).constData());
+        QVERIFY(env.dlg.previews.isEmpty() && env.dlg.printed.isEmpty());
+    }
 }
 
 QTEST_MAIN(TestAllOrNothing)
