@@ -1,6 +1,7 @@
 // Every write of money, points, stock and settings is all or nothing: each move is run with its first,
 // second, third... statement failing until it succeeds, and every failed run must leave every table
-// exactly as it was and hand the database's error to its caller.
+// exactly as it was and hand the database's error to its caller. Three windows are swept the same way:
+// the operator must see the error and nothing that tells of success.
 #include "app/backup.h"
 #include "app/dayinshezhifrm.h"
 #include "app/mainfrm.h"
