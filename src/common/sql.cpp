@@ -2,18 +2,24 @@
 
 #include <QSqlError>
 
+#include <atomic>
+
 namespace salon {
 
 namespace {
 
-int failAt = 0;   // statements left until the injected failure; 0: none armed
-int counted = 0;
+// Atomic, so a statement run on another thread (a list read in the background) is no data race.
+std::atomic<int> failAt{0}; // statements left until the injected failure; 0: none armed
+std::atomic<int> counted{0};
 
 // Counts one statement; throws the injected failure when it is the one armed.
 void countStatement()
 {
     ++counted;
-    if (failAt > 0 && --failAt == 0)
+    int left = failAt.load();
+    while (left > 0 && !failAt.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 1)
         throw SqlError(kInjectedFailure);
 }
 
