@@ -2,10 +2,42 @@
 
 #include <QSqlError>
 
+#include <atomic>
+
 namespace salon {
+
+namespace {
+
+// Atomic, so a statement run on another thread (a list read in the background) is no data race.
+std::atomic<int> failAt{0}; // statements left until the injected failure; 0: none armed
+std::atomic<int> counted{0};
+
+// Counts one statement; throws the injected failure when it is the one armed.
+void countStatement()
+{
+    ++counted;
+    int left = failAt.load();
+    while (left > 0 && !failAt.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 1)
+        throw SqlError(kInjectedFailure);
+}
+
+} // namespace
+
+void failStatement(int n)
+{
+    failAt = n > 0 ? n : 0;
+    counted = 0;
+}
+
+bool injectedFailurePending() { return failAt > 0; }
+
+int statementsCounted() { return counted; }
 
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
 {
+    countStatement();
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -31,6 +63,7 @@ QString scalarText(const QSqlDatabase &db, const QString &sql, const QVariantLis
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
+    countStatement();
     if (!m_db.transaction())
         throw SqlError(m_db.lastError().text());
     m_open = true;
@@ -44,6 +77,8 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    // A commit that fails leaves m_open set: the destructor rolls back.
+    countStatement();
     if (!m_db.commit())
         throw SqlError(m_db.lastError().text());
     m_open = false;

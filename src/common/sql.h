@@ -40,4 +40,16 @@ private:
     bool m_open = false;
 };
 
+// A fault injector for tests, so every move can be shown to be all or nothing. Statements are
+// counted where they run: each run() (and so each scalar()), and a Transaction's begin and commit.
+// failStatement(n) makes the n-th statement from now (1 = the next) fail with kInjectedFailure
+// instead of running, as a full disk or a held lock would make it fail; a failing commit leaves the
+// transaction to be rolled back. The failure fires once; failStatement(0) disarms it.
+inline const QString kInjectedFailure = QStringLiteral("database or disk is full (injected)");
+void failStatement(int n);
+// Whether an armed failure is still waiting for its statement.
+bool injectedFailurePending();
+// Statements counted since the last failStatement() call.
+int statementsCounted();
+
 } // namespace salon
