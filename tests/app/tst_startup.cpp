@@ -240,27 +240,36 @@ void TestStartup::missingDatabaseEndsWithoutLogin()
 
 void TestStartup::secondInstanceEndsSilently()
 {
-    // Run copies of the program in a folder of their own, with a private runtime folder for the lock.
+    // Copies of the program in a folder of their own; each copy has a runtime folder (and home) of
+    // its own, as a desktop session and a terminal, or two accounts, would.
     QTemporaryDir dir;
     const QDir d(dir.path());
     d.mkpath(QStringLiteral("database"));
-    d.mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(d.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(QStringLiteral("salon"))));
     QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"),
                         d.filePath(QStringLiteral("database/database.db"))));
-    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
-    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), d.filePath(QStringLiteral("runtime")));
+    auto environment = [&d](const QString &who) {
+        const QString home = d.filePath(who);
+        d.mkpath(who + QStringLiteral("/runtime"));
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+        penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        penv.insert(QStringLiteral("HOME"), home);
+        penv.insert(QStringLiteral("TMPDIR"), home);
+        return penv;
+    };
+    const QString lock = d.filePath(QStringLiteral("database/database.db.lock"));
 
     QProcess first;
-    first.setProcessEnvironment(penv);
+    first.setProcessEnvironment(environment(QStringLiteral("desktop")));
     first.start(d.filePath(QStringLiteral("salon")), {});
     QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(d.filePath(QStringLiteral("runtime"))).entryList({QStringLiteral("*.lock")}).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock), 10000);
 
     QProcess second;
-    second.setProcessEnvironment(penv);
+    second.setProcessEnvironment(environment(QStringLiteral("terminal")));
     second.start(d.filePath(QStringLiteral("salon")), {});
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -272,7 +281,7 @@ void TestStartup::secondInstanceEndsSilently()
 
     // A lock left by a dead copy is taken over.
     QProcess third;
-    third.setProcessEnvironment(penv);
+    third.setProcessEnvironment(environment(QStringLiteral("terminal")));
     third.start(d.filePath(QStringLiteral("salon")), {});
     QVERIFY(third.waitForStarted());
     QVERIFY(!third.waitForFinished(1500));
