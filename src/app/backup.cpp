@@ -176,6 +176,20 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
     return true;
 }
 
+bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QString *error)
+{
+    const QString base = QFileInfo(db.databaseName()).absoluteFilePath() + QStringLiteral(".before-") + what +
+                         QLatin1Char('-') + now().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    if (!backupDatabase(db, name, error))
+        return false;
+    if (kept)
+        *kept = name;
+    return true;
+}
+
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy, QString *error)
 {
     auto fail = [error](const QString &why) {
@@ -208,10 +222,8 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     syncPath(staged);
 
     // Keep the database that is about to be replaced.
-    const QString kept = dbPath + QStringLiteral(".before-restore-") +
-                         now().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
-    QString why;
-    if (!backupDatabase(db, kept, &why)) {
+    QString kept, why;
+    if (!keepCopyOf(db, QStringLiteral("restore"), &kept, &why)) {
         QFile::remove(staged);
         return fail(why);
     }
@@ -243,35 +255,33 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     return RestoreResult::Restored;
 }
 
-void initialiseData(const QSqlDatabase &db)
+void initialiseData(const QSqlDatabase &db, QString *keptCopy)
 {
-    static const char *const statements[] = {
-        "update 积分比例 set 积分比例=1",
-        "delete from 流水记录",
-        "delete from 会员类型",
-        "delete from 业务员",
-        "delete from 商品管理",
-        "delete from 商品入库记录",
-        "delete from 商品销售记录",
-        "delete from 原料管理",
-        "delete from 原料进货记录",
-        "delete from 原料支出记录",
-        "delete from 充值记录",
-        "delete from 挂失记录",
-        "delete from 服务项目",
-        "delete from 会员信息",
-        "delete from 会员刷卡记录",
-        "delete from 营业记录",
-        "delete from 操作员",
-        "delete from 权限清单",
+    static const char *const emptied[] = {
+        "流水记录", "会员类型", "业务员",   "商品管理", "商品入库记录", "商品销售记录",
+        "原料管理", "原料进货记录", "原料支出记录", "充值记录", "挂失记录", "服务项目",
+        "会员信息", "会员刷卡记录", "营业记录", "操作员",   "权限清单",
+    };
+    QString kept, why;
+    if (!keepCopyOf(db, QStringLiteral("init"), &kept, &why))
+        throw SqlError(QStringLiteral("无法保留初始化前的数据库副本，数据未作任何改动。\n") + why);
+    if (keptCopy)
+        *keptCopy = kept;
+
+    // A settings table that lost its one row gets it back.
+    auto setOrInsert = [&db](const char *update, const char *insert, const QVariantList &args) {
+        if (run(db, QString::fromUtf8(update), args).numRowsAffected() == 0)
+            run(db, QString::fromUtf8(insert), args);
     };
     Transaction t(db);
-    for (const char *s : statements)
-        run(db, QString::fromUtf8(s));
+    setOrInsert("update 积分比例 set 积分比例=?", "insert into 积分比例(积分比例) values(?)", {1});
+    for (const char *table : emptied)
+        run(db, QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
     run(db, QStringLiteral("insert into 操作员(操作员,姓名,密码) values('0001','系统管理员',?)"),
         {hashPassword(QString())});
-    run(db, QStringLiteral("update 小票 set 店铺='Quenmar美容美发店',票尾='谢谢惠顾！'"));
-    run(db, QStringLiteral("update 允许欠款 set 允许欠款='是'"));
+    setOrInsert("update 小票 set 店铺=?,票尾=?", "insert into 小票(店铺,票尾) values(?,?)",
+                {QStringLiteral("Quenmar美容美发店"), QStringLiteral("谢谢惠顾！")});
+    setOrInsert("update 允许欠款 set 允许欠款=?", "insert into 允许欠款(允许欠款) values(?)", {QStringLiteral("是")});
     t.commit();
 }
 

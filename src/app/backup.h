@@ -11,19 +11,26 @@ namespace salon {
 // The target's folder must exist. False with a reason on failure.
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr);
 
+// Keeps a copy of db's database beside it as "database.db.before-<what>-<yyyy-MM-dd-hhmmss>",
+// followed by "-2", "-3"... when a copy of that name exists already, so no copy is replaced.
+// False with a reason.
+bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QString *error = nullptr);
+
 enum class RestoreResult { Restored, NotADatabase, Failed };
 
 // Replaces the database file of the open connection db by the database in source.
 // Refuses (NotADatabase), without touching anything, a file that does not open read-only as a
 // sound SQLite database (integrity check) holding every table of the live one with its columns.
-// The replaced database is first kept beside it (its path in keptCopy). The connection is
+// The replaced database is first kept beside it (keepCopyOf "restore", its path in keptCopy). The connection is
 // closed before the file is replaced; it stays closed after Restored and is open again
 // after a failure, with the old file in place.
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy = nullptr,
                               QString *error = nullptr);
 
-// Empties every business table but the cash journal, resets the settings tables and
-// re-creates the administrator with the empty password, in one transaction. Throws SqlError.
-void initialiseData(const QSqlDatabase &db);
+// Keeps a copy of the database (keepCopyOf "init", its path in keptCopy), then empties every
+// business table but the cash journal, resets the settings tables (writing their one row where
+// it is missing) and re-creates the administrator with the empty password, in one transaction.
+// Throws SqlError; nothing is changed when the copy cannot be made.
+void initialiseData(const QSqlDatabase &db, QString *keptCopy = nullptr);
 
 } // namespace salon

@@ -45,6 +45,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenuBar>
@@ -441,9 +442,11 @@ void TMAIN::restoreBackup()
         dialogs().openFileName(this, QStringLiteral("数据恢复"), appPath(QStringLiteral("backup")), kBackupFilter);
     if (chosen.isEmpty())
         return;
-    switch (restoreDatabase(DM1->db(), chosen)) {
+    QString kept;
+    switch (restoreDatabase(DM1->db(), chosen, &kept)) {
     case RestoreResult::Restored:
-        info(this, QStringLiteral("恢复数据成功！请您重新运行软件！"));
+        info(this, QStringLiteral("恢复数据成功！请您重新运行软件！\n恢复前的数据已保存为：%1")
+                       .arg(QDir::toNativeSeparators(kept)));
         endByRequest();
         break;
     case RestoreResult::NotADatabase:
@@ -461,13 +464,14 @@ void TMAIN::initialiseDatabase()
     if (!ask(this, QStringLiteral("数据初始化"),
              QStringLiteral("确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！")))
         return;
+    QString kept;
     try {
-        initialiseData(DM1->db());
+        initialiseData(DM1->db(), &kept);
     } catch (const SqlError &e) {
         error(this, e.text(), QStringLiteral("错误"));
         return;
     }
-    info(this, QStringLiteral("初始化成功！"));
+    info(this, QStringLiteral("初始化成功！\n初始化前的数据已保存为：%1").arg(QDir::toNativeSeparators(kept)));
 }
 
 void TMAIN::openMemberTypes()

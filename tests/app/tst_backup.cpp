@@ -64,7 +64,9 @@ private slots:
     void restoreRefusesWhatIsNotOurDatabase_data();
     void restoreRefusesWhatIsNotOurDatabase();
     void initialisationEmptiesTablesKeepsCash();
+    void initialisationWritesMissingSettingsRows();
     void initialisationFailureChangesNothing();
+    void keptCopiesOfOneSecondAreAllKept();
 };
 
 void TestBackup::exitBackupReplacesTheSameDay()
@@ -174,18 +176,20 @@ void TestBackup::restoreBringsRowsBackAfterRestart()
 
     env.dlg.answers << true << saved + QStringLiteral(".bak");
     MAIN->restoreItem->trigger();
+    // The replaced database was kept beside it, and the message says where.
+    const QStringList kept = QDir(env.path(QStringLiteral("database")))
+                                 .entryList({QStringLiteral("database.db.before-restore-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = env.path(QStringLiteral("database/")) + kept.first();
+    QCOMPARE(itemsIn(keptPath), QStringList{QStringLiteral("染发")});
     QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
                                            env.path(QStringLiteral("backup")),
-                                           QStringLiteral("恢复数据成功！请您重新运行软件！")}));
+                                           QStringLiteral("恢复数据成功！请您重新运行软件！\n恢复前的数据已保存为：") +
+                                               keptPath}));
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("数据恢复"));
     // The program ended by request: no exit question, no backup at exit.
     QVERIFY(!MAIN->isVisible());
     QVERIFY(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files).isEmpty());
-    // The replaced database was kept beside it.
-    const QStringList kept = QDir(env.path(QStringLiteral("database")))
-                                 .entryList({QStringLiteral("database.db.before-restore-*")}, QDir::Files);
-    QCOMPARE(kept.size(), 1);
-    QCOMPARE(itemsIn(env.path(QStringLiteral("database/")) + kept.first()), QStringList{QStringLiteral("染发")});
     env.stop();
 
     QVERIFY(env.start());
@@ -289,14 +293,19 @@ void fillEveryTable(TestEnv &env)
                     {QStringLiteral("前台营业"), QStringLiteral("数据初始化")});
 }
 
-const QStringList kEmptied = {
-    QStringLiteral("流水记录"), QStringLiteral("会员类型"),   QStringLiteral("业务员"),
-    QStringLiteral("商品管理"), QStringLiteral("商品入库记录"), QStringLiteral("商品销售记录"),
-    QStringLiteral("原料管理"), QStringLiteral("原料进货记录"), QStringLiteral("原料支出记录"),
-    QStringLiteral("充值记录"), QStringLiteral("挂失记录"),   QStringLiteral("服务项目"),
-    QStringLiteral("会员信息"), QStringLiteral("会员刷卡记录"), QStringLiteral("营业记录"),
-    QStringLiteral("权限清单"),
-};
+// What the initialisation keeps: the cash journal, and the settings and operator tables it resets.
+const QStringList kKept = {QStringLiteral("收款记录"), QStringLiteral("积分比例"), QStringLiteral("允许欠款"),
+                           QStringLiteral("小票"), QStringLiteral("操作员")};
+
+QStringList tablesOf(TestEnv &env)
+{
+    QStringList tables;
+    QSqlQuery q(env.db());
+    q.exec(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%' order by name"));
+    while (q.next())
+        tables << q.value(0).toString();
+    return tables;
+}
 
 } // namespace
 
@@ -305,14 +314,28 @@ void TestBackup::initialisationEmptiesTablesKeepsCash()
     TestEnv env;
     QVERIFY(env.start());
     fillEveryTable(env);
+    const QStringList tables = tablesOf(env);
+    QVERIFY(tables.size() > kKept.size());
+    for (const QString &t : tables)
+        QVERIFY2(env.count(t) > 0, qPrintable(t + QStringLiteral(" has no row to empty")));
     env.dlg.answers << true;
     MAIN->initialiseItem->trigger();
+
+    // The database as it was is kept beside it, readable, and the message names it.
+    const QStringList kept = QDir(env.path(QStringLiteral("database")))
+                                 .entryList({QStringLiteral("database.db.before-init-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = env.path(QStringLiteral("database/")) + kept.first();
+    QCOMPARE(itemsIn(keptPath), QStringList{QStringLiteral("剪发")});
     QCOMPARE(env.dlg.texts(),
              (QStringList{QStringLiteral("确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！"),
-                          QStringLiteral("初始化成功！")}));
+                          QStringLiteral("初始化成功！\n初始化前的数据已保存为：") + keptPath}));
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("数据初始化"));
-    for (const QString &t : kEmptied)
-        QVERIFY2(env.count(t) == 0, qPrintable(t));
+
+    // Every table of the schema is empty but the kept ones.
+    for (const QString &t : tables)
+        if (!kKept.contains(t))
+            QVERIFY2(env.count(t) == 0, qPrintable(t));
     QCOMPARE(env.count(QStringLiteral("收款记录")), 2);
     QCOMPARE(env.scalar(QStringLiteral("select 积分比例 from 积分比例")).toDouble(), 1.0);
     QCOMPARE(env.scalar(QStringLiteral("select 允许欠款 from 允许欠款")).toString(), QStringLiteral("是"));
@@ -331,6 +354,21 @@ void TestBackup::initialisationEmptiesTablesKeepsCash()
     QCOMPARE(env.count(QStringLiteral("业务员")), 1);
 }
 
+void TestBackup::initialisationWritesMissingSettingsRows()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    for (const char *table : {"积分比例", "允许欠款", "小票"})
+        env.exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
+    env.dlg.answers << true;
+    MAIN->initialiseItem->trigger();
+    QVERIFY(env.dlg.texts().last().startsWith(QStringLiteral("初始化成功！")));
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(积分比例) from 积分比例")).toDouble(), 1.0);
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(允许欠款) from 允许欠款")).toString(), QStringLiteral("是"));
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(店铺 || '/' || 票尾) from 小票")).toString(),
+             QStringLiteral("Quenmar美容美发店/谢谢惠顾！"));
+}
+
 void TestBackup::initialisationFailureChangesNothing()
 {
     TestEnv env;
@@ -339,7 +377,7 @@ void TestBackup::initialisationFailureChangesNothing()
     // A statement late in the sequence fails.
     env.exec(QStringLiteral("create trigger stop_it before delete on 权限清单 begin select raise(abort, '权限清单被锁定'); end"));
     QMap<QString, int> before;
-    for (const QString &t : kEmptied + QStringList{QStringLiteral("收款记录"), QStringLiteral("操作员")})
+    for (const QString &t : tablesOf(env))
         before[t] = env.count(t);
     env.dlg.answers << true;
     MAIN->initialiseItem->trigger();
@@ -351,6 +389,31 @@ void TestBackup::initialisationFailureChangesNothing()
     QCOMPARE(env.scalar(QStringLiteral("select 积分比例 from 积分比例")).toDouble(), 5.0);
     QCOMPARE(env.scalar(QStringLiteral("select 允许欠款 from 允许欠款")).toString(), QStringLiteral("否"));
     QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("小店"));
+}
+
+void TestBackup::keptCopiesOfOneSecondAreAllKept()
+{
+    TestEnv env;
+    fixDate(QDate(2024, 5, 1)); // every copy is made in the same second
+    QVERIFY(env.connect());
+    const QString saved = env.path(QStringLiteral("saved.bak"));
+    QVERIFY(salon::backupDatabase(env.db(), saved));
+    QStringList expected;
+    for (const char *item : {"剪发", "烫发"}) {
+        env.exec(QStringLiteral("delete from 服务项目"));
+        env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values(?,30)"), {QString::fromUtf8(item)});
+        QString kept;
+        QCOMPARE(salon::restoreDatabase(DM1->db(), saved, &kept), salon::RestoreResult::Restored);
+        QCOMPARE(itemsIn(kept), QStringList{QString::fromUtf8(item)});
+        expected << QFileInfo(kept).fileName();
+        QVERIFY(env.connect());
+    }
+    QCOMPARE(QDir(env.path(QStringLiteral("database")))
+                 .entryList({QStringLiteral("database.db.before-restore-*")}, QDir::Files, QDir::Name),
+             expected);
+    QCOMPARE(expected.size(), 2);
+    QCOMPARE(expected[0], QStringLiteral("database.db.before-restore-2024-05-01-183000"));
+    QCOMPARE(itemsIn(env.path(QStringLiteral("database/")) + expected[0]), QStringList{QStringLiteral("剪发")});
 }
 
 QTEST_MAIN(TestBackup)
