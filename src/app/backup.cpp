@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,6 +30,16 @@ void syncPath(const QString &path)
     ::fsync(fd);
     ::close(fd);
 }
+
+// A temporary copy and whatever SQLite may have made beside it while writing it.
+void removeTemp(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// A copy that has not been written to for this long belongs to no running backup.
+constexpr int kStaleAfterSeconds = 600;
 
 bool renameOver(const QString &from, const QString &to)
 {
@@ -144,8 +155,24 @@ void reopen(QSqlDatabase &db)
 
 } // namespace
 
+void removeStaleTemporaries(const QString &folder, int idleSeconds)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.(backup|restore)-[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        {QStringLiteral(".backup-*"), QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : entries) {
+        if (!ours.match(fi.fileName()).hasMatch())
+            continue;
+        if (idleSeconds > 0 && fi.lastModified().secsTo(now) < idleSeconds)
+            continue;
+        QFile::remove(fi.absoluteFilePath());
+    }
+}
+
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error)
 {
+    removeStaleTemporaries(QFileInfo(target).absolutePath(), kStaleAfterSeconds);
     const QString tmp = makeTempBeside(target, QStringLiteral(".backup-"));
     if (tmp.isEmpty()) {
         if (error)
@@ -160,14 +187,14 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
             throw SqlError(source.db().lastError().text());
         run(source.db(), QStringLiteral("VACUUM INTO ?"), {tmp});
     } catch (const SqlError &e) {
-        QFile::remove(tmp);
+        removeTemp(tmp);
         if (error)
             *error = e.text();
         return false;
     }
     syncPath(tmp);
     if (!renameOver(tmp, target)) {
-        QFile::remove(tmp);
+        removeTemp(tmp);
         if (error)
             *error = QStringLiteral("cannot replace %1").arg(target);
         return false;
@@ -201,6 +228,7 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     if (!QFileInfo(source).isFile())
         return RestoreResult::NotADatabase;
 
+    removeStaleTemporaries(QFileInfo(dbPath).absolutePath(), kStaleAfterSeconds);
     // Check the chosen file read-only, then take a consistent copy of it beside the database,
     // so the file that goes in place is the one that was checked.
     const QString staged = makeTempBeside(dbPath, QStringLiteral(".restore-"));
@@ -209,13 +237,13 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     {
         ReadOnlyDatabase candidate(source);
         if (!candidate.isOpen() || !checkCandidate(db, candidate.db(), error)) {
-            QFile::remove(staged);
+            removeTemp(staged);
             return RestoreResult::NotADatabase;
         }
         try {
             run(candidate.db(), QStringLiteral("VACUUM INTO ?"), {staged});
         } catch (const SqlError &e) {
-            QFile::remove(staged);
+            removeTemp(staged);
             return fail(e.text());
         }
     }
@@ -224,7 +252,7 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     // Keep the database that is about to be replaced.
     QString kept, why;
     if (!keepCopyOf(db, QStringLiteral("restore"), &kept, &why)) {
-        QFile::remove(staged);
+        removeTemp(staged);
         return fail(why);
     }
     if (keptCopy)
@@ -241,12 +269,12 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
         const QString f = dbPath + QLatin1String(side);
         if (QFileInfo::exists(f) && !QFile::remove(f)) {
             reopen(db);
-            QFile::remove(staged);
+            removeTemp(staged);
             return fail(QStringLiteral("cannot remove %1").arg(f));
         }
     }
     if (!renameOver(staged, dbPath)) {
-        QFile::remove(staged);
+        removeTemp(staged);
         reopen(db);
         return fail(QStringLiteral("cannot replace %1").arg(dbPath));
     }

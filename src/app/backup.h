@@ -8,8 +8,14 @@ namespace salon {
 // Writes a consistent copy of the committed state of db's database file to target (VACUUM INTO
 // on a read-only connection of its own) through a temporary file that is
 // then renamed over it, so an earlier file of that name is replaced whole or not at all.
-// The target's folder must exist. False with a reason on failure.
+// The target's folder must exist. Stale temporaries left there by a killed backup go first.
+// False with a reason on failure, and no temporary file or journal left behind.
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr);
+
+// Removes what a backup or restore of this program killed part-way left in folder: its hidden
+// temporary copies and their journals, when untouched for idleSeconds (0: all of them; only
+// for the program's own folders, whose database this copy holds the lock of).
+void removeStaleTemporaries(const QString &folder, int idleSeconds = 0);
 
 // Keeps a copy of db's database beside it as "database.db.before-<what>-<yyyy-MM-dd-hhmmss>",
 // followed by "-2", "-3"... when a copy of that name exists already, so no copy is replaced.

@@ -239,6 +239,9 @@ void TMAIN::buildStatusBar()
 bool TMAIN::startUp()
 {
     manualBackupName = todayText();
+    // What a backup or restore killed part-way left in the program's folders.
+    removeStaleTemporaries(QFileInfo(databasePath()).absolutePath());
+    removeStaleTemporaries(appPath(QStringLiteral("backup")));
 
     DM1->disconnect();
     if (!DM1->connectTo(databasePath())) {

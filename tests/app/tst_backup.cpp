@@ -60,6 +60,7 @@ private slots:
     void exitBackupOffersManualBackup_data();
     void exitBackupOffersManualBackup();
     void manualBackupAlwaysAppendsBak();
+    void staleTemporariesGo();
     void restoreBringsRowsBackAfterRestart();
     void restoreRefusesWhatIsNotOurDatabase_data();
     void restoreRefusesWhatIsNotOurDatabase();
@@ -160,6 +161,48 @@ void TestBackup::manualBackupAlwaysAppendsBak()
     MAIN->backupItem->trigger();
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据失败，请重试！!"));
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
+}
+
+void TestBackup::staleTemporariesGo()
+{
+    TestEnv env;
+    const QStringList stale = {QStringLiteral("database/.restore-Ab12Cd"), QStringLiteral("database/.restore-Ab12Cd-journal"),
+                               QStringLiteral("database/.backup-Zz99Yy"), QStringLiteral("backup/.backup-Qq11Ww"),
+                               QStringLiteral("backup/.backup-Qq11Ww-journal")};
+    const QStringList others = {QStringLiteral("database/.backup-notours"), QStringLiteral("database/.hidden"),
+                                QStringLiteral("backup/2024-01-01.bak")};
+    for (const QString &f : stale + others)
+        writeFile(env.path(f), "x");
+    QVERIFY(env.start());
+    for (const QString &f : stale)
+        QVERIFY2(!QFile::exists(env.path(f)), qPrintable(f));
+    for (const QString &f : others)
+        QVERIFY2(QFile::exists(env.path(f)), qPrintable(f));
+
+    // In a folder of the operator's choice only copies nobody has written to for a while go: another
+    // copy of the program may be writing the fresh one.
+    QVERIFY(QDir(env.dir()).mkpath(QStringLiteral("elsewhere/taken.bak")));
+    const QString old = env.path(QStringLiteral("elsewhere/.backup-Old111"));
+    const QString fresh = env.path(QStringLiteral("elsewhere/.backup-New111"));
+    writeFile(old, "x");
+    writeFile(fresh, "x");
+    {
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    }
+    env.dlg.answers << env.path(QStringLiteral("elsewhere/copy"));
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据成功！"));
+    QVERIFY(!QFile::exists(old));
+    QVERIFY(QFile::exists(fresh));
+
+    // A backup that fails leaves no temporary copy behind.
+    env.dlg.answers << env.path(QStringLiteral("elsewhere/taken"));
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
+    QCOMPARE(QDir(env.path(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral(".backup-New111"), QStringLiteral("copy.bak")}));
 }
 
 void TestBackup::restoreBringsRowsBackAfterRestart()
