@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -61,22 +61,39 @@ QString makeTempBeside(const QString &target, const QString &prefix)
     return name;
 }
 
-QStringList tablesOf(const QSqlDatabase &db)
+// The schema objects of a database by kind: name -> its CREATE statement with the blanks folded.
+// SQLite's own tables (sqlite_sequence, sqlite_stat1) and the indexes of UNIQUE constraints,
+// which their table's statement already names, are left out.
+struct Schema {
+    QMap<QString, QString> tables, indexes, triggers, views;
+};
+
+Schema schemaOf(const QSqlDatabase &db)
 {
-    QStringList names;
-    QSqlQuery q = run(db, QStringLiteral("select name from sqlite_master where type='table' "
-                                         "and name not like 'sqlite%' order by name"));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    Schema s;
+    QSqlQuery q = run(db, QStringLiteral("select type, name, sql from sqlite_master where name not like 'sqlite\\_%' escape '\\'"));
+    while (q.next()) {
+        const QString type = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        const QString sql = q.value(2).toString().simplified();
+        if (type == QLatin1String("table"))
+            s.tables.insert(name, sql);
+        else if (type == QLatin1String("index"))
+            s.indexes.insert(name, sql);
+        else if (type == QLatin1String("trigger"))
+            s.triggers.insert(name, sql);
+        else
+            s.views.insert(name, sql);
+    }
+    return s;
 }
 
-QSet<QString> columnsOf(const QSqlDatabase &db, const QString &table)
+QStringList columnsOf(const QSqlDatabase &db, const QString &table)
 {
-    QSet<QString> cols;
+    QStringList cols;
     QSqlQuery q = run(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
     while (q.next())
-        cols.insert(q.value(0).toString());
+        cols << q.value(0).toString();
     return cols;
 }
 
@@ -109,38 +126,86 @@ private:
     bool m_open = false;
 };
 
-bool checkCandidate(const QSqlDatabase &live, const QSqlDatabase &candidate, QString *reason)
+// A backup is taken only when its schema is the program's own, as the live database has it:
+// the same tables with the same statements (columns, types, defaults, constraints), no trigger,
+// no view, and indexes that are the live ones. A backup made before an index was added lacks it
+// and is still taken; the index is listed in missingIndexes, to be made on the copy.
+bool checkCandidate(const QSqlDatabase &live, const QSqlDatabase &candidate, QStringList *missingIndexes,
+                    QString *reason)
 {
+    auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
     try {
-        QSqlQuery q = run(candidate, QStringLiteral("PRAGMA integrity_check"));
-        if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
-            if (reason)
-                *reason = QStringLiteral("integrity check failed");
-            return false;
+        {
+            QSqlQuery q = run(candidate, QStringLiteral("PRAGMA integrity_check"));
+            if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
+                return refuse(QStringLiteral("完整性检查未通过：%1")
+                                  .arg(q.value(0).toString().section(QLatin1Char('\n'), 0, 0).left(200)));
         }
-        q.finish();
-        const QStringList theirs = tablesOf(candidate);
-        for (const QString &table : tablesOf(live)) {
-            if (!theirs.contains(table)) {
-                if (reason)
-                    *reason = QStringLiteral("missing table %1").arg(table);
-                return false;
-            }
-            const QSet<QString> cols = columnsOf(candidate, table);
-            for (const QString &c : columnsOf(live, table)) {
-                if (!cols.contains(c)) {
-                    if (reason)
-                        *reason = QStringLiteral("missing column %1.%2").arg(table, c);
-                    return false;
-                }
-            }
+        const Schema ours = schemaOf(live);
+        const Schema theirs = schemaOf(candidate);
+        if (!theirs.triggers.isEmpty())
+            return refuse(QStringLiteral("含有触发器“%1”").arg(theirs.triggers.firstKey()));
+        if (!theirs.views.isEmpty())
+            return refuse(QStringLiteral("含有视图“%1”").arg(theirs.views.firstKey()));
+        for (auto it = ours.tables.cbegin(); it != ours.tables.cend(); ++it) {
+            if (!theirs.tables.contains(it.key()))
+                return refuse(QStringLiteral("缺少表“%1”").arg(it.key()));
+            if (theirs.tables.value(it.key()) == it.value())
+                continue;
+            const QStringList cols = columnsOf(candidate, it.key());
+            for (const QString &c : columnsOf(live, it.key()))
+                if (!cols.contains(c))
+                    return refuse(QStringLiteral("表“%1”缺少列“%2”").arg(it.key(), c));
+            return refuse(QStringLiteral("表“%1”的结构与本系统的不同").arg(it.key()));
+        }
+        for (auto it = theirs.tables.cbegin(); it != theirs.tables.cend(); ++it)
+            if (!ours.tables.contains(it.key()))
+                return refuse(QStringLiteral("多出表“%1”").arg(it.key()));
+        for (auto it = theirs.indexes.cbegin(); it != theirs.indexes.cend(); ++it)
+            if (ours.indexes.value(it.key()) != it.value())
+                return refuse(QStringLiteral("索引“%1”与本系统的不同").arg(it.key()));
+        if (missingIndexes) {
+            missingIndexes->clear();
+            for (auto it = ours.indexes.cbegin(); it != ours.indexes.cend(); ++it)
+                if (!theirs.indexes.contains(it.key()))
+                    *missingIndexes << it.value();
         }
     } catch (const SqlError &e) {
-        if (reason)
-            *reason = e.text();
-        return false;
+        return refuse(e.text());
     }
     return true;
+}
+
+// Makes the indexes an older backup lacks on the staged copy of it.
+bool addIndexes(const QString &path, const QStringList &statements, QString *error)
+{
+    if (statements.isEmpty())
+        return true;
+    const QString name = QStringLiteral("restore_index_%1").arg(++checkCounter);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        try {
+            if (!db.open())
+                throw SqlError(db.lastError().text());
+            Transaction t(db);
+            for (const QString &sql : statements)
+                run(db, sql);
+            t.commit();
+        } catch (const SqlError &e) {
+            ok = false;
+            if (error)
+                *error = e.text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 void reopen(QSqlDatabase &db)
@@ -225,8 +290,11 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
         return RestoreResult::Failed;
     };
     const QString dbPath = QFileInfo(db.databaseName()).absoluteFilePath();
-    if (!QFileInfo(source).isFile())
+    if (!QFileInfo(source).isFile()) {
+        if (error)
+            *error = QStringLiteral("“%1”不是文件").arg(QDir::toNativeSeparators(source));
         return RestoreResult::NotADatabase;
+    }
 
     removeStaleTemporaries(QFileInfo(dbPath).absolutePath(), kStaleAfterSeconds);
     // Check the chosen file read-only, then take a consistent copy of it beside the database,
@@ -234,9 +302,10 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     const QString staged = makeTempBeside(dbPath, QStringLiteral(".restore-"));
     if (staged.isEmpty())
         return fail(QStringLiteral("cannot write in the database folder"));
+    QStringList missingIndexes;
     {
         ReadOnlyDatabase candidate(source);
-        if (!candidate.isOpen() || !checkCandidate(db, candidate.db(), error)) {
+        if (!candidate.isOpen() || !checkCandidate(db, candidate.db(), &missingIndexes, error)) {
             removeTemp(staged);
             return RestoreResult::NotADatabase;
         }
@@ -245,6 +314,13 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
         } catch (const SqlError &e) {
             removeTemp(staged);
             return fail(e.text());
+        }
+    }
+    {
+        QString why;
+        if (!addIndexes(staged, missingIndexes, &why)) {
+            removeTemp(staged);
+            return fail(why);
         }
     }
     syncPath(staged);

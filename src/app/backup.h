@@ -25,8 +25,10 @@ bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QStr
 enum class RestoreResult { Restored, NotADatabase, Failed };
 
 // Replaces the database file of the open connection db by the database in source.
-// Refuses (NotADatabase), without touching anything, a file that does not open read-only as a
-// sound SQLite database (integrity check) holding every table of the live one with its columns.
+// Refuses (NotADatabase, the reason in error), without touching anything, a file that does not
+// open read-only as a sound SQLite database (integrity check) whose schema is the live one's:
+// the same tables, columns and constraints, no trigger or view, no index of its own. Indexes
+// the live database has and the file lacks (a backup older than they are) are made on the copy.
 // The replaced database is first kept beside it (keepCopyOf "restore", its path in keptCopy). The connection is
 // closed before the file is replaced; it stays closed after Restored and is open again
 // after a failure, with the old file in place.

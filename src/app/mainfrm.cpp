@@ -386,6 +386,12 @@ void TMAIN::openHelp()
 
 namespace {
 const QString kBackupFilter = QStringLiteral("BAK文件 (*.BAK *.bak);;所有文件 (*)");
+
+// A failure's own message, then on a line of its own why it failed.
+QString withReason(const QString &message, const QString &why)
+{
+    return why.isEmpty() ? message : message + QLatin1Char('\n') + why;
+}
 }
 
 void TMAIN::backupAtExit()
@@ -445,19 +451,19 @@ void TMAIN::restoreBackup()
         dialogs().openFileName(this, QStringLiteral("数据恢复"), appPath(QStringLiteral("backup")), kBackupFilter);
     if (chosen.isEmpty())
         return;
-    QString kept;
-    switch (restoreDatabase(DM1->db(), chosen, &kept)) {
+    QString kept, why;
+    switch (restoreDatabase(DM1->db(), chosen, &kept, &why)) {
     case RestoreResult::Restored:
         info(this, QStringLiteral("恢复数据成功！请您重新运行软件！\n恢复前的数据已保存为：%1")
                        .arg(QDir::toNativeSeparators(kept)));
         endByRequest();
         break;
     case RestoreResult::NotADatabase:
-        error(this, QStringLiteral("所选文件不是本系统的数据库备份文件，不能恢复！数据库未作任何改动。"),
+        error(this, withReason(QStringLiteral("所选文件不是本系统的数据库备份文件，不能恢复！数据库未作任何改动。"), why),
               QStringLiteral("错误"));
         break;
     case RestoreResult::Failed:
-        error(this, QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误"));
+        error(this, withReason(QStringLiteral("恢复数据失败，请重试！!"), why), QStringLiteral("错误"));
         break;
     }
 }

@@ -64,6 +64,7 @@ private slots:
     void restoreBringsRowsBackAfterRestart();
     void restoreRefusesWhatIsNotOurDatabase_data();
     void restoreRefusesWhatIsNotOurDatabase();
+    void restoreTakesAnOlderBackupLackingAnIndex();
     void initialisationEmptiesTablesKeepsCash();
     void initialisationWritesMissingSettingsRows();
     void initialisationFailureChangesNothing();
@@ -243,22 +244,51 @@ void TestBackup::restoreBringsRowsBackAfterRestart()
 void TestBackup::restoreRefusesWhatIsNotOurDatabase_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("text file") << QStringLiteral("text");
-    QTest::newRow("empty file") << QStringLiteral("empty");
-    QTest::newRow("another database") << QStringLiteral("foreign");
-    QTest::newRow("damaged backup") << QStringLiteral("damaged");
-    QTest::newRow("missing column") << QStringLiteral("column");
+    QTest::addColumn<QStringList>("change"); // statements run on a backup of the live database
+    QTest::addColumn<QString>("reason");     // a piece of the reason shown
+    QTest::newRow("text file") << QStringLiteral("text") << QStringList() << QStringLiteral("not a database");
+    QTest::newRow("empty file") << QStringLiteral("empty") << QStringList() << QStringLiteral("缺少表");
+    QTest::newRow("another database") << QStringLiteral("foreign") << QStringList() << QStringLiteral("缺少表");
+    QTest::newRow("damaged backup") << QStringLiteral("damaged") << QStringList() << QString();
+    QTest::newRow("missing column")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("drop table 业务员"), QStringLiteral("create table 业务员(名字 TEXT)")}
+        << QStringLiteral("表“业务员”缺少列“业务员”");
+    QTest::newRow("trigger that deletes operators")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("create trigger t after insert on 营业记录 begin delete from 操作员; end")}
+        << QStringLiteral("触发器“t”");
+    QTest::newRow("view") << QStringLiteral("backup") << QStringList{QStringLiteral("create view v as select 1")}
+                          << QStringLiteral("视图“v”");
+    QTest::newRow("table without its UNIQUE")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("drop table 操作员"),
+                       QStringLiteral("create table 操作员 (操作员 TEXT NOT NULL, 姓名 TEXT, 密码 TEXT)")}
+        << QStringLiteral("表“操作员”的结构与本系统的不同");
+    QTest::newRow("table of its own") << QStringLiteral("backup") << QStringList{QStringLiteral("create table 多余(x)")}
+                                      << QStringLiteral("多出表“多余”");
+    QTest::newRow("index of its own")
+        << QStringLiteral("backup") << QStringList{QStringLiteral("create unique index 价格唯一 on 服务项目(价格)")}
+        << QStringLiteral("索引“价格唯一”");
+    QTest::newRow("index changed")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("drop index 营业记录_欠款"),
+                       QStringLiteral("create unique index 营业记录_欠款 on 营业记录(日期)")}
+        << QStringLiteral("索引“营业记录_欠款”");
 }
 
 void TestBackup::restoreRefusesWhatIsNotOurDatabase()
 {
     QFETCH(QString, kind);
+    QFETCH(QStringList, change);
+    QFETCH(QString, reason);
     TestEnv env;
     QVERIFY(env.start());
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    const QStringList before = QDir(env.path(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden);
     const QString file = env.path(QStringLiteral("chosen.bak"));
     if (kind == QLatin1String("text")) {
-        writeFile(file, "这不是数据库\n");
+        writeFile(file, "这不是数据库，只是一段足够长的文字，长得足以让 SQLite 读它的文件头。\n");
     } else if (kind == QLatin1String("empty")) {
         writeFile(file, QByteArray());
     } else {
@@ -273,9 +303,9 @@ void TestBackup::restoreRefusesWhatIsNotOurDatabase()
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
             db.setDatabaseName(file);
             QVERIFY(db.open());
-            if (kind == QLatin1String("column")) {
-                QSqlQuery(db).exec(QStringLiteral("drop table 业务员"));
-                QSqlQuery(db).exec(QStringLiteral("create table 业务员(名字 TEXT)"));
+            for (const QString &sql : change) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(sql), qPrintable(sql));
             }
             db.close();
         }
@@ -291,16 +321,46 @@ void TestBackup::restoreRefusesWhatIsNotOurDatabase()
     env.dlg.answers << true << file;
     MAIN->restoreItem->trigger();
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
-    QVERIFY(env.dlg.shown.last().text.startsWith(QStringLiteral("所选文件不是本系统的数据库备份文件")));
-    // The program goes on with its database as it was.
+    // The refusal, and on a line of its own why.
+    const QStringList lines = env.dlg.shown.last().text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("所选文件不是本系统的数据库备份文件，不能恢复！数据库未作任何改动。"));
+    QVERIFY2(!lines[1].isEmpty() && lines[1].contains(reason), qPrintable(lines[1]));
+    // The program goes on with its database as it was; nothing is left beside it.
     QVERIFY(MAIN->isVisible());
     QVERIFY(DM1->isConnected());
     QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from 服务项目")).toString(),
              QStringLiteral("剪发"));
-    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('烫发',80)"));
-    QCOMPARE(QDir(env.path(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden).filter(
-                 QStringLiteral("restore")),
-             QStringList());
+    env.exec(QStringLiteral("insert into 营业记录(id,营业单号,服务项目) values(1,1,'剪发')"));
+    QCOMPARE(env.count(QStringLiteral("操作员")), 1);
+    QCOMPARE(QDir(env.path(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void TestBackup::restoreTakesAnOlderBackupLackingAnIndex()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    const QString file = env.path(QStringLiteral("older.bak"));
+    QVERIFY(salon::backupDatabase(DM1->db(), file));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("drop index 营业记录_欠款")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    const QString index = env.scalar(QStringLiteral("select sql from sqlite_master where name='营业记录_欠款'")).toString();
+    QVERIFY(!index.isEmpty());
+
+    env.dlg.answers << true << file;
+    MAIN->restoreItem->trigger();
+    QVERIFY(env.dlg.shown.last().text.startsWith(QStringLiteral("恢复数据成功！")));
+    env.stop();
+    QVERIFY(env.start());
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from 服务项目")).toString(), QStringLiteral("剪发"));
+    QCOMPARE(env.scalar(QStringLiteral("select sql from sqlite_master where name='营业记录_欠款'")).toString(), index);
 }
 
 namespace {
