@@ -80,9 +80,21 @@ QString rtfRowDef(int columns)
     return def;
 }
 
-QString textCell(const QVariant &v)
+// A text that a spreadsheet would run as a formula gets a leading apostrophe; numbers stay numbers.
+QString guardedText(const QVariant &v)
 {
     QString s = gridText(v);
+    if (isNumericValue(v) || s.isEmpty())
+        return s;
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    if (starts.contains(s.front()))
+        s.prepend(QLatin1Char('\''));
+    return s;
+}
+
+QString textCell(const QVariant &v)
+{
+    QString s = guardedText(v);
     s.replace(QLatin1Char('\t'), QLatin1Char(' '));
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -137,7 +149,7 @@ QString textRow(const QVariantList &row, ExportType type, int columns)
     case ExportType::Csv: {
         QStringList cells;
         for (const QVariant &v : row)
-            cells << csvField(gridText(v));
+            cells << csvField(guardedText(v));
         return cells.join(QLatin1Char(',')) + eol;
     }
     case ExportType::Html:

@@ -23,6 +23,8 @@ private slots:
     void formats_data();
     void formats();
     void excelCellsAreValuesNotFormulas();
+    void textCellsAreNoFormulas_data();
+    void textCellsAreNoFormulas();
     void cancelReplaceAndFailure();
     void longList();
 };
@@ -179,6 +181,39 @@ void TestExportGrid::excelCellsAreValuesNotFormulas()
     QVERIFY2(sheet.contains(QStringLiteral("<c r=\"A3\" t=\"s\">")), qPrintable(sheet));
     QVERIFY(!sheet.contains(QStringLiteral("r=\"B4\"")));
     QVERIFY(QDir(fx.env.dir()).entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+void TestExportGrid::textCellsAreNoFormulas_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("lines"); // the data lines as written, in the rows' order
+    QTest::newRow("csv") << int(ExportType::Csv)
+                         << QStringList{"'=1+1,-5", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",2", "'+1,", "'-x,0.5",
+                                        "'@SUM(A1),", "'\tTAB,", "\"'\rCR\",", "a=1,", " =1,", "'-5,"};
+    QTest::newRow("text") << int(ExportType::Text)
+                          << QStringList{"'=1+1\t-5", "'=HYPERLINK(\"http://x\",\"y\")\t2", "'+1\t", "'-x\t0.5",
+                                         "'@SUM(A1)\t", "' TAB\t", "' CR\t", "a=1\t", " =1\t", "'-5\t"};
+}
+
+void TestExportGrid::textCellsAreNoFormulas()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, lines);
+    // Texts a spreadsheet would run; numbers (the negative one too) stay numbers; a text "-5" is text.
+    Fixture fx({{QStringLiteral("=1+1"), -5}, {QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), 2},
+                {QStringLiteral("+1"), QVariant()}, {QStringLiteral("-x"), 0.5}, {QStringLiteral("@SUM(A1)"), QVariant()},
+                {QStringLiteral("\tTAB"), QVariant()}, {QStringLiteral("\rCR"), QVariant()}, {QStringLiteral("a=1"), QVariant()},
+                {QStringLiteral(" =1"), QVariant()}, {QStringLiteral("-5"), QVariant()}});
+    const QString name = fx.env.path(QStringLiteral("cells"));
+    fx.env.dlg.answers << name;
+    fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    const QByteArray bytes = readAll(name + QLatin1Char('.') + salon::exportExtension(ExportType(type)));
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QStringList written = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    QCOMPARE(written.takeLast(), QString());
+    written.removeFirst(); // headings
+    QCOMPARE(written, lines);
 }
 
 void TestExportGrid::cancelReplaceAndFailure()
