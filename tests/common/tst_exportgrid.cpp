@@ -26,6 +26,8 @@ private slots:
     void textCellsAreNoFormulas_data();
     void textCellsAreNoFormulas();
     void cancelReplaceAndFailure();
+    void linkIsReplacedNeverWrittenThrough_data();
+    void linkIsReplacedNeverWrittenThrough();
     void longList();
 };
 
@@ -251,6 +253,50 @@ void TestExportGrid::cancelReplaceAndFailure()
         QCOMPARE(fx.env.dlg.shown.last().icon, salon::MsgIcon::Error);
         QVERIFY(fx.env.dlg.shown.last().text.contains(QStringLiteral("f.")));
     }
+}
+
+void TestExportGrid::linkIsReplacedNeverWrittenThrough_data()
+{
+    QTest::addColumn<int>("type");
+    for (int t = 1; t <= 5; ++t)
+        QTest::newRow(qPrintable(salon::exportExtension(ExportType(t)))) << t;
+}
+
+void TestExportGrid::linkIsReplacedNeverWrittenThrough()
+{
+    QFETCH(int, type);
+    Fixture fx({{QStringLiteral("剪发"), 20}});
+    const QString ext = salon::exportExtension(ExportType(type));
+    fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
+
+    // The name chosen is a link to the database: the link is replaced, the database stays whole.
+    const QString database = fx.env.path(QStringLiteral("database/database.db"));
+    const QByteArray before = readAll(database);
+    const QString link = fx.env.path(QStringLiteral("out.") + ext);
+    QVERIFY(QFile::link(database, link));
+    fx.env.dlg.answers << link << true;
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+    QCOMPARE(readAll(database), before);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(link).isFile());
+    QVERIFY(readAll(link).size() > 0);
+
+    // A read-only file is refused and left as it was, whoever runs the program.
+    const QString readOnly = fx.env.path(QStringLiteral("ro.") + ext);
+    {
+        QFile f(readOnly);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    fx.env.dlg.clear();
+    fx.env.dlg.answers << readOnly << true;
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+    QCOMPARE(fx.env.dlg.shown.last().icon, salon::MsgIcon::Error);
+    QCOMPARE(readAll(readOnly), QByteArray("old"));
+    QVERIFY(QDir(fx.env.dir()).entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 void TestExportGrid::longList()
