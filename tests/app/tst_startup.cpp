@@ -5,9 +5,12 @@
 #include "app/permissions.h"
 #include "app/program.h"
 #include "common/inifile.h"
+#include "common/passwordhash.h"
 #include "testenv.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -47,6 +50,7 @@ private slots:
     void toolbarObeysTheGuard();
     void passwordCaseAndFailureLimit();
     void fifthWrongPasswordEnds();
+    void earlierHashIsRewrittenAtLogin();
     void databaseErrorAtLoginIsShown();
     void unknownOperatorAndQuotes();
     void typingMovesFocusAndRefusesUnknownText();
@@ -142,6 +146,20 @@ void TestStartup::fifthWrongPasswordEnds()
     QCOMPARE(env.dlg.texts(), expected);
     QVERIFY(!MAIN->isVisible());
     QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+}
+
+void TestStartup::earlierHashIsRewrittenAtLogin()
+{
+    TestEnv env;
+    const QByteArray salt("0123456789abcdef");
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "OLD1", salt, 20000, 32);
+    const QString legacy = QStringLiteral("pbkdf2-sha256$20000$%1$%2")
+                               .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    env.exec(QStringLiteral("insert into 操作员(操作员,姓名,密码) values('0002','张三',?)"), {legacy});
+    QVERIFY(env.start(QStringLiteral("0002"), QStringLiteral("old1")));
+    const QString now = env.scalar(QStringLiteral("select 密码 from 操作员 where 操作员='0002'")).toString();
+    QVERIFY2(now.startsWith(QStringLiteral("$argon2id$")), qPrintable(now));
+    QVERIFY(salon::verifyPassword(QStringLiteral("Old1"), now));
 }
 
 void TestStartup::databaseErrorAtLoginIsShown()
