@@ -46,11 +46,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TMAIN *MAIN = nullptr;
 
@@ -268,7 +273,21 @@ bool TMAIN::startUp()
 void TMAIN::loadBackground(const QString &path)
 {
     backgroundPicture->hide();
-    QImageReader reader(path);
+    // Only a regular file: opening a FIFO or a device would block the program before its login.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QImage img = reader.read();
     if (img.isNull())

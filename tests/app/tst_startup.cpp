@@ -19,6 +19,13 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 QStringList enabledGuardedItems()
@@ -349,6 +356,30 @@ void TestStartup::backgroundPicture()
     QVERIFY(env.start());
     QVERIFY(!MAIN->backgroundPicture->isVisible());
     QVERIFY(env.dlg.texts().isEmpty());
+    env.stop();
+
+    // A FIFO named as the picture: the program starts at once, without the picture. (A helper
+    // opens the FIFO's other end after a while, so a program that waits on it fails instead of hanging.)
+    const QString fifo = env.path(QStringLiteral("image/fifo.jpg"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    salon::writeSetting(QStringLiteral("背景"), fifo);
+    std::atomic<bool> done = false;
+    std::thread release([fifo, &done] {
+        for (int i = 0; i < 60 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const bool started = env.start();
+    const qint64 took = timer.elapsed();
+    done = true;
+    release.join();
+    QVERIFY(started);
+    QVERIFY2(took < 2500, qPrintable(QString::number(took)));
+    QVERIFY(!MAIN->backgroundPicture->isVisible());
 }
 
 void TestStartup::childWindowsAreFoundByCaption()
