@@ -446,7 +446,8 @@ void TMAIN::openReceiptSettings()
     w.exec();
 }
 
-// Manual backup: the chosen name with ".bak" appended, always.
+// Manual backup: the chosen name with ".bak" appended, always; an existing file of that name is
+// replaced only when the operator agrees.
 void TMAIN::backupByHand()
 {
     QString preset = manualBackupName;
@@ -456,7 +457,14 @@ void TMAIN::backupByHand()
     if (chosen.isEmpty())
         return;
     manualBackupName = chosen;
-    if (backupDatabase(DM1->db(), chosen + QStringLiteral(".bak")))
+    const QString target = chosen + QStringLiteral(".bak");
+    // The question is asked for the file that is actually written, so no file is replaced unasked.
+    if ((QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        && !dialogs().question(this, QStringLiteral("确认另存为"),
+                               QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(target)),
+                               MsgIcon::Warning))
+        return;
+    if (backupDatabase(DM1->db(), target))
         info(this, QStringLiteral("备份数据成功！"));
     else
         error(this, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误"));

@@ -60,6 +60,7 @@ private slots:
     void exitBackupOffersManualBackup_data();
     void exitBackupOffersManualBackup();
     void manualBackupAlwaysAppendsBak();
+    void manualBackupAsksBeforeReplacing();
     void staleTemporariesGo();
     void restoreBringsRowsBackAfterRestart();
     void restoreRefusesWhatIsNotOurDatabase_data();
@@ -164,6 +165,34 @@ void TestBackup::manualBackupAlwaysAppendsBak()
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
 }
 
+void TestBackup::manualBackupAsksBeforeReplacing()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    const QString chosen = env.path(QStringLiteral("副本"));
+    const QString written = chosen + QStringLiteral(".bak");
+    writeFile(written, "an earlier copy");
+
+    env.dlg.answers << chosen << false;
+    MAIN->backupItem->trigger();
+    const ShownMessage *q = env.dlg.find(QStringLiteral("%1 已存在。\n要替换它吗？").arg(written));
+    QVERIFY(q);
+    QCOMPARE(q->kind, QStringLiteral("question"));
+    QCOMPARE(q->title, QStringLiteral("确认另存为"));
+    QVERIFY(!env.dlg.saw(QStringLiteral("备份数据成功！")));
+    QFile f(written);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("an earlier copy"));
+    f.close();
+
+    env.dlg.answers << chosen << true;
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据成功！"));
+    QCOMPARE(itemsIn(written), QStringList{QStringLiteral("剪发")});
+    QVERIFY(!env.dlg.unexpected);
+}
+
 void TestBackup::staleTemporariesGo()
 {
     TestEnv env;
@@ -199,7 +228,7 @@ void TestBackup::staleTemporariesGo()
     QVERIFY(QFile::exists(fresh));
 
     // A backup that fails leaves no temporary copy behind.
-    env.dlg.answers << env.path(QStringLiteral("elsewhere/taken"));
+    env.dlg.answers << env.path(QStringLiteral("elsewhere/taken")) << true;
     MAIN->backupItem->trigger();
     QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
     QCOMPARE(QDir(env.path(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden),
