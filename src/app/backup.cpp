@@ -14,7 +14,9 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,16 +48,27 @@ bool renameOver(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
 // An empty file beside target under a name of its own; VACUUM INTO accepts an empty file.
-QString makeTempBeside(const QString &target, const QString &prefix)
+// Empty, with the reason in *error, when the folder takes no file.
+QString makeTempBeside(const QString &target, const QString &prefix, QString *error)
 {
     const QString dir = QFileInfo(target).absolutePath();
-    if (!QFileInfo(dir).isDir())
+    if (!QFileInfo(dir).isDir()) {
+        if (error)
+            *error = QStringLiteral("文件夹“%1”不存在").arg(native(dir));
         return QString();
+    }
     QTemporaryFile tmp(dir + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
     tmp.setAutoRemove(false);
-    if (!tmp.open())
+    if (!tmp.open()) {
+        if (error)
+            *error = QStringLiteral("无法在文件夹“%1”中写入：%2").arg(native(dir), tmp.errorString());
         return QString();
+    }
     const QString name = tmp.fileName();
     tmp.close();
     return name;
@@ -238,12 +251,9 @@ void removeStaleTemporaries(const QString &folder, int idleSeconds)
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error)
 {
     removeStaleTemporaries(QFileInfo(target).absolutePath(), kStaleAfterSeconds);
-    const QString tmp = makeTempBeside(target, QStringLiteral(".backup-"));
-    if (tmp.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("cannot write in the folder of %1").arg(target);
+    const QString tmp = makeTempBeside(target, QStringLiteral(".backup-"), error);
+    if (tmp.isEmpty())
         return false;
-    }
     // A connection of its own: the program's connection may hold a list's query half read,
     // which would stop VACUUM; in WAL mode this one sees every committed row just the same.
     try {
@@ -259,9 +269,10 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
     }
     syncPath(tmp);
     if (!renameOver(tmp, target)) {
+        const QString why = systemError();
         removeTemp(tmp);
         if (error)
-            *error = QStringLiteral("cannot replace %1").arg(target);
+            *error = QStringLiteral("无法替换“%1”：%2").arg(native(target), why);
         return false;
     }
     syncPath(QFileInfo(target).absolutePath());
@@ -299,9 +310,10 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     removeStaleTemporaries(QFileInfo(dbPath).absolutePath(), kStaleAfterSeconds);
     // Check the chosen file read-only, then take a consistent copy of it beside the database,
     // so the file that goes in place is the one that was checked.
-    const QString staged = makeTempBeside(dbPath, QStringLiteral(".restore-"));
+    QString why;
+    const QString staged = makeTempBeside(dbPath, QStringLiteral(".restore-"), &why);
     if (staged.isEmpty())
-        return fail(QStringLiteral("cannot write in the database folder"));
+        return fail(why);
     QStringList missingIndexes;
     {
         ReadOnlyDatabase candidate(source);
@@ -316,17 +328,14 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
             return fail(e.text());
         }
     }
-    {
-        QString why;
-        if (!addIndexes(staged, missingIndexes, &why)) {
-            removeTemp(staged);
-            return fail(why);
-        }
+    if (!addIndexes(staged, missingIndexes, &why)) {
+        removeTemp(staged);
+        return fail(why);
     }
     syncPath(staged);
 
     // Keep the database that is about to be replaced.
-    QString kept, why;
+    QString kept;
     if (!keepCopyOf(db, QStringLiteral("restore"), &kept, &why)) {
         removeTemp(staged);
         return fail(why);
@@ -343,16 +352,18 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     db.close();
     for (const char *side : {"-wal", "-shm"}) {
         const QString f = dbPath + QLatin1String(side);
-        if (QFileInfo::exists(f) && !QFile::remove(f)) {
+        if (QFileInfo::exists(f) && std::remove(QFile::encodeName(f).constData()) != 0) {
+            why = QStringLiteral("无法删除“%1”：%2").arg(native(f), systemError());
             reopen(db);
             removeTemp(staged);
-            return fail(QStringLiteral("cannot remove %1").arg(f));
+            return fail(why);
         }
     }
     if (!renameOver(staged, dbPath)) {
+        why = QStringLiteral("无法替换“%1”：%2").arg(native(dbPath), systemError());
         removeTemp(staged);
         reopen(db);
-        return fail(QStringLiteral("cannot replace %1").arg(dbPath));
+        return fail(why);
     }
     QFile::setPermissions(dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     syncPath(QFileInfo(dbPath).absolutePath());

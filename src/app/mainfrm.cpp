@@ -418,8 +418,9 @@ void TMAIN::backupAtExit()
     if (!DM1 || !DM1->isConnected())
         return;
     const QString target = appPath(QStringLiteral("backup/") + todayText() + QStringLiteral(".bak"));
-    if (!backupDatabase(DM1->db(), target)) {
-        error(this, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"));
+    QString why;
+    if (!backupDatabase(DM1->db(), target, &why)) {
+        error(this, withReason(QStringLiteral("备份数据失败，请重试！"), why), QStringLiteral("错误"));
         return;
     }
     if (ask(this, QStringLiteral("提示"),
@@ -464,10 +465,11 @@ void TMAIN::backupByHand()
                                QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(target)),
                                MsgIcon::Warning))
         return;
-    if (backupDatabase(DM1->db(), target))
+    QString why;
+    if (backupDatabase(DM1->db(), target, &why))
         info(this, QStringLiteral("备份数据成功！"));
     else
-        error(this, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误"));
+        error(this, withReason(QStringLiteral("备份数据失败，请重试！!"), why), QStringLiteral("错误"));
 }
 
 void TMAIN::restoreBackup()

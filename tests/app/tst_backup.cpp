@@ -14,6 +14,9 @@
 #include <QSqlQueryModel>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // Rows of 服务项目 in a database file, read through a connection of its own.
@@ -114,7 +117,9 @@ void TestBackup::exitBackupWithoutFolder()
     QVERIFY(env.start());
     env.dlg.answers << true;
     QVERIFY(MAIN->close());
-    QCOMPARE(env.dlg.texts(), (QStringList{kExitQuestion, QStringLiteral("备份数据失败，请重试！")}));
+    // The failure's own text, then why.
+    QCOMPARE(env.dlg.texts(), (QStringList{kExitQuestion, QStringLiteral("备份数据失败，请重试！\n文件夹“%1”不存在")
+                                                             .arg(env.path(QStringLiteral("backup")))}));
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
     QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
     QVERIFY(!MAIN->isVisible());
@@ -158,11 +163,18 @@ void TestBackup::manualBackupAlwaysAppendsBak()
     QCOMPARE(itemsIn(chosen + QStringLiteral(".bak")), QStringList{QStringLiteral("剪发")});
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据成功！"));
 
-    // A name in a folder that does not exist fails with the manual backup's own text.
+    // Failures show the manual backup's own text, then why.
     env.dlg.answers << env.path(QStringLiteral("nowhere/x"));
     MAIN->backupItem->trigger();
-    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据失败，请重试！!"));
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据失败，请重试！!\n文件夹“%1”不存在")
+                                            .arg(env.path(QStringLiteral("nowhere"))));
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
+    QVERIFY(QDir(env.dir()).mkpath(QStringLiteral("taken.bak")));
+    env.dlg.answers << env.path(QStringLiteral("taken")) << true;
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据失败，请重试！!\n无法替换“%1”：%2")
+                                            .arg(env.path(QStringLiteral("taken.bak")),
+                                                 QString::fromLocal8Bit(std::strerror(EISDIR))));
 }
 
 void TestBackup::manualBackupAsksBeforeReplacing()
