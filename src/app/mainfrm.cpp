@@ -664,7 +664,8 @@ void TMAIN::openAbout()
 
 void TMAIN::lockScreen()
 {
-    Tguaqi lock;
+    // A child of the main window, so the window manager keeps it above the main window.
+    Tguaqi lock(this);
     lock.exec();
 }
 
