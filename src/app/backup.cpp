@@ -221,11 +221,13 @@ bool addIndexes(const QString &path, const QStringList &statements, QString *err
     return ok;
 }
 
-void reopen(QSqlDatabase &db)
+// Opens db again with the settings of the program's connection, for callers without a data module.
+void reopenDirectly(QSqlDatabase &db)
 {
     if (db.isOpen() || !db.open())
         return;
     try {
+        run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         run(db, QStringLiteral("PRAGMA synchronous=FULL"));
     } catch (const SqlError &) {
     }
@@ -293,8 +295,15 @@ bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QStr
     return true;
 }
 
-RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy, QString *error)
+RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy, QString *error,
+                              const std::function<bool()> &reopen)
 {
+    auto reopenAfterFailure = [&db, &reopen] {
+        if (reopen)
+            reopen();
+        else
+            reopenDirectly(db);
+    };
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -354,15 +363,15 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
         const QString f = dbPath + QLatin1String(side);
         if (QFileInfo::exists(f) && std::remove(QFile::encodeName(f).constData()) != 0) {
             why = QStringLiteral("无法删除“%1”：%2").arg(native(f), systemError());
-            reopen(db);
             removeTemp(staged);
+            reopenAfterFailure();
             return fail(why);
         }
     }
     if (!renameOver(staged, dbPath)) {
         why = QStringLiteral("无法替换“%1”：%2").arg(native(dbPath), systemError());
         removeTemp(staged);
-        reopen(db);
+        reopenAfterFailure();
         return fail(why);
     }
     QFile::setPermissions(dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

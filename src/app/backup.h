@@ -2,6 +2,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace salon {
 
@@ -29,11 +30,13 @@ enum class RestoreResult { Restored, NotADatabase, Failed };
 // open read-only as a sound SQLite database (integrity check) whose schema is the live one's:
 // the same tables, columns and constraints, no trigger or view, no index of its own. Indexes
 // the live database has and the file lacks (a backup older than they are) are made on the copy.
-// The replaced database is first kept beside it (keepCopyOf "restore", its path in keptCopy). The connection is
-// closed before the file is replaced; it stays closed after Restored and is open again
-// after a failure, with the old file in place.
+// The replaced database is first kept beside it (keepCopyOf "restore", its path in keptCopy).
+// The connection is closed before the file is replaced; it stays closed after Restored. After
+// a failure the old file is in place and the connection is opened again by reopen (the data
+// module's own, so its checks, settings and lists come back), or by opening db itself when no
+// reopen is given.
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy = nullptr,
-                              QString *error = nullptr);
+                              QString *error = nullptr, const std::function<bool()> &reopen = {});
 
 // Keeps a copy of the database (keepCopyOf "init", its path in keptCopy), then empties every
 // business table but the cash journal, resets the settings tables (writing their one row where

@@ -481,7 +481,16 @@ void TMAIN::restoreBackup()
     if (chosen.isEmpty())
         return;
     QString kept, why;
-    switch (restoreDatabase(DM1->db(), chosen, &kept, &why)) {
+    const RestoreResult result = restoreDatabase(DM1->db(), chosen, &kept, &why, [] { return DM1->reopen(); });
+    if (result == RestoreResult::Failed && !DM1->isConnected()) {
+        // The old database is in place but cannot be opened again: nothing could be saved.
+        error(this, withReason(QStringLiteral("恢复数据失败，请重试！!"), why) +
+                        QStringLiteral("\n数据库无法重新打开，请您重新运行软件！"),
+              QStringLiteral("错误"));
+        endByRequest();
+        return;
+    }
+    switch (result) {
     case RestoreResult::Restored:
         info(this, QStringLiteral("恢复数据成功！请您重新运行软件！\n恢复前的数据已保存为：%1")
                        .arg(QDir::toNativeSeparators(kept)));

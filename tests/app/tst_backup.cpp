@@ -2,6 +2,7 @@
 #include "app/backup.h"
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
+#include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/passwordhash.h"
 #include "common/sql.h"
@@ -15,9 +16,38 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
 #include <cstring>
 
+// Renames onto one chosen name fail, as on a full or read-only disk. This definition stands in
+// for the C library's in this test program, the program's code included.
 namespace {
+QByteArray failRenameOnto;
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    if (!failRenameOnto.isEmpty() && failRenameOnto == to) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace {
+
+// Fails renames onto path while it lives.
+struct RenameFails {
+    explicit RenameFails(const QString &path) { failRenameOnto = QFile::encodeName(path); }
+    ~RenameFails() { failRenameOnto.clear(); }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Rows of 服务项目 in a database file, read through a connection of its own.
 QStringList itemsIn(const QString &file)
@@ -69,6 +99,8 @@ private slots:
     void restoreRefusesWhatIsNotOurDatabase_data();
     void restoreRefusesWhatIsNotOurDatabase();
     void restoreTakesAnOlderBackupLackingAnIndex();
+    void backupThatCannotBeMovedInPlaceLeavesTheOldFile();
+    void failedRestoreReopensTheOldDatabaseAndItsLists();
     void initialisationEmptiesTablesKeepsCash();
     void initialisationWritesMissingSettingsRows();
     void initialisationFailureChangesNothing();
@@ -402,6 +434,58 @@ void TestBackup::restoreTakesAnOlderBackupLackingAnIndex()
     QVERIFY(env.start());
     QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from 服务项目")).toString(), QStringLiteral("剪发"));
     QCOMPARE(env.scalar(QStringLiteral("select sql from sqlite_master where name='营业记录_欠款'")).toString(), index);
+}
+
+void TestBackup::backupThatCannotBeMovedInPlaceLeavesTheOldFile()
+{
+    TestEnv env;
+    fixDate(QDate(2024, 5, 1));
+    const QString file = env.path(QStringLiteral("backup/2024-05-01.bak"));
+    writeFile(file, "an earlier file of that name");
+    QVERIFY(env.start());
+    {
+        RenameFails fails(file);
+        env.dlg.answers << true;
+        QVERIFY(MAIN->close());
+    }
+    QCOMPARE(env.dlg.texts().last(),
+             QStringLiteral("备份数据失败，请重试！\n无法替换“%1”：%2").arg(file, QString::fromLocal8Bit(std::strerror(EACCES))));
+    // The copy is written beside the file and moved over it: the old file stands whole.
+    QCOMPARE(fileBytes(file), QByteArray("an earlier file of that name"));
+    QCOMPARE(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("2024-05-01.bak")});
+}
+
+void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    const QString saved = env.path(QStringLiteral("saved.bak"));
+    QVERIFY(salon::backupDatabase(DM1->db(), saved));
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    // A list open in a window while the restore runs.
+    MAIN->priceListItem->trigger();
+    auto *list = MAIN->findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"));
+    QVERIFY(list);
+    QCOMPARE(list->rowCount(), 1);
+
+    const QString database = env.path(QStringLiteral("database/database.db"));
+    {
+        RenameFails fails(database);
+        env.dlg.answers << true << saved;
+        MAIN->restoreItem->trigger();
+    }
+    QCOMPARE(env.dlg.shown.last().text,
+             QStringLiteral("恢复数据失败，请重试！!\n无法替换“%1”：%2").arg(database, QString::fromLocal8Bit(std::strerror(EACCES))));
+    // The program goes on with its old database, open again as at start-up, and its list reads it.
+    QVERIFY(MAIN->isVisible());
+    QVERIFY(DM1->isConnected());
+    QCOMPARE(env.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->value(0, QStringLiteral("服务项目")).toString(), QStringLiteral("剪发"));
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('烫发',80)"));
+    QCOMPARE(env.count(QStringLiteral("服务项目")), 2);
+    QVERIFY(QDir(env.path(QStringLiteral("database"))).entryList({QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 namespace {
