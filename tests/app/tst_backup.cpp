@@ -468,6 +468,11 @@ void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
     auto *list = MAIN->findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"));
     QVERIFY(list);
     QCOMPARE(list->rowCount(), 1);
+    for (int i = 0; i < 600; ++i)
+        env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
+    auto *longList = DM1->dataset(Dataset::Salespersons);
+    salon::openDataset(longList, DM1->db(), QStringLiteral("select rowid, 业务员 from 业务员 order by rowid"));
+    QVERIFY(longList->canFetchMore());
 
     const QString database = env.path(QStringLiteral("database/database.db"));
     {
@@ -483,6 +488,10 @@ void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
     QCOMPARE(env.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->value(0, QStringLiteral("服务项目")).toString(), QStringLiteral("剪发"));
+    // A long list not read to its end reads on from the reopened connection, not the closed one.
+    while (longList->canFetchMore())
+        longList->fetchMore();
+    QCOMPARE(longList->rowCount(), 600);
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('烫发',80)"));
     QCOMPARE(env.count(QStringLiteral("服务项目")), 2);
     QVERIFY(QDir(env.path(QStringLiteral("database"))).entryList({QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden).isEmpty());
