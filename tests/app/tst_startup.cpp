@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "common/inifile.h"
 #include "common/passwordhash.h"
+#include "common/sql.h"
 #include "testenv.h"
 
 #include <QComboBox>
@@ -60,6 +61,9 @@ private slots:
     void earlierHashIsRewrittenAtLogin();
     void databaseErrorAtLoginIsShown();
     void unknownOperatorAndQuotes();
+    void quotesReachTheLookUpsAsText();
+    void passwordIsLookedUpAtTheClick();
+    void passwordLookUpErrorIsShown();
     void typingMovesFocusAndRefusesUnknownText();
     void missingDatabaseEndsWithoutLogin();
     void secondInstanceEndsSilently();
@@ -206,6 +210,69 @@ void TestStartup::unknownOperatorAndQuotes()
     QVERIFY(!startProgram());
     QCOMPARE(env.dlg.texts(), QStringList(2, QStringLiteral("不存在的用户！")));
     QCOMPARE(env.count(QStringLiteral("操作员")), operators);
+    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+}
+
+void TestStartup::quotesReachTheLookUpsAsText()
+{
+    TestEnv env;
+    // An operator number that, pasted into a statement, would select the administrator's row too.
+    const QString crafted = QStringLiteral("0002' or 操作员='0001");
+    env.addOperator(crafted, QStringLiteral("张三"), QStringLiteral("pw"), {});
+    QString typedName, craftedName;
+    bool refusedEmpty = false;
+    whenModal([&](QWidget *w) {
+        auto *combo = w->findChild<QComboBox *>(QStringLiteral("cbusername"));
+        auto *name = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        // The name is looked up for the text as typed, quote and all.
+        combo->setEditText(QStringLiteral("x' or 操作员='0001"));
+        typedName = name->text();
+        combo->setCurrentIndex(combo->findText(crafted));
+        craftedName = name->text();
+        // The administrator's empty password is not this operator's.
+        fillLogin(w, crafted, QString());
+        refusedEmpty = w->isVisible();
+        fillLogin(w, crafted, QStringLiteral("pw"));
+    });
+    QVERIFY(startProgram());
+    QCOMPARE(typedName, QString());
+    QCOMPARE(craftedName, QStringLiteral("张三"));
+    QVERIFY(refusedEmpty);
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
+    QCOMPARE(loginform->CurrentOperatorNo(), crafted);
+}
+
+void TestStartup::passwordIsLookedUpAtTheClick()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("old"), {});
+    whenModal([&env](QWidget *w) {
+        // Changed elsewhere while the dialog is open: the stored password counts, not the one at opening.
+        env.exec(QStringLiteral("update 操作员 set 密码=? where 操作员='0002'"), {salon::hashPassword(QStringLiteral("new"))});
+        fillLogin(w, QStringLiteral("0002"), QStringLiteral("old"));
+        fillLogin(w, QStringLiteral("0002"), QStringLiteral("new"));
+    });
+    QVERIFY(startProgram());
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
+    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0002"));
+}
+
+void TestStartup::passwordLookUpErrorIsShown()
+{
+    TestEnv env;
+    // The password look-up fails: its text is shown; it is no wrong password and logs nobody in.
+    whenModal([&env](QWidget *w) {
+        env.exec(QStringLiteral("alter table 操作员 rename to 旧操作员"));
+        fillLogin(w, QStringLiteral("0001"), QString());
+        QVERIFY(w->isVisible());
+        w->findChild<QPushButton *>(QStringLiteral("button2"))->click();
+    });
+    QVERIFY(!startProgram());
+    QVERIFY(!env.dlg.shown.isEmpty());
+    QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
+    QVERIFY2(env.dlg.shown.last().text.contains(QStringLiteral("操作员")), qPrintable(env.dlg.shown.last().text));
+    QVERIFY(!env.dlg.saw(QStringLiteral("密码错误，请重新输入！")));
+    QCOMPARE(loginform->LoginFailures(), 0);
     QVERIFY(loginform->CurrentOperatorNo().isEmpty());
 }
 
