@@ -270,6 +270,16 @@ void TestDayinshezhi::failedTableUpdateLeavesTheFileAsItWas()
     QCOMPARE(fileBytes(env.path(QStringLiteral("myini.ini"))), before);
     QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("Quenmar美容美发店"));
 
+    // Without a file before, the file the failed save made goes again.
+    QVERIFY(QFile::remove(env.path(QStringLiteral("myini.ini"))));
+    env.dlg.clear();
+    withDialog([&](Tdayinshezhi *d) {
+        d->shopNameEdit->setText(QStringLiteral("新店"));
+        d->saveButton->click();
+    });
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("保存失败！")});
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("myini.ini"))));
+
     // A table that lost its row gets it back.
     env.exec(QStringLiteral("drop trigger refuse"));
     env.exec(QStringLiteral("delete from 小票"));
