@@ -71,6 +71,7 @@ private slots:
     void emptyShopNameGivesBareTitle();
     void backgroundPicture();
     void childWindowsAreFoundByCaption();
+    void titleFollowsResize_data();
     void titleFollowsResize();
     void closingAsksFirst();
     void helpOpensOnlyAnExistingFile();
@@ -478,19 +479,36 @@ void TestStartup::childWindowsAreFoundByCaption()
     QTRY_COMPARE(MAIN->mdiArea->subWindowList().size(), 0);
 }
 
+void TestStartup::titleFollowsResize_data()
+{
+    QTest::addColumn<QSize>("window"); // outer size
+    QTest::addColumn<QPoint>("title"); // where the 1009 × 65 title lies on the client area
+    QTest::newRow("wide") << QSize(1400, 900) << QPoint(195, 385);
+    QTest::newRow("narrower than the title") << QSize(801, 601) << QPoint(-104, 235);
+    QTest::newRow("odd overhang truncated toward zero") << QSize(800, 600) << QPoint(-104, 235);
+}
+
 void TestStartup::titleFollowsResize()
 {
+    QFETCH(QSize, window);
+    QFETCH(QPoint, title);
     TestEnv env;
     salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
     QVERIFY(env.start());
     MAIN->showNormal();
-    for (const QSize size : {QSize(1400, 900), QSize(801, 601)}) {
-        MAIN->resize(size);
-        QTest::qWait(20);
-        const QRect f = MAIN->frameGeometry();
-        QCOMPARE(MAIN->titleLabel->pos(), QPoint((f.width() - 1009) / 2, (f.height() - 130) / 2));
-    }
-    QVERIFY(MAIN->titleLabel->x() < 0);
+    // window is the outer size, frame included.
+    const QSize frameMargins = MAIN->frameGeometry().size() - MAIN->geometry().size();
+    MAIN->resize(window - frameMargins);
+    QTRY_COMPARE(MAIN->frameGeometry().size(), window);
+    QTRY_COMPARE(MAIN->titleLabel->pos(), title);
+    // On screen: centred across the window (the client area lies a frame's width inside it),
+    // below the toolbar and within the window.
+    const QRect onScreen(MAIN->titleLabel->mapToGlobal(QPoint(0, 0)), MAIN->titleLabel->size());
+    const QRect frame = MAIN->frameGeometry();
+    QVERIFY2(qAbs(onScreen.center().x() - frame.center().x()) <= 6,
+             qPrintable(QStringLiteral("%1 vs %2").arg(onScreen.center().x()).arg(frame.center().x())));
+    QVERIFY(onScreen.top() > MAIN->mdiArea->mapToGlobal(QPoint(0, 0)).y());
+    QVERIFY(onScreen.bottom() < frame.bottom());
 }
 
 void TestStartup::closingAsksFirst()
