@@ -2,28 +2,46 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace salon {
 
 // Writes a consistent copy of the committed state of db's database file to target (VACUUM INTO
 // on a read-only connection of its own) through a temporary file that is
 // then renamed over it, so an earlier file of that name is replaced whole or not at all.
-// The target's folder must exist. False with a reason on failure.
+// The target's folder must exist. Stale temporaries left there by a killed backup go first.
+// False with a reason on failure, and no temporary file or journal left behind.
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr);
+
+// Removes what a backup or restore of this program killed part-way left in folder: its hidden
+// temporary copies and their journals, when untouched for idleSeconds (0: all of them; only
+// for the program's own folders, whose database this copy holds the lock of).
+void removeStaleTemporaries(const QString &folder, int idleSeconds = 0);
+
+// Keeps a copy of db's database beside it as "database.db.before-<what>-<yyyy-MM-dd-hhmmss>",
+// followed by "-2", "-3"... when a copy of that name exists already, so no copy is replaced.
+// False with a reason.
+bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QString *error = nullptr);
 
 enum class RestoreResult { Restored, NotADatabase, Failed };
 
 // Replaces the database file of the open connection db by the database in source.
-// Refuses (NotADatabase), without touching anything, a file that does not open read-only as a
-// sound SQLite database (integrity check) holding every table of the live one with its columns.
-// The replaced database is first kept beside it (its path in keptCopy). The connection is
-// closed before the file is replaced; it stays closed after Restored and is open again
-// after a failure, with the old file in place.
+// Refuses (NotADatabase, the reason in error), without touching anything, a file that does not
+// open read-only as a sound SQLite database (integrity check) whose schema is the live one's:
+// the same tables, columns and constraints, no trigger or view, no index of its own. Indexes
+// the live database has and the file lacks (a backup older than they are) are made on the copy.
+// The replaced database is first kept beside it (keepCopyOf "restore", its path in keptCopy).
+// The connection is closed before the file is replaced; it stays closed after Restored. After
+// a failure the old file is in place and the connection is opened again by reopen (the data
+// module's own, so its checks, settings and lists come back), or by opening db itself when no
+// reopen is given.
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy = nullptr,
-                              QString *error = nullptr);
+                              QString *error = nullptr, const std::function<bool()> &reopen = {});
 
-// Empties every business table but the cash journal, resets the settings tables and
-// re-creates the administrator with the empty password, in one transaction. Throws SqlError.
-void initialiseData(const QSqlDatabase &db);
+// Keeps a copy of the database (keepCopyOf "init", its path in keptCopy), then empties every
+// business table but the cash journal, resets the settings tables (writing their one row where
+// it is missing) and re-creates the administrator with the empty password, in one transaction.
+// Throws SqlError; nothing is changed when the copy cannot be made.
+void initialiseData(const QSqlDatabase &db, QString *keptCopy = nullptr);
 
 } // namespace salon

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
@@ -346,6 +347,16 @@ void Tdayinshezhi::saveSettings()
     }
     if (copiesEdit->text().isEmpty())
         copiesEdit->setText(QStringLiteral("1"));
+    // The receipts print this many copies: a whole number, and not an endless roll.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,3}$"));
+    const int copies = copiesEdit->text().toInt();
+    if (!digits.match(copiesEdit->text()).hasMatch() || copies > 99) {
+        error(this, QStringLiteral("打印份数必须是0到99之间的整数！"));
+        copiesEdit->setFocus();
+        copiesEdit->selectAll();
+        return;
+    }
+    copiesEdit->setText(QString::number(copies));
 
     ShopSettings s;
     s.shopName = shopNameEdit->text();

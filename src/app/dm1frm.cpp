@@ -1,5 +1,8 @@
 #include "app/dm1frm.h"
 
+#include "common/datagrid.h"
+#include "common/sql.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -20,6 +23,19 @@ TDM1::TDM1(QObject *parent)
 
 TDM1::~TDM1() { disconnect(); }
 
+namespace {
+
+// The checks and settings every opening of the connection gets: a database of this program,
+// written ahead to its log and synced fully.
+bool prepareConnection(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("select count(*) from 操作员")) && q.next()
+           && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+} // namespace
+
 bool TDM1::connectTo(const QString &path)
 {
     disconnect();
@@ -31,23 +47,42 @@ bool TDM1::connectTo(const QString &path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        bool ok = db.open();
-        if (ok) {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("select count(*) from 操作员")) && q.next();
-            ok = ok && q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            ok = ok && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        }
-        if (!ok) {
-            db.close();
-        }
+        const bool ok = db.open() && prepareConnection(db);
         if (ok) {
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             return true;
         }
+        db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
     return false;
+}
+
+bool TDM1::reopen()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!QFileInfo(db.databaseName()).isFile())
+        return false;
+    db.close();
+    if (!db.open() || !prepareConnection(db)) {
+        db.close();
+        return false;
+    }
+    // The lists open in windows read from the connection that was closed: run them again.
+    for (QSqlQueryModel *m : std::as_const(m_datasets)) {
+        const QString sql = m->query().lastQuery();
+        if (sql.isEmpty())
+            continue;
+        const QVariantList args = m->query().boundValues();
+        try {
+            salon::openDataset(m, db, sql, args);
+        } catch (const salon::SqlError &) {
+            m->clear();
+        }
+    }
+    return true;
 }
 
 void TDM1::disconnect()

@@ -53,6 +53,10 @@ public:
 
     // Opens ADOConnection1 on an existing database file of this program; false otherwise.
     bool connectTo(const QString &path);
+    // Opens the same database again, with the checks and settings of connectTo, after something
+    // closed the connection (a restore that failed). The datasets stay and run their statements
+    // again. False when it cannot be opened.
+    bool reopen();
     void disconnect();
     bool isConnected() const;
     QSqlDatabase db() const;

@@ -127,6 +127,19 @@ void Tguaqi::closeEvent(QCloseEvent *e)
     QDialog::closeEvent(e);
 }
 
+// A window manager may draw a minimise button anyway; minimised, the lock would leave the main
+// window looking open while it is frozen. Undo it at once and keep the lock in front.
+void Tguaqi::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
 void Tguaqi::keyPressEvent(QKeyEvent *e)
 {
     if (m_locked && e->key() == Qt::Key_Escape) {

@@ -209,6 +209,7 @@ void Tloginform::logIn()
         const QVariant stored =
             scalar(DM1->db(), QStringLiteral("select 密码 from 操作员 where 操作员=?"), {number});
         if (stored.isValid() && verifyPassword(typed, stored.toString())) {
+            upgradeHash(number, typed, stored.toString());
             m_operatorNo = number;
             m_loginPassword = typed;
             applyPermissions();
@@ -228,6 +229,19 @@ void Tloginform::logIn()
     }
     error(this, QStringLiteral("密码错误，请重新输入！"));
     passwordEdit->clear();
+}
+
+// A hash of an earlier kind (or of lower costs) is rewritten while the password is at hand; the
+// login does not depend on it.
+void Tloginform::upgradeHash(const QString &number, const QString &typed, const QString &stored)
+{
+    if (!passwordNeedsRehash(stored))
+        return;
+    try {
+        run(DM1->db(), QStringLiteral("update 操作员 set 密码=? where 操作员=? and 密码=?"),
+            {hashPassword(typed), number, stored});
+    } catch (const SqlError &) {
+    }
 }
 
 void Tloginform::applyPermissions()

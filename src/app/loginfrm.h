@@ -33,6 +33,7 @@ private:
     void logIn();
     void lookUpName();
     void applyPermissions();
+    void upgradeHash(const QString &number, const QString &typed, const QString &stored);
     int matchingEntry(const QString &text) const;
 
     QString m_operatorNo;

@@ -1,12 +1,11 @@
 // Program entry: one running copy, then start-up and the message loop.
 #include "app/program.h"
+#include "common/appfolder.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -17,13 +16,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("美容美发店管理系统"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // A second copy ends at once and silently; a lock left by a crashed run is taken over.
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    QLockFile instance(QDir(runtime).filePath(QStringLiteral("veruriduvozirizorazovura2229236.lock")));
-    instance.setStaleLockTime(0);
-    if (!instance.tryLock(0))
+    // A second copy on the same database ends at once and silently.
+    const std::unique_ptr<QLockFile> instance = lockDatabase(salon::databasePath());
+    if (!instance)
         return 0;
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

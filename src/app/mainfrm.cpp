@@ -50,11 +50,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TMAIN *MAIN = nullptr;
 
@@ -243,6 +249,9 @@ void TMAIN::buildStatusBar()
 bool TMAIN::startUp()
 {
     manualBackupName = todayText();
+    // What a backup or restore killed part-way left in the program's folders.
+    removeStaleTemporaries(QFileInfo(databasePath()).absolutePath());
+    removeStaleTemporaries(appPath(QStringLiteral("backup")));
 
     DM1->disconnect();
     if (!DM1->connectTo(databasePath())) {
@@ -269,7 +278,21 @@ bool TMAIN::startUp()
 void TMAIN::loadBackground(const QString &path)
 {
     backgroundPicture->hide();
-    QImageReader reader(path);
+    // Only a regular file: opening a FIFO or a device would block the program before its login.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QImage img = reader.read();
     if (img.isNull())
@@ -387,6 +410,12 @@ void TMAIN::openHelp()
 
 namespace {
 const QString kBackupFilter = QStringLiteral("BAK文件 (*.BAK *.bak);;所有文件 (*)");
+
+// A failure's own message, then on a line of its own why it failed.
+QString withReason(const QString &message, const QString &why)
+{
+    return why.isEmpty() ? message : message + QLatin1Char('\n') + why;
+}
 }
 
 void TMAIN::backupAtExit()
@@ -394,8 +423,9 @@ void TMAIN::backupAtExit()
     if (!DM1 || !DM1->isConnected())
         return;
     const QString target = appPath(QStringLiteral("backup/") + todayText() + QStringLiteral(".bak"));
-    if (!backupDatabase(DM1->db(), target)) {
-        error(this, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"));
+    QString why;
+    if (!backupDatabase(DM1->db(), target, &why)) {
+        error(this, withReason(QStringLiteral("备份数据失败，请重试！"), why), QStringLiteral("错误"));
         return;
     }
     if (ask(this, QStringLiteral("提示"),
@@ -422,7 +452,8 @@ void TMAIN::openReceiptSettings()
     w.exec();
 }
 
-// Manual backup: the chosen name with ".bak" appended, always.
+// Manual backup: the chosen name with ".bak" appended, always; an existing file of that name is
+// replaced only when the operator agrees.
 void TMAIN::backupByHand()
 {
     QString preset = manualBackupName;
@@ -432,10 +463,18 @@ void TMAIN::backupByHand()
     if (chosen.isEmpty())
         return;
     manualBackupName = chosen;
-    if (backupDatabase(DM1->db(), chosen + QStringLiteral(".bak")))
+    const QString target = chosen + QStringLiteral(".bak");
+    // The question is asked for the file that is actually written, so no file is replaced unasked.
+    if ((QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        && !dialogs().question(this, QStringLiteral("确认另存为"),
+                               QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(target)),
+                               MsgIcon::Warning))
+        return;
+    QString why;
+    if (backupDatabase(DM1->db(), target, &why))
         info(this, QStringLiteral("备份数据成功！"));
     else
-        error(this, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误"));
+        error(this, withReason(QStringLiteral("备份数据失败，请重试！!"), why), QStringLiteral("错误"));
 }
 
 void TMAIN::restoreBackup()
@@ -446,17 +485,28 @@ void TMAIN::restoreBackup()
         dialogs().openFileName(this, QStringLiteral("数据恢复"), appPath(QStringLiteral("backup")), kBackupFilter);
     if (chosen.isEmpty())
         return;
-    switch (restoreDatabase(DM1->db(), chosen)) {
+    QString kept, why;
+    const RestoreResult result = restoreDatabase(DM1->db(), chosen, &kept, &why, [] { return DM1->reopen(); });
+    if (result == RestoreResult::Failed && !DM1->isConnected()) {
+        // The old database is in place but cannot be opened again: nothing could be saved.
+        error(this, withReason(QStringLiteral("恢复数据失败，请重试！!"), why) +
+                        QStringLiteral("\n数据库无法重新打开，请您重新运行软件！"),
+              QStringLiteral("错误"));
+        endByRequest();
+        return;
+    }
+    switch (result) {
     case RestoreResult::Restored:
-        info(this, QStringLiteral("恢复数据成功！请您重新运行软件！"));
+        info(this, QStringLiteral("恢复数据成功！请您重新运行软件！\n恢复前的数据已保存为：%1")
+                       .arg(QDir::toNativeSeparators(kept)));
         endByRequest();
         break;
     case RestoreResult::NotADatabase:
-        error(this, QStringLiteral("所选文件不是本系统的数据库备份文件，不能恢复！数据库未作任何改动。"),
+        error(this, withReason(QStringLiteral("所选文件不是本系统的数据库备份文件，不能恢复！数据库未作任何改动。"), why),
               QStringLiteral("错误"));
         break;
     case RestoreResult::Failed:
-        error(this, QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误"));
+        error(this, withReason(QStringLiteral("恢复数据失败，请重试！!"), why), QStringLiteral("错误"));
         break;
     }
 }
@@ -466,13 +516,14 @@ void TMAIN::initialiseDatabase()
     if (!ask(this, QStringLiteral("数据初始化"),
              QStringLiteral("确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！")))
         return;
+    QString kept;
     try {
-        initialiseData(DM1->db());
+        initialiseData(DM1->db(), &kept);
     } catch (const SqlError &e) {
         error(this, e.text(), QStringLiteral("错误"));
         return;
     }
-    info(this, QStringLiteral("初始化成功！"));
+    info(this, QStringLiteral("初始化成功！\n初始化前的数据已保存为：%1").arg(QDir::toNativeSeparators(kept)));
 }
 
 void TMAIN::openMemberTypes()
@@ -636,7 +687,8 @@ void TMAIN::openAbout()
 
 void TMAIN::lockScreen()
 {
-    Tguaqi lock;
+    // A child of the main window, so the window manager keeps it above the main window.
+    Tguaqi lock(this);
     lock.exec();
 }
 

@@ -38,7 +38,8 @@ public:
     void invokeMenuItem(QAction *item);
     QAction *menuItem(const QString &objectName) const;
 
-    // Loads the background picture; a picture that cannot be loaded stays hidden.
+    // Loads the background picture from a regular file; anything else, or a picture that cannot
+    // be loaded, leaves it hidden.
     void loadBackground(const QString &path);
     // Closes without the question or the exit backup (failed login, restore).
     void endByRequest();

@@ -16,6 +16,9 @@
 #include "members/xinleibiefrm.h"
 #include "stock/xiugaikucunfrm.h"
 
+#include <QFileInfo>
+#include <QLockFile>
+
 namespace {
 
 // The dialogs that live for the whole run, created in this order after the main window:
@@ -87,4 +90,15 @@ void endProgram()
     loginform = nullptr;
     delete DM1;
     DM1 = nullptr;
+}
+
+std::unique_ptr<QLockFile> lockDatabase(const QString &dbPath)
+{
+    const QFileInfo fi(dbPath);
+    const QString real = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
+    auto lock = std::make_unique<QLockFile>(real + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError)
+        return nullptr;
+    return lock;
 }

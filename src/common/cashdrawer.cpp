@@ -1,16 +1,41 @@
-// Cash drawer: a fixed pulse written to a character device, silently.
+// Cash drawer: a fixed pulse written to a printer or serial port, silently.
 #include "common/cashdrawer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace salon {
+
+namespace {
+
+// Printer and serial ports, and pseudo-terminals; never a console, the kernel log or a disk.
+bool isDrawerPort(const QString &realPath)
+{
+    static const QRegularExpression ports(
+        QStringLiteral("^/dev/(lp[0-9]+|usb/lp[0-9]+|ttyS[0-9]+|ttyUSB[0-9]+|ttyACM[0-9]+|pts/[0-9]+)$"));
+    return ports.match(realPath).hasMatch();
+}
+
+// The port's real path when it is a character device of an accepted kind, else "".
+QString acceptedPort(const QString &path, struct stat *st)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty() || !isDrawerPort(real))
+        return {};
+    if (::stat(QFile::encodeName(real).constData(), st) != 0 || !S_ISCHR(st->st_mode))
+        return {};
+    return real;
+}
+
+} // namespace
 
 QByteArray cashDrawerPulse()
 {
@@ -32,9 +57,7 @@ QString cashDrawerDevice(const QString &port)
     if (const auto m = lpt.match(p); m.hasMatch())
         return QStringLiteral("/dev/lp%1").arg(m.captured(1).toInt() - 1);
     struct stat st {};
-    if (::stat(QFile::encodeName(p).constData(), &st) == 0 && S_ISCHR(st.st_mode))
-        return p;
-    return {};
+    return acceptedPort(p, &st);
 }
 
 void OpenCashDrawer(const QString &port)
@@ -42,14 +65,32 @@ void OpenCashDrawer(const QString &port)
     const QString device = cashDrawerDevice(port);
     if (device.isEmpty())
         return;
+    struct stat checked {};
+    const QString real = acceptedPort(device, &checked);
+    if (real.isEmpty())
+        return;
     // No O_CREAT and no O_TRUNC: a missing device is simply not there.
-    const int fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(real).constData(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != checked.st_rdev) {
         ::close(fd);
         return;
+    }
+    // A serial port in its default mode would turn every LF into CR LF: write raw.
+    if (::isatty(fd)) {
+        termios t{};
+        if (::tcgetattr(fd, &t) != 0) {
+            ::close(fd);
+            return;
+        }
+        ::cfmakeraw(&t);
+        if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+            ::close(fd);
+            return;
+        }
     }
     const QByteArray pulse = cashDrawerPulse();
     qsizetype done = 0;

@@ -9,11 +9,14 @@ namespace salon {
 QByteArray cashDrawerPulse();
 
 // The device a port setting names: "lpt1".."lpt4" (any case) give /dev/lp0../dev/lp3; any other
-// text only when it names an existing character device; "无", empty or anything else give "".
+// text only when it names (also through links) a printer or serial port (/dev/lpN, /dev/usb/lpN,
+// /dev/ttySN, /dev/ttyUSBN, /dev/ttyACMN) or a pseudo-terminal, as its real path; "无", empty or
+// anything else (a console, the kernel log, /dev/null) give "".
 QString cashDrawerDevice(const QString &port);
 
-// Writes the pulse to the port's device. Never creates or truncates a file, never blocks for
-// long, and every failure stays silent: the drawer must not disturb a save.
+// Writes the pulse to the port's device, a terminal switched to raw output first so that every
+// byte goes out as it is. Never creates or truncates a file, never blocks for long, and every
+// failure stays silent: the drawer must not disturb a save.
 void OpenCashDrawer(const QString &port);
 
 } // namespace salon

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -15,6 +14,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace salon {
@@ -80,9 +82,21 @@ QString rtfRowDef(int columns)
     return def;
 }
 
-QString textCell(const QVariant &v)
+// A text that a spreadsheet would run as a formula gets a leading apostrophe; numbers stay numbers.
+QString guardedText(const QVariant &v)
 {
     QString s = gridText(v);
+    if (isNumericValue(v) || s.isEmpty())
+        return s;
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    if (starts.contains(s.front()))
+        s.prepend(QLatin1Char('\''));
+    return s;
+}
+
+QString textCell(const QVariant &v)
+{
+    QString s = guardedText(v);
     s.replace(QLatin1Char('\t'), QLatin1Char(' '));
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -137,7 +151,7 @@ QString textRow(const QVariantList &row, ExportType type, int columns)
     case ExportType::Csv: {
         QStringList cells;
         for (const QVariant &v : row)
-            cells << csvField(gridText(v));
+            cells << csvField(guardedText(v));
         return cells.join(QLatin1Char(',')) + eol;
     }
     case ExportType::Html:
@@ -165,17 +179,81 @@ QString textTail(ExportType type)
     return QString();
 }
 
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// The name may be replaced: nothing there, a file the operator may write, or a link (the link is
+// replaced, never written through). A read-only file, a folder or a device is refused.
+bool mayReplace(const QString &fileName, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QByteArray name = QFile::encodeName(fileName);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT || fail(systemError(errno));
+    if (S_ISLNK(st.st_mode))
+        return true;
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("不是普通文件"));
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return fail(QStringLiteral("文件是只读的"));
+    if (::access(name.constData(), W_OK) != 0)
+        return fail(systemError(errno));
+    return true;
+}
+
+// A temporary file beside the target, under a hidden name of its own.
+bool openBeside(QTemporaryFile &tmp, const QString &fileName, QString *error)
+{
+    tmp.setFileTemplate(QFileInfo(fileName).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.tmp")));
+    if (tmp.open())
+        return true;
+    if (error)
+        *error = tmp.errorString();
+    return false;
+}
+
+// Puts the finished temporary file in place of the name: synced, readable like any file the
+// operator saves, and renamed over the name, so the name holds the old file or the whole new one.
+bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error)
+{
+    const QByteArray from = QFile::encodeName(tmp.fileName());
+    const QFileInfo target(fileName);
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced) {
+        if (error)
+            *error = systemError(err);
+        return false;
+    }
+    ::chmod(from.constData(), 0644);
+    if (std::rename(from.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        if (error)
+            *error = systemError(errno);
+        return false;
+    }
+    tmp.setAutoRemove(false);
+    return true;
+}
+
 bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, QString *error)
 {
-    QSaveFile f(fileName);
+    if (!mayReplace(fileName, error))
+        return false;
+    QTemporaryFile f;
+    if (!openBeside(f, fileName, error))
+        return false;
     auto fail = [&] {
         if (error)
             *error = f.errorString();
-        f.cancelWriting();
         return false;
     };
-    if (!f.open(QIODevice::WriteOnly))
-        return fail();
     QByteArray buf;
     // Text and CSV carry the UTF-8 mark so that spreadsheet programs read the Chinese text.
     if (type == ExportType::Text || type == ExportType::Csv)
@@ -191,9 +269,10 @@ bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, 
         }
     }
     buf += textTail(type).toUtf8();
-    if (f.write(buf) != buf.size() || !f.commit())
+    if (f.write(buf) != buf.size() || !f.flush())
         return fail();
-    return true;
+    f.close();
+    return moveIntoPlace(f, fileName, error);
 }
 
 // Excel's limits on one sheet.
@@ -211,11 +290,13 @@ bool writeXlsx(const GridRows &t, const QString &fileName, QString *error)
     };
     if (t.count + 1 > kMaxRows || t.headings.size() > kMaxCols)
         return fail(QStringLiteral("行数或列数超出了Excel工作表的上限"));
+    if (!mayReplace(fileName, error))
+        return false;
     // Written beside the target under a temporary name and moved over it when complete.
     const QFileInfo target(fileName);
-    QTemporaryFile tmp(target.absoluteDir().filePath(QStringLiteral(".export-XXXXXX.tmp")));
-    if (!tmp.open())
-        return fail(tmp.errorString());
+    QTemporaryFile tmp;
+    if (!openBeside(tmp, fileName, error))
+        return false;
     const QByteArray tmpName = QFile::encodeName(tmp.fileName());
     tmp.close();
 
@@ -262,12 +343,7 @@ bool writeXlsx(const GridRows &t, const QString &fileName, QString *error)
         err = closed;
     if (err != LXW_NO_ERROR)
         return fail(QString::fromUtf8(lxw_strerror(err)));
-    QFile::setPermissions(tmp.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                              | QFileDevice::ReadOther);
-    if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    tmp.setAutoRemove(false);
-    return true;
+    return moveIntoPlace(tmp, fileName, error);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 // The save dialog offers the five types (XLS preselected) with the default name; the chosen
 // type's three-letter extension is appended unless the name already ends in it (any case, with
 // or without a dot before it). All rows are written as the grid shows them, then "导出数据成功！".
-// A guarded site with an empty list does nothing. A file that cannot be written is reported and
+// A guarded site with an empty list does nothing. In TXT and CSV files a text cell that begins
+// with =, +, -, @, tab or carriage return is written with a leading apostrophe, so that no
+// spreadsheet runs it as a formula. A file that cannot be written is reported and
 // an existing file is left as it was.
 #pragma once
 #include "common/datagrid.h"

@@ -33,8 +33,15 @@ bool serviceItemExists(const QSqlDatabase &db, const QString &name)
     return scalar(db, QStringLiteral("select count(*) from 服务项目 where 服务项目 = ?"), {name}).toInt() > 0;
 }
 
+namespace {
+const QString kNegativePrice = QStringLiteral("价格不能为负数！");
+}
+
 void addServiceItems(const QSqlDatabase &db, const QList<NewServiceItem> &items)
 {
+    for (const NewServiceItem &item : items)
+        if (!(item.price >= 0))
+            throw SqlError(kNegativePrice);
     Transaction t(db);
     for (const NewServiceItem &item : items)
         run(db, QStringLiteral("insert into 服务项目(服务项目, 价格) values (?, ?)"), {item.name, item.price});
@@ -43,8 +50,13 @@ void addServiceItems(const QSqlDatabase &db, const QList<NewServiceItem> &items)
 
 void updateServiceItem(const QSqlDatabase &db, const QString &oldName, const QString &newName, double price)
 {
+    if (!(price >= 0))
+        throw SqlError(kNegativePrice);
     Transaction t(db);
-    run(db, QStringLiteral("update 服务项目 set 服务项目 = ?, 价格 = ? where 服务项目 = ?"), {newName, price, oldName});
+    QSqlQuery q = run(db, QStringLiteral("update 服务项目 set 服务项目 = ?, 价格 = ? where 服务项目 = ?"),
+                      {newName, price, oldName});
+    if (q.numRowsAffected() != 1)
+        throw SqlError(QStringLiteral("服务项目“%1”已不存在！").arg(oldName));
     t.commit();
 }
 
@@ -227,8 +239,8 @@ void Txiangmujiage::saveNewItems()
     for (int r : grid->filledRows()) {
         const QString price = grid->text(r, 2);
         const std::optional<double> value = parseNumber(price);
-        if (!value) {
-            error(this, notANumberMessage(price));
+        if (!value || *value < 0) {
+            error(this, value ? kNegativePrice : notANumberMessage(price));
             grid->goToCell(r, 2);
             grid->setFocus();
             return;

@@ -20,9 +20,10 @@ struct NewServiceItem {
 
 // True when the price list holds an item of exactly this name.
 bool serviceItemExists(const QSqlDatabase &db, const QString &name);
-// Adds the items in one transaction: all of them or none. Throws SqlError.
+// Adds the items in one transaction: all of them or none. Throws SqlError, also for a negative price.
 void addServiceItems(const QSqlDatabase &db, const QList<NewServiceItem> &items);
-// Renames and reprices one item in one transaction. Throws SqlError.
+// Renames and reprices one item in one transaction. Throws SqlError, also for a negative price
+// and when no item of the old name is left.
 void updateServiceItem(const QSqlDatabase &db, const QString &oldName, const QString &newName, double price);
 
 // The list's dataset ADOQuery4: opened with a statement, reopened with the one it holds.

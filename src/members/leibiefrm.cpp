@@ -101,11 +101,16 @@ void Tleibie::deleteChosenType()
         return;
     if (!dialogs().question(this, QStringLiteral("删除提示"), QStringLiteral("确实删除当前会员类型？该操作不可恢复！")))
         return;
+    bool deleted = false;
     try {
-        deleteMemberType(DM1->db(), typeGrid->currentKey());
+        deleted = deleteMemberType(DM1->db(), typeGrid->currentKey());
         reopenList();
     } catch (const SqlError &ex) {
         salon::error(this, ex.text(), QStringLiteral("错误"));
+        return;
+    }
+    if (!deleted) {
+        error(this, QStringLiteral("该会员类型已经不存在！"));
         return;
     }
     info(this, QStringLiteral("删除当前会员类型成功！"));

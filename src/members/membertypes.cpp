@@ -41,9 +41,9 @@ bool updateMemberType(const QSqlDatabase &db, const QString &name, double servic
     return true;
 }
 
-void deleteMemberType(const QSqlDatabase &db, const QVariant &rowid)
+bool deleteMemberType(const QSqlDatabase &db, const QVariant &rowid)
 {
-    run(db, QStringLiteral("delete from 会员类型 where rowid=?"), {rowid});
+    return run(db, QStringLiteral("delete from 会员类型 where rowid=?"), {rowid}).numRowsAffected() == 1;
 }
 
 MemberTypeFields buildMemberTypeFields(QDialog *dialog)

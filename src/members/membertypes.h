@@ -19,8 +19,9 @@ bool memberTypeExists(const QSqlDatabase &db, const QString &name);
 void addMemberType(const QSqlDatabase &db, const QString &name, double service, double goods);
 // One transaction; false when no type of that name is left (nothing changed).
 bool updateMemberType(const QSqlDatabase &db, const QString &name, double service, double goods);
-// Deletes the row of the list by its rowid; members keep the type name.
-void deleteMemberType(const QSqlDatabase &db, const QVariant &rowid);
+// Deletes the row of the list by its rowid; members keep the type name. False when that row is
+// no longer there (deleted meanwhile); throws SqlError.
+bool deleteMemberType(const QSqlDatabase &db, const QVariant &rowid);
 
 // The fields of both type dialogs: group "会员类型详细信息", name, two discount lists, 保存 and 退出.
 struct MemberTypeFields {

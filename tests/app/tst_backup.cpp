@@ -2,6 +2,7 @@
 #include "app/backup.h"
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
+#include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/passwordhash.h"
 #include "common/sql.h"
@@ -14,7 +15,39 @@
 #include <QSqlQueryModel>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <cstring>
+
+// Renames onto one chosen name fail, as on a full or read-only disk. This definition stands in
+// for the C library's in this test program, the program's code included.
 namespace {
+QByteArray failRenameOnto;
+}
+
+extern "C" int rename(const char *from, const char *to)
+{
+    if (!failRenameOnto.isEmpty() && failRenameOnto == to) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+namespace {
+
+// Fails renames onto path while it lives.
+struct RenameFails {
+    explicit RenameFails(const QString &path) { failRenameOnto = QFile::encodeName(path); }
+    ~RenameFails() { failRenameOnto.clear(); }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Rows of 服务项目 in a database file, read through a connection of its own.
 QStringList itemsIn(const QString &file)
@@ -60,11 +93,18 @@ private slots:
     void exitBackupOffersManualBackup_data();
     void exitBackupOffersManualBackup();
     void manualBackupAlwaysAppendsBak();
+    void manualBackupAsksBeforeReplacing();
+    void staleTemporariesGo();
     void restoreBringsRowsBackAfterRestart();
     void restoreRefusesWhatIsNotOurDatabase_data();
     void restoreRefusesWhatIsNotOurDatabase();
+    void restoreTakesAnOlderBackupLackingAnIndex();
+    void backupThatCannotBeMovedInPlaceLeavesTheOldFile();
+    void failedRestoreReopensTheOldDatabaseAndItsLists();
     void initialisationEmptiesTablesKeepsCash();
+    void initialisationWritesMissingSettingsRows();
     void initialisationFailureChangesNothing();
+    void keptCopiesOfOneSecondAreAllKept();
 };
 
 void TestBackup::exitBackupReplacesTheSameDay()
@@ -109,7 +149,9 @@ void TestBackup::exitBackupWithoutFolder()
     QVERIFY(env.start());
     env.dlg.answers << true;
     QVERIFY(MAIN->close());
-    QCOMPARE(env.dlg.texts(), (QStringList{kExitQuestion, QStringLiteral("备份数据失败，请重试！")}));
+    // The failure's own text, then why.
+    QCOMPARE(env.dlg.texts(), (QStringList{kExitQuestion, QStringLiteral("备份数据失败，请重试！\n文件夹“%1”不存在")
+                                                             .arg(env.path(QStringLiteral("backup")))}));
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
     QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
     QVERIFY(!MAIN->isVisible());
@@ -153,11 +195,88 @@ void TestBackup::manualBackupAlwaysAppendsBak()
     QCOMPARE(itemsIn(chosen + QStringLiteral(".bak")), QStringList{QStringLiteral("剪发")});
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据成功！"));
 
-    // A name in a folder that does not exist fails with the manual backup's own text.
+    // Failures show the manual backup's own text, then why.
     env.dlg.answers << env.path(QStringLiteral("nowhere/x"));
     MAIN->backupItem->trigger();
-    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据失败，请重试！!"));
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据失败，请重试！!\n文件夹“%1”不存在")
+                                            .arg(env.path(QStringLiteral("nowhere"))));
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
+    QVERIFY(QDir(env.dir()).mkpath(QStringLiteral("taken.bak")));
+    env.dlg.answers << env.path(QStringLiteral("taken")) << true;
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据失败，请重试！!\n无法替换“%1”：%2")
+                                            .arg(env.path(QStringLiteral("taken.bak")),
+                                                 QString::fromLocal8Bit(std::strerror(EISDIR))));
+}
+
+void TestBackup::manualBackupAsksBeforeReplacing()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    const QString chosen = env.path(QStringLiteral("副本"));
+    const QString written = chosen + QStringLiteral(".bak");
+    writeFile(written, "an earlier copy");
+
+    env.dlg.answers << chosen << false;
+    MAIN->backupItem->trigger();
+    const ShownMessage *q = env.dlg.find(QStringLiteral("%1 已存在。\n要替换它吗？").arg(written));
+    QVERIFY(q);
+    QCOMPARE(q->kind, QStringLiteral("question"));
+    QCOMPARE(q->title, QStringLiteral("确认另存为"));
+    QVERIFY(!env.dlg.saw(QStringLiteral("备份数据成功！")));
+    QFile f(written);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("an earlier copy"));
+    f.close();
+
+    env.dlg.answers << chosen << true;
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据成功！"));
+    QCOMPARE(itemsIn(written), QStringList{QStringLiteral("剪发")});
+    QVERIFY(!env.dlg.unexpected);
+}
+
+void TestBackup::staleTemporariesGo()
+{
+    TestEnv env;
+    const QStringList stale = {QStringLiteral("database/.restore-Ab12Cd"), QStringLiteral("database/.restore-Ab12Cd-journal"),
+                               QStringLiteral("database/.backup-Zz99Yy"), QStringLiteral("backup/.backup-Qq11Ww"),
+                               QStringLiteral("backup/.backup-Qq11Ww-journal")};
+    const QStringList others = {QStringLiteral("database/.backup-notours"), QStringLiteral("database/.hidden"),
+                                QStringLiteral("backup/2024-01-01.bak")};
+    for (const QString &f : stale + others)
+        writeFile(env.path(f), "x");
+    QVERIFY(env.start());
+    for (const QString &f : stale)
+        QVERIFY2(!QFile::exists(env.path(f)), qPrintable(f));
+    for (const QString &f : others)
+        QVERIFY2(QFile::exists(env.path(f)), qPrintable(f));
+
+    // In a folder of the operator's choice only copies nobody has written to for a while go: another
+    // copy of the program may be writing the fresh one.
+    QVERIFY(QDir(env.dir()).mkpath(QStringLiteral("elsewhere/taken.bak")));
+    const QString old = env.path(QStringLiteral("elsewhere/.backup-Old111"));
+    const QString fresh = env.path(QStringLiteral("elsewhere/.backup-New111"));
+    writeFile(old, "x");
+    writeFile(fresh, "x");
+    {
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    }
+    env.dlg.answers << env.path(QStringLiteral("elsewhere/copy"));
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据成功！"));
+    QVERIFY(!QFile::exists(old));
+    QVERIFY(QFile::exists(fresh));
+
+    // A backup that fails leaves no temporary copy behind.
+    env.dlg.answers << env.path(QStringLiteral("elsewhere/taken")) << true;
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
+    QCOMPARE(QDir(env.path(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral(".backup-New111"), QStringLiteral("copy.bak")}));
 }
 
 void TestBackup::restoreBringsRowsBackAfterRestart()
@@ -174,18 +293,20 @@ void TestBackup::restoreBringsRowsBackAfterRestart()
 
     env.dlg.answers << true << saved + QStringLiteral(".bak");
     MAIN->restoreItem->trigger();
+    // The replaced database was kept beside it, and the message says where.
+    const QStringList kept = QDir(env.path(QStringLiteral("database")))
+                                 .entryList({QStringLiteral("database.db.before-restore-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = env.path(QStringLiteral("database/")) + kept.first();
+    QCOMPARE(itemsIn(keptPath), QStringList{QStringLiteral("染发")});
     QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
                                            env.path(QStringLiteral("backup")),
-                                           QStringLiteral("恢复数据成功！请您重新运行软件！")}));
+                                           QStringLiteral("恢复数据成功！请您重新运行软件！\n恢复前的数据已保存为：") +
+                                               keptPath}));
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("数据恢复"));
     // The program ended by request: no exit question, no backup at exit.
     QVERIFY(!MAIN->isVisible());
     QVERIFY(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files).isEmpty());
-    // The replaced database was kept beside it.
-    const QStringList kept = QDir(env.path(QStringLiteral("database")))
-                                 .entryList({QStringLiteral("database.db.before-restore-*")}, QDir::Files);
-    QCOMPARE(kept.size(), 1);
-    QCOMPARE(itemsIn(env.path(QStringLiteral("database/")) + kept.first()), QStringList{QStringLiteral("染发")});
     env.stop();
 
     QVERIFY(env.start());
@@ -196,22 +317,51 @@ void TestBackup::restoreBringsRowsBackAfterRestart()
 void TestBackup::restoreRefusesWhatIsNotOurDatabase_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("text file") << QStringLiteral("text");
-    QTest::newRow("empty file") << QStringLiteral("empty");
-    QTest::newRow("another database") << QStringLiteral("foreign");
-    QTest::newRow("damaged backup") << QStringLiteral("damaged");
-    QTest::newRow("missing column") << QStringLiteral("column");
+    QTest::addColumn<QStringList>("change"); // statements run on a backup of the live database
+    QTest::addColumn<QString>("reason");     // a piece of the reason shown
+    QTest::newRow("text file") << QStringLiteral("text") << QStringList() << QStringLiteral("not a database");
+    QTest::newRow("empty file") << QStringLiteral("empty") << QStringList() << QStringLiteral("缺少表");
+    QTest::newRow("another database") << QStringLiteral("foreign") << QStringList() << QStringLiteral("缺少表");
+    QTest::newRow("damaged backup") << QStringLiteral("damaged") << QStringList() << QString();
+    QTest::newRow("missing column")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("drop table 业务员"), QStringLiteral("create table 业务员(名字 TEXT)")}
+        << QStringLiteral("表“业务员”缺少列“业务员”");
+    QTest::newRow("trigger that deletes operators")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("create trigger t after insert on 营业记录 begin delete from 操作员; end")}
+        << QStringLiteral("触发器“t”");
+    QTest::newRow("view") << QStringLiteral("backup") << QStringList{QStringLiteral("create view v as select 1")}
+                          << QStringLiteral("视图“v”");
+    QTest::newRow("table without its UNIQUE")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("drop table 操作员"),
+                       QStringLiteral("create table 操作员 (操作员 TEXT NOT NULL, 姓名 TEXT, 密码 TEXT)")}
+        << QStringLiteral("表“操作员”的结构与本系统的不同");
+    QTest::newRow("table of its own") << QStringLiteral("backup") << QStringList{QStringLiteral("create table 多余(x)")}
+                                      << QStringLiteral("多出表“多余”");
+    QTest::newRow("index of its own")
+        << QStringLiteral("backup") << QStringList{QStringLiteral("create unique index 价格唯一 on 服务项目(价格)")}
+        << QStringLiteral("索引“价格唯一”");
+    QTest::newRow("index changed")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("drop index 营业记录_欠款"),
+                       QStringLiteral("create unique index 营业记录_欠款 on 营业记录(日期)")}
+        << QStringLiteral("索引“营业记录_欠款”");
 }
 
 void TestBackup::restoreRefusesWhatIsNotOurDatabase()
 {
     QFETCH(QString, kind);
+    QFETCH(QStringList, change);
+    QFETCH(QString, reason);
     TestEnv env;
     QVERIFY(env.start());
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    const QStringList before = QDir(env.path(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden);
     const QString file = env.path(QStringLiteral("chosen.bak"));
     if (kind == QLatin1String("text")) {
-        writeFile(file, "这不是数据库\n");
+        writeFile(file, "这不是数据库，只是一段足够长的文字，长得足以让 SQLite 读它的文件头。\n");
     } else if (kind == QLatin1String("empty")) {
         writeFile(file, QByteArray());
     } else {
@@ -226,9 +376,9 @@ void TestBackup::restoreRefusesWhatIsNotOurDatabase()
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
             db.setDatabaseName(file);
             QVERIFY(db.open());
-            if (kind == QLatin1String("column")) {
-                QSqlQuery(db).exec(QStringLiteral("drop table 业务员"));
-                QSqlQuery(db).exec(QStringLiteral("create table 业务员(名字 TEXT)"));
+            for (const QString &sql : change) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(sql), qPrintable(sql));
             }
             db.close();
         }
@@ -244,16 +394,107 @@ void TestBackup::restoreRefusesWhatIsNotOurDatabase()
     env.dlg.answers << true << file;
     MAIN->restoreItem->trigger();
     QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
-    QVERIFY(env.dlg.shown.last().text.startsWith(QStringLiteral("所选文件不是本系统的数据库备份文件")));
-    // The program goes on with its database as it was.
+    // The refusal, and on a line of its own why.
+    const QStringList lines = env.dlg.shown.last().text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("所选文件不是本系统的数据库备份文件，不能恢复！数据库未作任何改动。"));
+    QVERIFY2(!lines[1].isEmpty() && lines[1].contains(reason), qPrintable(lines[1]));
+    // The program goes on with its database as it was; nothing is left beside it.
     QVERIFY(MAIN->isVisible());
     QVERIFY(DM1->isConnected());
     QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from 服务项目")).toString(),
              QStringLiteral("剪发"));
+    env.exec(QStringLiteral("insert into 营业记录(id,营业单号,服务项目) values(1,1,'剪发')"));
+    QCOMPARE(env.count(QStringLiteral("操作员")), 1);
+    QCOMPARE(QDir(env.path(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+void TestBackup::restoreTakesAnOlderBackupLackingAnIndex()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    const QString file = env.path(QStringLiteral("older.bak"));
+    QVERIFY(salon::backupDatabase(DM1->db(), file));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("drop index 营业记录_欠款")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    const QString index = env.scalar(QStringLiteral("select sql from sqlite_master where name='营业记录_欠款'")).toString();
+    QVERIFY(!index.isEmpty());
+
+    env.dlg.answers << true << file;
+    MAIN->restoreItem->trigger();
+    QVERIFY(env.dlg.shown.last().text.startsWith(QStringLiteral("恢复数据成功！")));
+    env.stop();
+    QVERIFY(env.start());
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from 服务项目")).toString(), QStringLiteral("剪发"));
+    QCOMPARE(env.scalar(QStringLiteral("select sql from sqlite_master where name='营业记录_欠款'")).toString(), index);
+}
+
+void TestBackup::backupThatCannotBeMovedInPlaceLeavesTheOldFile()
+{
+    TestEnv env;
+    fixDate(QDate(2024, 5, 1));
+    const QString file = env.path(QStringLiteral("backup/2024-05-01.bak"));
+    writeFile(file, "an earlier file of that name");
+    QVERIFY(env.start());
+    {
+        RenameFails fails(file);
+        env.dlg.answers << true;
+        QVERIFY(MAIN->close());
+    }
+    QCOMPARE(env.dlg.texts().last(),
+             QStringLiteral("备份数据失败，请重试！\n无法替换“%1”：%2").arg(file, QString::fromLocal8Bit(std::strerror(EACCES))));
+    // The copy is written beside the file and moved over it: the old file stands whole.
+    QCOMPARE(fileBytes(file), QByteArray("an earlier file of that name"));
+    QCOMPARE(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("2024-05-01.bak")});
+}
+
+void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    const QString saved = env.path(QStringLiteral("saved.bak"));
+    QVERIFY(salon::backupDatabase(DM1->db(), saved));
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    // A list open in a window while the restore runs.
+    MAIN->priceListItem->trigger();
+    auto *list = MAIN->findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"));
+    QVERIFY(list);
+    QCOMPARE(list->rowCount(), 1);
+    for (int i = 0; i < 600; ++i)
+        env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
+    auto *longList = DM1->dataset(Dataset::Salespersons);
+    salon::openDataset(longList, DM1->db(), QStringLiteral("select rowid, 业务员 from 业务员 order by rowid"));
+    QVERIFY(longList->canFetchMore());
+
+    const QString database = env.path(QStringLiteral("database/database.db"));
+    {
+        RenameFails fails(database);
+        env.dlg.answers << true << saved;
+        MAIN->restoreItem->trigger();
+    }
+    QCOMPARE(env.dlg.shown.last().text,
+             QStringLiteral("恢复数据失败，请重试！!\n无法替换“%1”：%2").arg(database, QString::fromLocal8Bit(std::strerror(EACCES))));
+    // The program goes on with its old database, open again as at start-up, and its list reads it.
+    QVERIFY(MAIN->isVisible());
+    QVERIFY(DM1->isConnected());
+    QCOMPARE(env.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->value(0, QStringLiteral("服务项目")).toString(), QStringLiteral("剪发"));
+    // A long list not read to its end reads on from the reopened connection, not the closed one.
+    while (longList->canFetchMore())
+        longList->fetchMore();
+    QCOMPARE(longList->rowCount(), 600);
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('烫发',80)"));
-    QCOMPARE(QDir(env.path(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden).filter(
-                 QStringLiteral("restore")),
-             QStringList());
+    QCOMPARE(env.count(QStringLiteral("服务项目")), 2);
+    QVERIFY(QDir(env.path(QStringLiteral("database"))).entryList({QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 namespace {
@@ -289,14 +530,19 @@ void fillEveryTable(TestEnv &env)
                     {QStringLiteral("前台营业"), QStringLiteral("数据初始化")});
 }
 
-const QStringList kEmptied = {
-    QStringLiteral("流水记录"), QStringLiteral("会员类型"),   QStringLiteral("业务员"),
-    QStringLiteral("商品管理"), QStringLiteral("商品入库记录"), QStringLiteral("商品销售记录"),
-    QStringLiteral("原料管理"), QStringLiteral("原料进货记录"), QStringLiteral("原料支出记录"),
-    QStringLiteral("充值记录"), QStringLiteral("挂失记录"),   QStringLiteral("服务项目"),
-    QStringLiteral("会员信息"), QStringLiteral("会员刷卡记录"), QStringLiteral("营业记录"),
-    QStringLiteral("权限清单"),
-};
+// What the initialisation keeps: the cash journal, and the settings and operator tables it resets.
+const QStringList kKept = {QStringLiteral("收款记录"), QStringLiteral("积分比例"), QStringLiteral("允许欠款"),
+                           QStringLiteral("小票"), QStringLiteral("操作员")};
+
+QStringList tablesOf(TestEnv &env)
+{
+    QStringList tables;
+    QSqlQuery q(env.db());
+    q.exec(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%' order by name"));
+    while (q.next())
+        tables << q.value(0).toString();
+    return tables;
+}
 
 } // namespace
 
@@ -305,14 +551,28 @@ void TestBackup::initialisationEmptiesTablesKeepsCash()
     TestEnv env;
     QVERIFY(env.start());
     fillEveryTable(env);
+    const QStringList tables = tablesOf(env);
+    QVERIFY(tables.size() > kKept.size());
+    for (const QString &t : tables)
+        QVERIFY2(env.count(t) > 0, qPrintable(t + QStringLiteral(" has no row to empty")));
     env.dlg.answers << true;
     MAIN->initialiseItem->trigger();
+
+    // The database as it was is kept beside it, readable, and the message names it.
+    const QStringList kept = QDir(env.path(QStringLiteral("database")))
+                                 .entryList({QStringLiteral("database.db.before-init-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = env.path(QStringLiteral("database/")) + kept.first();
+    QCOMPARE(itemsIn(keptPath), QStringList{QStringLiteral("剪发")});
     QCOMPARE(env.dlg.texts(),
              (QStringList{QStringLiteral("确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！"),
-                          QStringLiteral("初始化成功！")}));
+                          QStringLiteral("初始化成功！\n初始化前的数据已保存为：") + keptPath}));
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("数据初始化"));
-    for (const QString &t : kEmptied)
-        QVERIFY2(env.count(t) == 0, qPrintable(t));
+
+    // Every table of the schema is empty but the kept ones.
+    for (const QString &t : tables)
+        if (!kKept.contains(t))
+            QVERIFY2(env.count(t) == 0, qPrintable(t));
     QCOMPARE(env.count(QStringLiteral("收款记录")), 2);
     QCOMPARE(env.scalar(QStringLiteral("select 积分比例 from 积分比例")).toDouble(), 1.0);
     QCOMPARE(env.scalar(QStringLiteral("select 允许欠款 from 允许欠款")).toString(), QStringLiteral("是"));
@@ -331,6 +591,21 @@ void TestBackup::initialisationEmptiesTablesKeepsCash()
     QCOMPARE(env.count(QStringLiteral("业务员")), 1);
 }
 
+void TestBackup::initialisationWritesMissingSettingsRows()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    for (const char *table : {"积分比例", "允许欠款", "小票"})
+        env.exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
+    env.dlg.answers << true;
+    MAIN->initialiseItem->trigger();
+    QVERIFY(env.dlg.texts().last().startsWith(QStringLiteral("初始化成功！")));
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(积分比例) from 积分比例")).toDouble(), 1.0);
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(允许欠款) from 允许欠款")).toString(), QStringLiteral("是"));
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(店铺 || '/' || 票尾) from 小票")).toString(),
+             QStringLiteral("Quenmar美容美发店/谢谢惠顾！"));
+}
+
 void TestBackup::initialisationFailureChangesNothing()
 {
     TestEnv env;
@@ -339,7 +614,7 @@ void TestBackup::initialisationFailureChangesNothing()
     // A statement late in the sequence fails.
     env.exec(QStringLiteral("create trigger stop_it before delete on 权限清单 begin select raise(abort, '权限清单被锁定'); end"));
     QMap<QString, int> before;
-    for (const QString &t : kEmptied + QStringList{QStringLiteral("收款记录"), QStringLiteral("操作员")})
+    for (const QString &t : tablesOf(env))
         before[t] = env.count(t);
     env.dlg.answers << true;
     MAIN->initialiseItem->trigger();
@@ -351,6 +626,31 @@ void TestBackup::initialisationFailureChangesNothing()
     QCOMPARE(env.scalar(QStringLiteral("select 积分比例 from 积分比例")).toDouble(), 5.0);
     QCOMPARE(env.scalar(QStringLiteral("select 允许欠款 from 允许欠款")).toString(), QStringLiteral("否"));
     QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("小店"));
+}
+
+void TestBackup::keptCopiesOfOneSecondAreAllKept()
+{
+    TestEnv env;
+    fixDate(QDate(2024, 5, 1)); // every copy is made in the same second
+    QVERIFY(env.connect());
+    const QString saved = env.path(QStringLiteral("saved.bak"));
+    QVERIFY(salon::backupDatabase(env.db(), saved));
+    QStringList expected;
+    for (const char *item : {"剪发", "烫发"}) {
+        env.exec(QStringLiteral("delete from 服务项目"));
+        env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values(?,30)"), {QString::fromUtf8(item)});
+        QString kept;
+        QCOMPARE(salon::restoreDatabase(DM1->db(), saved, &kept), salon::RestoreResult::Restored);
+        QCOMPARE(itemsIn(kept), QStringList{QString::fromUtf8(item)});
+        expected << QFileInfo(kept).fileName();
+        QVERIFY(env.connect());
+    }
+    QCOMPARE(QDir(env.path(QStringLiteral("database")))
+                 .entryList({QStringLiteral("database.db.before-restore-*")}, QDir::Files, QDir::Name),
+             expected);
+    QCOMPARE(expected.size(), 2);
+    QCOMPARE(expected[0], QStringLiteral("database.db.before-restore-2024-05-01-183000"));
+    QCOMPARE(itemsIn(env.path(QStringLiteral("database/")) + expected[0]), QStringList{QStringLiteral("剪发")});
 }
 
 QTEST_MAIN(TestBackup)

@@ -78,6 +78,8 @@ private slots:
     void opensWithTheFileValues();
     void savedWidthReplacesAnUnknownOne();
     void emptyShopNameWritesNothing();
+    void copiesAreAWholeNumberUpTo99_data();
+    void copiesAreAWholeNumberUpTo99();
     void failedTableUpdateLeavesTheFileAsItWas();
     void fieldLimitsAndKeys();
     void backgroundPickerWritesAndReloadsAtOnce();
@@ -216,6 +218,43 @@ void TestDayinshezhi::emptyShopNameWritesNothing()
     QCOMPARE(env.scalar(QStringLiteral("select 票尾 from 小票")).toString(), QStringLiteral("谢谢惠顾！"));
 }
 
+void TestDayinshezhi::copiesAreAWholeNumberUpTo99_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    for (const char *bad : {"abc", "1.5", "-3", "100000", "100", " 2", "2.", "１"})
+        QTest::newRow(bad) << QString::fromUtf8(bad) << QString();
+    QTest::newRow("0") << "0" << "0";
+    QTest::newRow("99") << "99" << "99";
+    QTest::newRow("leading zero") << "07" << "7";
+}
+
+void TestDayinshezhi::copiesAreAWholeNumberUpTo99()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    TestEnv env;
+    QVERIFY(env.start());
+    bool focused = false;
+    withDialog([&](Tdayinshezhi *d) {
+        QApplication::setActiveWindow(d);
+        d->shopNameEdit->setText(QStringLiteral("小店"));
+        d->copiesEdit->setText(typed);
+        d->saveButton->click();
+        focused = d->copiesEdit->hasFocus();
+    });
+    if (stored.isEmpty()) {
+        QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("打印份数必须是0到99之间的整数！")});
+        QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
+        QVERIFY(focused);
+        QVERIFY(!QFile::exists(env.path(QStringLiteral("myini.ini"))));
+        QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("Quenmar美容美发店"));
+    } else {
+        QVERIFY(env.dlg.saw(QStringLiteral("保存成功,修改后的软件界面效果重新启动软件后体现！")));
+        QCOMPARE(salon::readSetting(QStringLiteral("份数")), stored);
+    }
+}
+
 void TestDayinshezhi::failedTableUpdateLeavesTheFileAsItWas()
 {
     TestEnv env;
@@ -231,6 +270,16 @@ void TestDayinshezhi::failedTableUpdateLeavesTheFileAsItWas()
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("保存失败！")});
     QCOMPARE(fileBytes(env.path(QStringLiteral("myini.ini"))), before);
     QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("Quenmar美容美发店"));
+
+    // Without a file before, the file the failed save made goes again.
+    QVERIFY(QFile::remove(env.path(QStringLiteral("myini.ini"))));
+    env.dlg.clear();
+    withDialog([&](Tdayinshezhi *d) {
+        d->shopNameEdit->setText(QStringLiteral("新店"));
+        d->saveButton->click();
+    });
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("保存失败！")});
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("myini.ini"))));
 
     // A table that lost its row gets it back.
     env.exec(QStringLiteral("drop trigger refuse"));

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -45,6 +46,7 @@ private slots:
     void passwordWindowKeepsFieldsWhenChosenAgain();
     void lockWantsPasswordAsTypedAtLogin();
     void lockOfferedCanBeCancelled();
+    void lockCannotBeMinimised();
     void aboutBoxClosesOnItsLines();
 };
 
@@ -180,6 +182,35 @@ void TestLock::lockOfferedCanBeCancelled()
     MAIN->findChild<QToolButton *>(QStringLiteral("RzToolButton2"))->click();
     QVERIFY(modalQueueEmpty());
     QVERIFY(env.dlg.shown.isEmpty());
+}
+
+void TestLock::lockCannotBeMinimised()
+{
+    TestEnv env;
+    salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("测试店"));
+    QVERIFY(env.start());
+    bool aboveMain = false, restoredOffered = false, restoredLocked = false;
+    whenModal([&](QWidget *m) {
+        auto *lock = qobject_cast<Tguaqi *>(m);
+        QVERIFY(lock);
+        aboveMain = lock->parentWidget() == MAIN && lock->isWindow() && lock->windowHandle()
+                    && lock->windowHandle()->transientParent() == MAIN->windowHandle();
+        lock->setWindowState(Qt::WindowMinimized);
+        QTest::qWait(20);
+        restoredOffered = !lock->isMinimized() && lock->isVisible();
+        lock->leaveButton->click();
+        lock->showMinimized();
+        QTest::qWait(20);
+        restoredLocked = !lock->isMinimized() && lock->isVisible() && QApplication::activeModalWidget() == lock;
+        lock->passwordEdit->setText(QString());
+        lock->wakeButton->click();
+    });
+    MAIN->lockScreen();
+    QVERIFY(modalQueueEmpty());
+    QVERIFY(aboveMain);
+    QVERIFY(restoredOffered);
+    QVERIFY(restoredLocked);
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("系统已被成功唤醒！")});
 }
 
 void TestLock::aboutBoxClosesOnItsLines()

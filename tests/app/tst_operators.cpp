@@ -23,8 +23,10 @@ QStringList permissionRows(TestEnv &env, const QString &op = QString())
     QStringList rows;
     QSqlQuery q(env.db());
     q.prepare(QStringLiteral("select xuhao, bianhao, quanxianming from 权限清单 where ?='' or bianhao=? order by xuhao"));
-    q.addBindValue(op);
-    q.addBindValue(op);
+    // An empty text, not a null one: "?=''" must hold for the whole table.
+    const QString bound = op.isEmpty() ? QStringLiteral("") : op;
+    q.addBindValue(bound);
+    q.addBindValue(bound);
     q.exec();
     while (q.next())
         rows << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
@@ -115,6 +117,8 @@ private slots:
     void modifyNewPasswordAndRefusals();
     void modifyFromEmptyList();
     void failingSaveWritesNothing();
+    void failingModifyOrDeleteChangesNothing();
+    void modifyOfAnOperatorDeletedMeanwhile();
     void listShowsNoPasswordsAndFollowsSelection();
     void listOpensAddAndModify();
     void deleteTakesTheRowSeenInASortedList();
@@ -153,12 +157,24 @@ void TestOperators::addNumbersRowsAboveTheLargest()
     QVERIFY(salon::verifyPassword(QString(),
                                   env.scalar(QStringLiteral("select 密码 from 操作员 where 操作员='0006'")).toString()));
 
-    // The boxes follow the names in the order of the operator windows.
-    for (int k = 0; k < 33; ++k)
-        QCOMPARE(w->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(k + 1))->text(),
-                 QString::fromUtf8(salon::kPermissionBoxes[k]));
-    QCOMPARE(w->findChild<QCheckBox *>(QStringLiteral("CheckBox32"))->text(), QStringLiteral("全部挂失历史记录"));
-    QCOMPARE(w->findChild<QCheckBox *>(QStringLiteral("CheckBox33"))->text(), QStringLiteral("积分兑换(兑换记录查询)"));
+    // The boxes, CheckBox1 to CheckBox33, carry the permission names as the login reads them.
+    const QStringList captions = {
+        QStringLiteral("操作人员及权限设置"), QStringLiteral("业务员档案设置"),   QStringLiteral("服务项目-价格设置"),
+        QStringLiteral("小票打印设置"),       QStringLiteral("数据备份"),         QStringLiteral("数据恢复"),
+        QStringLiteral("数据初始化"),         QStringLiteral("会员类型设置"),     QStringLiteral("新增会员"),
+        QStringLiteral("会员档案管理"),       QStringLiteral("会员充值"),         QStringLiteral("会员卡挂失(换卡)"),
+        QStringLiteral("会员密码修改"),       QStringLiteral("前台营业"),         QStringLiteral("欠款结账"),
+        QStringLiteral("商品入库"),           QStringLiteral("商品销售"),         QStringLiteral("商品库存查询"),
+        QStringLiteral("商品入库记录查询"),   QStringLiteral("商品销售记录查询"), QStringLiteral("原料进货"),
+        QStringLiteral("原料支出"),           QStringLiteral("原料库存查询"),     QStringLiteral("原料进货历史记录"),
+        QStringLiteral("原料支出历史记录"),   QStringLiteral("操作人员收款报表"), QStringLiteral("前台营业记录查询"),
+        QStringLiteral("业务一览"),           QStringLiteral("业务员业绩汇总"),   QStringLiteral("会员充值历史记录"),
+        QStringLiteral("会员卡刷卡记录"),     QStringLiteral("全部挂失历史记录"), QStringLiteral("积分兑换(兑换记录查询)"),
+    };
+    QStringList shown;
+    for (int k = 1; k <= 33; ++k)
+        shown << w->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(k))->text();
+    QCOMPARE(shown, captions);
 }
 
 void TestOperators::addRefusalsInOrder_data()
@@ -346,6 +362,74 @@ void TestOperators::failingSaveWritesNothing()
     QCOMPARE(env.count(QStringLiteral("操作员")), 1);
     QCOMPARE(env.count(QStringLiteral("权限清单")), 1);
     QCOMPARE(w->numberEdit->text(), QStringLiteral("0005"));
+}
+
+void TestOperators::failingModifyOrDeleteChangesNothing()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("pw"), {QStringLiteral("前台营业")});
+    QVERIFY(startQuietly(env));
+    const QStringList operators = operatorRows(env);
+
+    // The name is written first, then the permission rows fail: the name goes back too.
+    env.exec(QStringLiteral("insert into 权限清单(xuhao,bianhao,quanxianming) values('abc','0009','前台营业')"));
+    const QStringList permissions = permissionRows(env);
+    whenModal([&](QWidget *m) {
+        auto *d = qobject_cast<Txiugaicaozuoyuan *>(m);
+        QVERIFY(d);
+        d->nameEdit->setText(QStringLiteral("王五"));
+        d->passwordEdit->setText(QStringLiteral("new"));
+        d->repeatEdit->setText(QStringLiteral("new"));
+        d->saveButton->click();
+        d->closeButton->click();
+    });
+    xiugaicaozuoyuan->EditedOperatorNo = QStringLiteral("0002");
+    xiugaicaozuoyuan->exec();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(env.dlg.shown.size(), 1);
+    QVERIFY(env.dlg.shown.first().text.contains(QStringLiteral("abc")));
+    QCOMPARE(operatorRows(env), operators);
+    QCOMPARE(permissionRows(env), permissions);
+    QCOMPARE(permissions.size(), 2);
+
+    // The permission rows go first, then the operator row fails: the rows come back.
+    env.exec(QStringLiteral("delete from 权限清单 where xuhao='abc'"));
+    env.exec(QStringLiteral("create trigger keep before delete on 操作员 begin select raise(abort, '操作员被锁定'); end"));
+    env.dlg.clear();
+    Tcaozuorenyuan *w = openList();
+    QCOMPARE(w->selectedOperator(), QStringLiteral("0002"));
+    env.dlg.answers << true;
+    w->deleteButton->click();
+    QVERIFY(env.dlg.shown.last().text.contains(QStringLiteral("操作员被锁定")));
+    QVERIFY(!env.dlg.saw(QStringLiteral("删除操作人员成功！")));
+    QCOMPARE(operatorRows(env), operators);
+    QCOMPARE(permissionRows(env), permissions.filter(QStringLiteral("|0002|")));
+}
+
+void TestOperators::modifyOfAnOperatorDeletedMeanwhile()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("pw"), {QStringLiteral("前台营业")});
+    QVERIFY(startQuietly(env));
+    bool stayedOpen = false;
+    whenModal([&](QWidget *m) {
+        auto *d = qobject_cast<Txiugaicaozuoyuan *>(m);
+        QVERIFY(d);
+        // Another window deletes the operator while this dialog is open.
+        env.exec(QStringLiteral("delete from 权限清单 where bianhao='0002'"));
+        env.exec(QStringLiteral("delete from 操作员 where 操作员='0002'"));
+        d->permissionBoxes->boxes[0]->setChecked(true);
+        d->saveButton->click();
+        stayedOpen = d->isVisible();
+        d->closeButton->click();
+    });
+    xiugaicaozuoyuan->EditedOperatorNo = QStringLiteral("0002");
+    xiugaicaozuoyuan->exec();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("编号为0002的操作人员已不存在！")});
+    QVERIFY(stayedOpen);
+    QCOMPARE(env.count(QStringLiteral("操作员")), 1);
+    QCOMPARE(env.count(QStringLiteral("权限清单")), 0);
 }
 
 void TestOperators::listShowsNoPasswordsAndFollowsSelection()

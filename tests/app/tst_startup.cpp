@@ -5,9 +5,13 @@
 #include "app/permissions.h"
 #include "app/program.h"
 #include "common/inifile.h"
+#include "common/passwordhash.h"
+#include "common/sql.h"
 #include "testenv.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -15,6 +19,13 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -47,8 +58,12 @@ private slots:
     void toolbarObeysTheGuard();
     void passwordCaseAndFailureLimit();
     void fifthWrongPasswordEnds();
+    void earlierHashIsRewrittenAtLogin();
     void databaseErrorAtLoginIsShown();
     void unknownOperatorAndQuotes();
+    void quotesReachTheLookUpsAsText();
+    void passwordIsLookedUpAtTheClick();
+    void passwordLookUpErrorIsShown();
     void typingMovesFocusAndRefusesUnknownText();
     void missingDatabaseEndsWithoutLogin();
     void secondInstanceEndsSilently();
@@ -56,6 +71,7 @@ private slots:
     void emptyShopNameGivesBareTitle();
     void backgroundPicture();
     void childWindowsAreFoundByCaption();
+    void titleFollowsResize_data();
     void titleFollowsResize();
     void closingAsksFirst();
     void helpOpensOnlyAnExistingFile();
@@ -144,6 +160,20 @@ void TestStartup::fifthWrongPasswordEnds()
     QVERIFY(loginform->CurrentOperatorNo().isEmpty());
 }
 
+void TestStartup::earlierHashIsRewrittenAtLogin()
+{
+    TestEnv env;
+    const QByteArray salt("0123456789abcdef");
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "OLD1", salt, 20000, 32);
+    const QString legacy = QStringLiteral("pbkdf2-sha256$20000$%1$%2")
+                               .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    env.exec(QStringLiteral("insert into 操作员(操作员,姓名,密码) values('0002','张三',?)"), {legacy});
+    QVERIFY(env.start(QStringLiteral("0002"), QStringLiteral("old1")));
+    const QString now = env.scalar(QStringLiteral("select 密码 from 操作员 where 操作员='0002'")).toString();
+    QVERIFY2(now.startsWith(QStringLiteral("$argon2id$")), qPrintable(now));
+    QVERIFY(salon::verifyPassword(QStringLiteral("Old1"), now));
+}
+
 void TestStartup::databaseErrorAtLoginIsShown()
 {
     TestEnv env;
@@ -181,6 +211,69 @@ void TestStartup::unknownOperatorAndQuotes()
     QVERIFY(!startProgram());
     QCOMPARE(env.dlg.texts(), QStringList(2, QStringLiteral("不存在的用户！")));
     QCOMPARE(env.count(QStringLiteral("操作员")), operators);
+    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+}
+
+void TestStartup::quotesReachTheLookUpsAsText()
+{
+    TestEnv env;
+    // An operator number that, pasted into a statement, would select the administrator's row too.
+    const QString crafted = QStringLiteral("0002' or 操作员='0001");
+    env.addOperator(crafted, QStringLiteral("张三"), QStringLiteral("pw"), {});
+    QString typedName, craftedName;
+    bool refusedEmpty = false;
+    whenModal([&](QWidget *w) {
+        auto *combo = w->findChild<QComboBox *>(QStringLiteral("cbusername"));
+        auto *name = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        // The name is looked up for the text as typed, quote and all.
+        combo->setEditText(QStringLiteral("x' or 操作员='0001"));
+        typedName = name->text();
+        combo->setCurrentIndex(combo->findText(crafted));
+        craftedName = name->text();
+        // The administrator's empty password is not this operator's.
+        fillLogin(w, crafted, QString());
+        refusedEmpty = w->isVisible();
+        fillLogin(w, crafted, QStringLiteral("pw"));
+    });
+    QVERIFY(startProgram());
+    QCOMPARE(typedName, QString());
+    QCOMPARE(craftedName, QStringLiteral("张三"));
+    QVERIFY(refusedEmpty);
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
+    QCOMPARE(loginform->CurrentOperatorNo(), crafted);
+}
+
+void TestStartup::passwordIsLookedUpAtTheClick()
+{
+    TestEnv env;
+    env.addOperator(QStringLiteral("0002"), QStringLiteral("张三"), QStringLiteral("old"), {});
+    whenModal([&env](QWidget *w) {
+        // Changed elsewhere while the dialog is open: the stored password counts, not the one at opening.
+        env.exec(QStringLiteral("update 操作员 set 密码=? where 操作员='0002'"), {salon::hashPassword(QStringLiteral("new"))});
+        fillLogin(w, QStringLiteral("0002"), QStringLiteral("old"));
+        fillLogin(w, QStringLiteral("0002"), QStringLiteral("new"));
+    });
+    QVERIFY(startProgram());
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
+    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0002"));
+}
+
+void TestStartup::passwordLookUpErrorIsShown()
+{
+    TestEnv env;
+    // The password look-up fails: its text is shown; it is no wrong password and logs nobody in.
+    whenModal([&env](QWidget *w) {
+        env.exec(QStringLiteral("alter table 操作员 rename to 旧操作员"));
+        fillLogin(w, QStringLiteral("0001"), QString());
+        QVERIFY(w->isVisible());
+        w->findChild<QPushButton *>(QStringLiteral("button2"))->click();
+    });
+    QVERIFY(!startProgram());
+    QVERIFY(!env.dlg.shown.isEmpty());
+    QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
+    QVERIFY2(env.dlg.shown.last().text.contains(QStringLiteral("操作员")), qPrintable(env.dlg.shown.last().text));
+    QVERIFY(!env.dlg.saw(QStringLiteral("密码错误，请重新输入！")));
+    QCOMPARE(loginform->LoginFailures(), 0);
     QVERIFY(loginform->CurrentOperatorNo().isEmpty());
 }
 
@@ -240,27 +333,36 @@ void TestStartup::missingDatabaseEndsWithoutLogin()
 
 void TestStartup::secondInstanceEndsSilently()
 {
-    // Run copies of the program in a folder of their own, with a private runtime folder for the lock.
+    // Copies of the program in a folder of their own; each copy has a runtime folder (and home) of
+    // its own, as a desktop session and a terminal, or two accounts, would.
     QTemporaryDir dir;
     const QDir d(dir.path());
     d.mkpath(QStringLiteral("database"));
-    d.mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(d.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(QStringLiteral("salon"))));
     QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"),
                         d.filePath(QStringLiteral("database/database.db"))));
-    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
-    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), d.filePath(QStringLiteral("runtime")));
+    auto environment = [&d](const QString &who) {
+        const QString home = d.filePath(who);
+        d.mkpath(who + QStringLiteral("/runtime"));
+        QFile::setPermissions(home + QStringLiteral("/runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+        penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        penv.insert(QStringLiteral("HOME"), home);
+        penv.insert(QStringLiteral("TMPDIR"), home);
+        return penv;
+    };
+    const QString lock = d.filePath(QStringLiteral("database/database.db.lock"));
 
     QProcess first;
-    first.setProcessEnvironment(penv);
+    first.setProcessEnvironment(environment(QStringLiteral("desktop")));
     first.start(d.filePath(QStringLiteral("salon")), {});
     QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!QDir(d.filePath(QStringLiteral("runtime"))).entryList({QStringLiteral("*.lock")}).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock), 10000);
 
     QProcess second;
-    second.setProcessEnvironment(penv);
+    second.setProcessEnvironment(environment(QStringLiteral("terminal")));
     second.start(d.filePath(QStringLiteral("salon")), {});
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -272,7 +374,7 @@ void TestStartup::secondInstanceEndsSilently()
 
     // A lock left by a dead copy is taken over.
     QProcess third;
-    third.setProcessEnvironment(penv);
+    third.setProcessEnvironment(environment(QStringLiteral("terminal")));
     third.start(d.filePath(QStringLiteral("salon")), {});
     QVERIFY(third.waitForStarted());
     QVERIFY(!third.waitForFinished(1500));
@@ -322,6 +424,30 @@ void TestStartup::backgroundPicture()
     QVERIFY(env.start());
     QVERIFY(!MAIN->backgroundPicture->isVisible());
     QVERIFY(env.dlg.texts().isEmpty());
+    env.stop();
+
+    // A FIFO named as the picture: the program starts at once, without the picture. (A helper
+    // opens the FIFO's other end after a while, so a program that waits on it fails instead of hanging.)
+    const QString fifo = env.path(QStringLiteral("image/fifo.jpg"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    salon::writeSetting(QStringLiteral("背景"), fifo);
+    std::atomic<bool> done = false;
+    std::thread release([fifo, &done] {
+        for (int i = 0; i < 60 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const bool started = env.start();
+    const qint64 took = timer.elapsed();
+    done = true;
+    release.join();
+    QVERIFY(started);
+    QVERIFY2(took < 2500, qPrintable(QString::number(took)));
+    QVERIFY(!MAIN->backgroundPicture->isVisible());
 }
 
 void TestStartup::childWindowsAreFoundByCaption()
@@ -353,19 +479,36 @@ void TestStartup::childWindowsAreFoundByCaption()
     QTRY_COMPARE(MAIN->mdiArea->subWindowList().size(), 0);
 }
 
+void TestStartup::titleFollowsResize_data()
+{
+    QTest::addColumn<QSize>("window"); // outer size
+    QTest::addColumn<QPoint>("title"); // where the 1009 × 65 title lies on the client area
+    QTest::newRow("wide") << QSize(1400, 900) << QPoint(195, 385);
+    QTest::newRow("narrower than the title") << QSize(801, 601) << QPoint(-104, 235);
+    QTest::newRow("odd overhang truncated toward zero") << QSize(800, 600) << QPoint(-104, 235);
+}
+
 void TestStartup::titleFollowsResize()
 {
+    QFETCH(QSize, window);
+    QFETCH(QPoint, title);
     TestEnv env;
     salon::writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小美"));
     QVERIFY(env.start());
     MAIN->showNormal();
-    for (const QSize size : {QSize(1400, 900), QSize(801, 601)}) {
-        MAIN->resize(size);
-        QTest::qWait(20);
-        const QRect f = MAIN->frameGeometry();
-        QCOMPARE(MAIN->titleLabel->pos(), QPoint((f.width() - 1009) / 2, (f.height() - 130) / 2));
-    }
-    QVERIFY(MAIN->titleLabel->x() < 0);
+    // window is the outer size, frame included.
+    const QSize frameMargins = MAIN->frameGeometry().size() - MAIN->geometry().size();
+    MAIN->resize(window - frameMargins);
+    QTRY_COMPARE(MAIN->frameGeometry().size(), window);
+    QTRY_COMPARE(MAIN->titleLabel->pos(), title);
+    // On screen: centred across the window (the client area lies a frame's width inside it),
+    // below the toolbar and within the window.
+    const QRect onScreen(MAIN->titleLabel->mapToGlobal(QPoint(0, 0)), MAIN->titleLabel->size());
+    const QRect frame = MAIN->frameGeometry();
+    QVERIFY2(qAbs(onScreen.center().x() - frame.center().x()) <= 6,
+             qPrintable(QStringLiteral("%1 vs %2").arg(onScreen.center().x()).arg(frame.center().x())));
+    QVERIFY(onScreen.top() > MAIN->mdiArea->mapToGlobal(QPoint(0, 0)).y());
+    QVERIFY(onScreen.bottom() < frame.bottom());
 }
 
 void TestStartup::closingAsksFirst()

@@ -55,7 +55,8 @@ void TestCashDrawer::deviceForPort_data()
     QTest::newRow("lpt0") << "lpt0" << "";
     QTest::newRow("none") << "无" << "";
     QTest::newRow("empty") << "" << "";
-    QTest::newRow("character device") << "/dev/null" << "/dev/null";
+    for (const char *device : {"/dev/null", "/dev/zero", "/dev/kmsg", "/dev/console", "/dev/tty", "/dev/full"})
+        QTest::newRow(device) << device << "";
     QTest::newRow("directory") << "/tmp" << "";
     QTest::newRow("missing path") << "/no/such/port" << "";
     QTest::newRow("windows name") << "COM1" << "";
@@ -77,16 +78,23 @@ void TestCashDrawer::writesPulseToTerminal()
     QVERIFY(master >= 0);
     QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
     const QString slave = QString::fromLocal8Bit(::ptsname(master));
-    // Keep the terminal raw while the drawer writes, so CR LF and zero bytes pass untouched.
+    // The terminal stays in its default mode (LF sent as CR LF) until the drawer writes.
     const int keep = ::open(QFile::encodeName(slave).constData(), O_RDWR | O_NOCTTY);
     QVERIFY(keep >= 0);
     termios t{};
     QVERIFY(::tcgetattr(keep, &t) == 0);
-    ::cfmakeraw(&t);
-    QVERIFY(::tcsetattr(keep, TCSANOW, &t) == 0);
+    QVERIFY(t.c_oflag & OPOST);
+    QVERIFY(t.c_oflag & ONLCR);
+    QCOMPARE(cashDrawerDevice(slave), slave);
 
-    OpenCashDrawer(slave);
-    QCOMPARE(drain(master, kPulse.size()), kPulse);
+    // Reached through a link, too.
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("drawer"));
+    QVERIFY(QFile::link(slave, link));
+    for (const QString &port : {slave, link}) {
+        OpenCashDrawer(port);
+        QCOMPARE(drain(master, kPulse.size()), kPulse);
+    }
 
     OpenCashDrawer(QStringLiteral("无"));
     OpenCashDrawer(QString());
@@ -105,20 +113,23 @@ void TestCashDrawer::noFileCreatedOrChanged()
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.write("keep me");
     existing.close();
-    const bool lp2Existed = QFileInfo::exists(QStringLiteral("/dev/lp2"));
+    // A link to a name that does not exist: opening it with O_CREAT would make the file, whoever runs this.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("lp"))));
+    // A link to /dev/null looks like a port name but leads to no port.
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("ttyS9"))));
 
     for (const QString &port : {QStringLiteral("lpt3"), QStringLiteral("无"), QStringLiteral("prn"),
                                 dir.filePath(QStringLiteral("new.txt")), dir.filePath(QStringLiteral("drawer.txt")),
-                                QStringLiteral("drawer.txt"), dir.path()})
+                                QStringLiteral("drawer.txt"), dir.path(), dir.filePath(QStringLiteral("lp")),
+                                dir.filePath(QStringLiteral("ttyS9"))})
         OpenCashDrawer(port);
 
     QDir::setCurrent(before);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{QStringLiteral("drawer.txt")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+             (QStringList{QStringLiteral("drawer.txt"), QStringLiteral("lp"), QStringLiteral("ttyS9")}));
     QVERIFY(existing.open(QIODevice::ReadOnly));
     QCOMPARE(existing.readAll(), QByteArray("keep me"));
-    if (!lp2Existed)
-        QVERIFY(!QFileInfo::exists(QStringLiteral("/dev/lp2")));
+    QCOMPARE(cashDrawerDevice(dir.filePath(QStringLiteral("ttyS9"))), QString());
 }
 
 QTEST_MAIN(TestCashDrawer)

@@ -23,7 +23,11 @@ private slots:
     void formats_data();
     void formats();
     void excelCellsAreValuesNotFormulas();
+    void textCellsAreNoFormulas_data();
+    void textCellsAreNoFormulas();
     void cancelReplaceAndFailure();
+    void linkIsReplacedNeverWrittenThrough_data();
+    void linkIsReplacedNeverWrittenThrough();
     void longList();
 };
 
@@ -181,6 +185,39 @@ void TestExportGrid::excelCellsAreValuesNotFormulas()
     QVERIFY(QDir(fx.env.dir()).entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
+void TestExportGrid::textCellsAreNoFormulas_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("lines"); // the data lines as written, in the rows' order
+    QTest::newRow("csv") << int(ExportType::Csv)
+                         << QStringList{"'=1+1,-5", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",2", "'+1,", "'-x,0.5",
+                                        "'@SUM(A1),", "'\tTAB,", "\"'\rCR\",", "a=1,", " =1,", "'-5,"};
+    QTest::newRow("text") << int(ExportType::Text)
+                          << QStringList{"'=1+1\t-5", "'=HYPERLINK(\"http://x\",\"y\")\t2", "'+1\t", "'-x\t0.5",
+                                         "'@SUM(A1)\t", "' TAB\t", "' CR\t", "a=1\t", " =1\t", "'-5\t"};
+}
+
+void TestExportGrid::textCellsAreNoFormulas()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, lines);
+    // Texts a spreadsheet would run; numbers (the negative one too) stay numbers; a text "-5" is text.
+    Fixture fx({{QStringLiteral("=1+1"), -5}, {QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), 2},
+                {QStringLiteral("+1"), QVariant()}, {QStringLiteral("-x"), 0.5}, {QStringLiteral("@SUM(A1)"), QVariant()},
+                {QStringLiteral("\tTAB"), QVariant()}, {QStringLiteral("\rCR"), QVariant()}, {QStringLiteral("a=1"), QVariant()},
+                {QStringLiteral(" =1"), QVariant()}, {QStringLiteral("-5"), QVariant()}});
+    const QString name = fx.env.path(QStringLiteral("cells"));
+    fx.env.dlg.answers << name;
+    fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    const QByteArray bytes = readAll(name + QLatin1Char('.') + salon::exportExtension(ExportType(type)));
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QStringList written = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    QCOMPARE(written.takeLast(), QString());
+    written.removeFirst(); // headings
+    QCOMPARE(written, lines);
+}
+
 void TestExportGrid::cancelReplaceAndFailure()
 {
     Fixture fx({{QStringLiteral("剪发"), 20}});
@@ -216,6 +253,50 @@ void TestExportGrid::cancelReplaceAndFailure()
         QCOMPARE(fx.env.dlg.shown.last().icon, salon::MsgIcon::Error);
         QVERIFY(fx.env.dlg.shown.last().text.contains(QStringLiteral("f.")));
     }
+}
+
+void TestExportGrid::linkIsReplacedNeverWrittenThrough_data()
+{
+    QTest::addColumn<int>("type");
+    for (int t = 1; t <= 5; ++t)
+        QTest::newRow(qPrintable(salon::exportExtension(ExportType(t)))) << t;
+}
+
+void TestExportGrid::linkIsReplacedNeverWrittenThrough()
+{
+    QFETCH(int, type);
+    Fixture fx({{QStringLiteral("剪发"), 20}});
+    const QString ext = salon::exportExtension(ExportType(type));
+    fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
+
+    // The name chosen is a link to the database: the link is replaced, the database stays whole.
+    const QString database = fx.env.path(QStringLiteral("database/database.db"));
+    const QByteArray before = readAll(database);
+    const QString link = fx.env.path(QStringLiteral("out.") + ext);
+    QVERIFY(QFile::link(database, link));
+    fx.env.dlg.answers << link << true;
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+    QCOMPARE(readAll(database), before);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(QFileInfo(link).isFile());
+    QVERIFY(readAll(link).size() > 0);
+
+    // A read-only file is refused and left as it was, whoever runs the program.
+    const QString readOnly = fx.env.path(QStringLiteral("ro.") + ext);
+    {
+        QFile f(readOnly);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    fx.env.dlg.clear();
+    fx.env.dlg.answers << readOnly << true;
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+    QCOMPARE(fx.env.dlg.shown.last().icon, salon::MsgIcon::Error);
+    QCOMPARE(readAll(readOnly), QByteArray("old"));
+    QVERIFY(QDir(fx.env.dir()).entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 void TestExportGrid::longList()

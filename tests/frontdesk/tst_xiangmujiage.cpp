@@ -67,6 +67,7 @@ private slots:
     void failingInsertRollsTheWholeSaveBack();
     void filterAndShowAll();
     void editDialog();
+    void editRefusesNegativePriceAndVanishedItem();
     void deletionIsForTheAdministrator();
 };
 
@@ -143,6 +144,8 @@ void TestXiangmujiage::refusedSavesWriteNothing_data()
     QTest::newRow("price not a number")
         << QStringList{QStringLiteral("1|洗头|10"), QStringLiteral("2|剪发|abc")}
         << QStringLiteral("“abc”不是有效的数字") << 2;
+    QTest::newRow("negative price") << QStringList{QStringLiteral("1|洗头|10"), QStringLiteral("2|剪发|-5")}
+                                    << QStringLiteral("价格不能为负数！") << 2;
     QTest::newRow("price only a minus sign") << QStringList{QStringLiteral("1|洗头|-")}
                                              << QStringLiteral("“-”不是有效的数字") << 1;
 }
@@ -291,6 +294,35 @@ void TestXiangmujiage::editDialog()
     w->editButton->click();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 服务项目 where 价格 = 999")).toInt(), 0);
+}
+
+void TestXiangmujiage::editRefusesNegativePriceAndVanishedItem()
+{
+    TestEnv env;
+    addItem(env, QStringLiteral("洗头"), 10);
+    QVERIFY(env.start());
+    Txiangmujiage *w = openPriceList();
+    QVERIFY(w->itemGrid->setCurrentRow(0));
+    QStringList seen;
+    bool stayedOpen = false;
+    whenModal([&](QWidget *d) {
+        Txiugaileixing *dlg = dialogOf(d);
+        dlg->priceEdit->setText(QStringLiteral("-5"));
+        dlg->saveButton->click();
+        QCOMPARE(env.scalar(QStringLiteral("select 价格 from 服务项目")).toDouble(), 10.0);
+        // Deleted meanwhile, by another window: the change is refused, not reported as made.
+        env.exec(QStringLiteral("delete from 服务项目"));
+        dlg->priceEdit->setText(QStringLiteral("12"));
+        dlg->saveButton->click();
+        stayedOpen = dlg->isVisible();
+        seen = env.dlg.texts();
+        dlg->closeButton->click();
+    });
+    w->editButton->click();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(seen, (QStringList{QStringLiteral("价格不能为负数！"), QStringLiteral("服务项目“洗头”已不存在！")}));
+    QVERIFY(stayedOpen);
+    QCOMPARE(env.count(QStringLiteral("服务项目")), 0);
 }
 
 void TestXiangmujiage::deletionIsForTheAdministrator()

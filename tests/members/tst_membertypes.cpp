@@ -211,9 +211,9 @@ void TestMemberTypes::changeDiscounts()
     env.exec(QStringLiteral("insert into 会员信息 (会员卡号, 会员类型, 服务折扣, 商品折扣) values ('001', '金卡', 8.5, 9)"));
     Tleibie list;
     activate(&list);
-    // The operator sorts by name and picks 金卡 as it is shown.
-    list.typeGrid->sortBy(QStringLiteral("会员类型"), Qt::DescendingOrder);
-    list.typeGrid->view()->selectRow(1);
+    // The operator sorts the list and picks 金卡 as it is shown: first, though it was added second.
+    list.typeGrid->sortBy(QStringLiteral("服务折扣"), Qt::AscendingOrder);
+    list.typeGrid->view()->selectRow(0);
     QCOMPARE(list.typeGrid->currentValue(QStringLiteral("会员类型")).toString(), QStringLiteral("金卡"));
     QStringList filled;
     QWidget *focused = nullptr;
@@ -329,6 +329,16 @@ void TestMemberTypes::deletion()
     QCOMPARE(list.typeGrid->rowCount(), 1);
     // The member keeps the name of the deleted type.
     QCOMPARE(env.scalar(QStringLiteral("select 会员类型 from 会员信息")).toString(), QStringLiteral("金卡"));
+
+    // Deleted meanwhile (another window): said so, not reported as deleted; the list follows.
+    env.exec(QStringLiteral("delete from 会员类型"));
+    env.dlg.clear();
+    env.dlg.answers << true;
+    QTest::mouseClick(list.deleteButton, Qt::LeftButton);
+    QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("确实删除当前会员类型？该操作不可恢复！"),
+                                           QStringLiteral("该会员类型已经不存在！")}));
+    QCOMPARE(env.dlg.shown.last().icon, salon::MsgIcon::Error);
+    QCOMPARE(list.typeGrid->rowCount(), 0);
 }
 
 QTEST_MAIN(TestMemberTypes)

@@ -10,12 +10,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -70,6 +73,75 @@ QTimer *modalTimer()
     return t;
 }
 
+// The watchdog: a modal window that nothing drives any more ends by itself with a failure, so a
+// broken test fails in seconds instead of waiting for CTest's timeout. A window counts as
+// unattended when no queued action is working on it and either the test has already failed (a
+// check inside an action returned early) or it has stayed so for kUnattendedMs.
+constexpr int kUnattendedMs = 3000;
+
+struct Watch {
+    QPointer<QWidget> window;
+    QElapsedTimer since;
+};
+
+Watch &watch()
+{
+    static Watch w;
+    return w;
+}
+
+// Ends w's modal loop whatever its own handlers would say (a locked screen refuses to close).
+void endModal(QWidget *w)
+{
+    if (auto *d = qobject_cast<QDialog *>(w))
+        d->QDialog::done(QDialog::Rejected);
+    else
+        w->hide();
+}
+
+void checkModals()
+{
+    // Only a window whose own event loop runs; a test that shows a modal window without exec()
+    // drives it itself.
+    QWidget *w = QThread::currentThread()->loopLevel() > 0 ? QApplication::activeModalWidget() : nullptr;
+    if (!w || !w->isVisible() || busyModals().contains(w)) {
+        watch().window = nullptr;
+        return;
+    }
+    QString why;
+    if (QTest::currentTestFailed()) {
+        why = QStringLiteral("the test failed while it was open");
+    } else if (watch().window != w) {
+        watch().window = w;
+        watch().since.start();
+        return;
+    } else if (watch().since.elapsed() < kUnattendedMs) {
+        return;
+    } else {
+        why = QStringLiteral("no action ended it within %1 ms (whenModal queue: %2 left)")
+                  .arg(kUnattendedMs)
+                  .arg(modalQueue().size());
+    }
+    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    watch().window = nullptr;
+    if (!QTest::currentTestFailed())
+        QTest::qFail(qPrintable(QStringLiteral("modal window \"%1\" (%2) closed by the test harness: %3")
+                                    .arg(name, w->windowTitle(), why)),
+                     __FILE__, __LINE__);
+    endModal(w);
+}
+
+QTimer *watchdog()
+{
+    static QTimer *t = [] {
+        auto *timer = new QTimer(qApp);
+        timer->setInterval(50);
+        QObject::connect(timer, &QTimer::timeout, checkModals);
+        return timer;
+    }();
+    return t;
+}
+
 bool copyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -83,12 +155,14 @@ void whenModal(std::function<void(QWidget *)> fn)
 {
     modalQueue().enqueue({QString(), std::move(fn)});
     modalTimer()->start();
+    watchdog()->start();
 }
 
 void whenModal(const QString &name, std::function<void(QWidget *)> fn)
 {
     modalQueue().enqueue({name, std::move(fn)});
     modalTimer()->start();
+    watchdog()->start();
 }
 
 bool modalQueueEmpty() { return modalQueue().isEmpty(); }
@@ -116,6 +190,7 @@ TestEnv::TestEnv()
     salon::setAppDir(m_dir.path());
     salon::setClock({});
     m_previous = salon::Dialogs::install(&dlg);
+    watchdog()->start();
 }
 
 TestEnv::~TestEnv()
@@ -138,7 +213,17 @@ bool TestEnv::connect()
 
 bool TestEnv::start(const QString &op, const QString &password)
 {
-    whenModal([op, password](QWidget *w) { fillLogin(w, op, password); });
+    whenModal([this, op, password](QWidget *w) {
+        fillLogin(w, op, password);
+        // A refused login would leave the dialog waiting for another try: fail at once instead.
+        if (w && w->isVisible()) {
+            if (!QTest::currentTestFailed())
+                QTest::qFail(qPrintable(QStringLiteral("the login as %1 was refused: %2")
+                                            .arg(op, dlg.texts().join(QStringLiteral(" / ")))),
+                             __FILE__, __LINE__);
+            endModal(w);
+        }
+    });
     const bool ok = startProgram();
     clearModalQueue();
     if (ok && MAIN && !keepStartReminder)

@@ -21,7 +21,8 @@ public:
     // Creates DM1 on the folder's database without the main window or a login.
     bool connect();
     // Starts the program: the main window connects and the real login dialog is filled with
-    // operator and password and confirmed. False when start-up ended the program.
+    // operator and password and confirmed. False when start-up ended the program; a refused
+    // login fails the test at once (with the messages shown) instead of waiting for another try.
     bool start(const QString &op = QStringLiteral("0001"), const QString &password = QString());
     // Ends whatever start() or connect() made.
     void stop();
@@ -43,6 +44,10 @@ private:
     QTemporaryDir m_dir;
     salon::Dialogs *m_previous = nullptr;
 };
+
+// Modal windows end by themselves: one that no queued action is working on is closed, and the
+// test failed, as soon as the test has failed (a check inside an action returned early) or after
+// three seconds unattended, so a broken test fails in seconds instead of hanging.
 
 // Runs fn on the next modal window that becomes active; queued actions run in order.
 void whenModal(std::function<void(QWidget *)> fn);
