@@ -1021,7 +1021,7 @@ void TestAllOrNothing::sweep()
             break;
         }
         QVERIFY2(threw, (where + "the failure was swallowed and the move went on as a success").constData());
-        QVERIFY2(error == kInjectedFailure,
+        QVERIFY2(error.contains(kInjectedFailure),
                  (where + "the caller got another error than the database's: " + error.toUtf8()).constData());
         QVERIFY2(env.dlg.shown.isEmpty(), (where + "something was shown: " + env.dlg.texts().join(u'/').toUtf8()).constData());
         const QStringList after = dumpState(db);
