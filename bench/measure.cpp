@@ -21,7 +21,7 @@
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
+
 #include <QSqlRecord>
 #include <QStyleFactory>
 #include <QTableView>
@@ -196,7 +196,7 @@ struct GridSpec {
 
 struct GridHost {
     QWidget host;
-    QSqlQueryModel model;
+    salon::ListDataset model;
     DataGrid *grid = nullptr;
 
     explicit GridHost(const GridSpec &spec)

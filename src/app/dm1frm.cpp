@@ -77,11 +77,11 @@ QString formName(Dataset which)
 }
 }
 
-QSqlQueryModel *TDM1::dataset(Dataset which)
+salon::ListDataset *TDM1::dataset(Dataset which)
 {
-    QSqlQueryModel *&m = m_datasets[which];
+    salon::ListDataset *&m = m_datasets[which];
     if (!m) {
-        m = new QSqlQueryModel(this);
+        m = new salon::ListDataset(this);
         m->setObjectName(formName(which));
     }
     return m;

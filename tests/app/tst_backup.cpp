@@ -2,6 +2,7 @@
 #include "app/backup.h"
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
+#include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/passwordhash.h"
 #include "common/sql.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QtTest>
 
 namespace {
@@ -79,9 +79,11 @@ void TestBackup::exitBackupReplacesTheSameDay()
     // A long list left half read by some window does not stop the backup.
     for (int i = 0; i < 600; ++i)
         env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
-    QSqlQueryModel *list = DM1->dataset(Dataset::Salespersons);
-    list->setQuery(QStringLiteral("select * from 业务员"), DM1->db());
-    QVERIFY(list->canFetchMore());
+    auto *list = DM1->dataset(Dataset::Salespersons);
+    const int budget = salon::ListDataset::setOpenReadBudget(0);
+    salon::openDataset(list, DM1->db(), QStringLiteral("select rowid, * from 业务员 order by rowid"));
+    salon::ListDataset::setOpenReadBudget(budget);
+    QVERIFY(list->isReading());
     env.dlg.answers << true << false; // exit: OK; second backup: Cancel
     QVERIFY(MAIN->close());
     QCOMPARE(itemsIn(file), QStringList{QStringLiteral("剪发")});

@@ -6,7 +6,6 @@
 
 #include <QHeaderView>
 #include <QSignalSpy>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QtTest>
@@ -50,7 +49,7 @@ void TestDataGrid::fetchesAllRowsAndFooterFollows()
         ++sqlCalls;
         return salon::scalarText(env.db(), QStringLiteral("select count(*) from 服务项目"));
     });
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格, 价格 as x, 0 as y from 服务项目"));
     QCOMPARE(g.rowCount(), 600);
@@ -76,7 +75,7 @@ void TestDataGrid::sortKeepsCurrentRowAndKey()
     QVERIFY(env.connect());
     fillItems(env, 5);
     DataGrid g;
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目 order by rowid"));
     g.sortBy(QStringLiteral("价格"), Qt::DescendingOrder);
@@ -116,7 +115,7 @@ void TestDataGrid::headingClickSortsAndReverses()
     QVERIFY(env.connect());
     env.exec(QStringLiteral("insert into 服务项目 values ('剪发', 20), ('烫发', 180), ('洗头', 5), ('染发', null)"));
     DataGrid g;
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
     g.resize(400, 300);
@@ -151,7 +150,7 @@ void TestDataGrid::sortMixedAndRepeatedValues()
     QVERIFY(env.connect());
     // One column holding nulls, numbers and repeated texts; the second column tells equal rows apart.
     DataGrid g;
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(),
                        QStringLiteral("select column1 as v, column2 as n from (values ('烫发', 1), (20, 2), (null, 3), "
@@ -180,7 +179,7 @@ void TestDataGrid::columnsTitlesAndExportTable()
     env.exec(QStringLiteral("insert into 服务项目 values ('剪发', 20.5), ('烫发', 0.30000000000000004)"));
     DataGrid g;
     g.setColumns({{QStringLiteral("价格"), QStringLiteral("单价"), 80}, {QStringLiteral("服务项目"), QString(), 120}});
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
     const salon::GridTable t = g.exportTable();
@@ -208,7 +207,7 @@ void TestDataGrid::keepsPositionAfterRequery()
     QVERIFY(env.connect());
     fillItems(env, 3);
     DataGrid g;
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     const QString sql = QStringLiteral("select rowid, 服务项目, 价格 from 服务项目");
     salon::openDataset(m, env.db(), sql);
