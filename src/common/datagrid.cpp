@@ -31,6 +31,10 @@ QString gridText(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
         return formatNumber(v.toDouble());
+    case QMetaType::QString:
+        return *static_cast<const QString *>(v.constData());
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
     default:
         return v.toString();
     }
@@ -461,9 +465,7 @@ void DataGrid::updateFooter()
     }
     m_footerDue = due;
     m_footer->setVisible(!m_footers.isEmpty());
-    m_footer->update();
-    if (due && isVisible())
-        scheduleFooter();
+    m_footer->update(); // its paint, or the rows', asks for the sums
 }
 
 void DataGrid::scheduleFooter() const

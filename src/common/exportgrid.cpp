@@ -80,14 +80,50 @@ QString rtfRowDef(int columns)
     return def;
 }
 
-QString textCell(const QVariant &v)
+QString textCell(QString s)
 {
-    QString s = gridText(v);
     s.replace(QLatin1Char('\t'), QLatin1Char(' '));
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return s;
+}
+
+// A cell of a text or CSV row appended as textCell() and csvField() write it, in one pass over
+// the text: a long export writes millions of them.
+void appendTextCell(QString &out, const QString &s)
+{
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == '\t' || u == '\n' || u == '\r') {
+            out += textCell(s);
+            return;
+        }
+    }
+    out += s;
+}
+
+void appendCsvField(QString &out, const QString &s)
+{
+    bool quote = false;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == ',' || u == '"' || u == '\n' || u == '\r') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        out += s;
+        return;
+    }
+    out += QLatin1Char('"');
+    for (const QChar c : s) {
+        if (c == QLatin1Char('"'))
+            out += QLatin1Char('"');
+        out += c;
+    }
+    out += QLatin1Char('"');
 }
 
 // The text formats, written piece by piece: head, one piece per row, tail.
@@ -123,23 +159,17 @@ QString textHead(const GridRows &t, ExportType type)
     return QString();
 }
 
+void appendTextRow(QString &out, const QVariantList &row, ExportType type);
+
 QString textRow(const QVariantList &row, ExportType type, int columns)
 {
     const QString eol = QStringLiteral("\r\n");
     QString out;
     switch (type) {
-    case ExportType::Text: {
-        QStringList cells;
-        for (const QVariant &v : row)
-            cells << textCell(v);
-        return cells.join(QLatin1Char('\t')) + eol;
-    }
-    case ExportType::Csv: {
-        QStringList cells;
-        for (const QVariant &v : row)
-            cells << csvField(gridText(v));
-        return cells.join(QLatin1Char(',')) + eol;
-    }
+    case ExportType::Text:
+    case ExportType::Csv:
+        appendTextRow(out, row, type);
+        return out;
     case ExportType::Html:
         out = QStringLiteral("<tr>");
         for (const QVariant &v : row)
@@ -165,6 +195,54 @@ QString textTail(ExportType type)
     return QString();
 }
 
+// One row of a text or CSV file appended to out; the cells as gridText() writes them, numbers
+// and texts without a string of their own.
+void appendTextRow(QString &out, const QVariantList &row, ExportType type)
+{
+    const bool csv = type == ExportType::Csv;
+    for (int i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            out += csv ? QLatin1Char(',') : QLatin1Char('\t');
+        const QVariant &v = row[i];
+        const int t = v.typeId();
+        if (!v.isNull() && t == QMetaType::Double) {
+            appendNumber(out, v.toDouble()); // no comma, quote or line end in a number
+            continue;
+        }
+        const QString *text = t == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+        const QString formatted = text ? QString() : gridText(v);
+        if (csv)
+            appendCsvField(out, text ? *text : formatted);
+        else
+            appendTextCell(out, text ? *text : formatted);
+    }
+    out += QLatin1String("\r\n");
+}
+
+// Writes the rows' text to f after what buf holds; false when a write fails.
+bool writeTextRows(const GridRows &t, QSaveFile &f, ExportType type, QByteArray buf)
+{
+    const int columns = int(t.headings.size());
+    const bool plain = type == ExportType::Text || type == ExportType::Csv;
+    QString text;
+    text.reserve(1 << 19);
+    for (int r = 0; r < t.count; ++r) {
+        if (plain)
+            appendTextRow(text, t.row(r), type);
+        else
+            text += textRow(t.row(r), type, columns);
+        if (text.size() > (1 << 19)) {
+            buf += text.toUtf8();
+            text.resize(0);
+            if (f.write(buf) != buf.size())
+                return false;
+            buf = QByteArray();
+        }
+    }
+    buf += text.toUtf8();
+    return f.write(buf) == buf.size();
+}
+
 bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, QString *error)
 {
     QSaveFile f(fileName);
@@ -181,17 +259,10 @@ bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, 
     if (type == ExportType::Text || type == ExportType::Csv)
         buf = QByteArrayLiteral("\xEF\xBB\xBF");
     buf += textHead(t, type).toUtf8();
-    const int columns = int(t.headings.size());
-    for (int r = 0; r < t.count; ++r) {
-        buf += textRow(t.row(r), type, columns).toUtf8();
-        if (buf.size() > (1 << 20)) {
-            if (f.write(buf) != buf.size())
-                return fail();
-            buf.clear();
-        }
-    }
-    buf += textTail(type).toUtf8();
-    if (f.write(buf) != buf.size() || !f.commit())
+    if (!writeTextRows(t, f, type, std::move(buf)))
+        return fail();
+    const QByteArray tail = textTail(type).toUtf8();
+    if (f.write(tail) != tail.size() || !f.commit())
         return fail();
     return true;
 }

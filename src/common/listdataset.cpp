@@ -23,7 +23,7 @@ constexpr int kPageRows = 128;       // rows read together by key
 constexpr int kMaxCachedRows = 8192; // rows kept in memory by a windowed list
 constexpr int kExportBatch = 512;    // rows read together by key for a sorted export
 constexpr int kSliceMs = 15;         // a background slice of key reading
-int s_openBudgetMs = 10;
+int s_keysAtOnce = 50000;
 
 bool isIdentChar(QChar c)
 {
@@ -176,57 +176,63 @@ struct SortColumn {
     }
 };
 
-// Builds the column from (row, value) pairs given in any order.
+// Builds the column from (row, value) pairs given in any order. Numbers and texts take their
+// room only when the column holds some.
 class SortColumnBuilder {
 public:
-    explicit SortColumnBuilder(int rows)
-    {
-        m_c.kind.assign(size_t(rows), SortColumn::Null);
-        m_c.number.assign(size_t(rows), 0.0);
-        m_textOf.assign(size_t(rows), -1);
-    }
+    explicit SortColumnBuilder(int rows) : m_rows(size_t(rows)) { m_c.kind.assign(m_rows, SortColumn::Null); }
 
     void add(int row, const QVariant &v)
     {
-        if (row < 0 || size_t(row) >= m_c.kind.size() || v.isNull())
+        if (row < 0 || size_t(row) >= m_rows || v.isNull())
             return;
         if (isNumericValue(v)) {
+            if (m_c.number.empty())
+                m_c.number.assign(m_rows, 0.0);
             m_c.kind[size_t(row)] = SortColumn::Number;
             m_c.number[size_t(row)] = v.toDouble();
             return;
         }
+        if (m_textOf.empty())
+            m_textOf.assign(m_rows, -1);
         m_c.kind[size_t(row)] = SortColumn::Text;
-        m_textOf[size_t(row)] = distinctIndex(v.toString());
-        m_anyText = true;
+        m_textOf[size_t(row)] = distinctIndex(v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData())
+                                                                               : v.toString());
     }
 
     SortColumn finish(const QCollator &collator)
     {
-        if (!m_anyText)
+        if (m_textOf.empty())
             return std::move(m_c);
-        const size_t n = m_c.kind.size();
-        for (size_t i = 0; i < n; ++i)
-            if (m_c.kind[i] == SortColumn::Number)
-                m_textOf[i] = distinctIndex(QVariant(m_c.number[i]).toString());
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(m_distinct.size());
-        for (const QString &t : m_distinct)
-            keys.push_back(collator.sortKey(t));
-        std::vector<int> order(m_distinct.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const int k = keys[size_t(a)].compare(keys[size_t(b)]);
-            return k != 0 ? k < 0 : QString::compare(m_distinct[size_t(a)], m_distinct[size_t(b)]) < 0;
-        });
-        std::vector<int> rankOf(m_distinct.size());
-        for (size_t r = 0; r < order.size(); ++r)
-            rankOf[size_t(order[r])] = int(r);
-        m_c.rank.assign(n, 0);
+        const size_t n = m_rows;
+        if (!m_c.number.empty())
+            for (size_t i = 0; i < n; ++i)
+                if (m_c.kind[i] == SortColumn::Number)
+                    m_textOf[i] = distinctIndex(QVariant(m_c.number[i]).toString());
+        std::vector<int> rankOf;
+        {
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(m_distinct.size());
+            for (const QString &t : m_distinct)
+                keys.push_back(collator.sortKey(t));
+            std::vector<int> order(m_distinct.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::sort(order.begin(), order.end(), [&](int a, int b) {
+                const int k = keys[size_t(a)].compare(keys[size_t(b)]);
+                return k != 0 ? k < 0 : QString::compare(m_distinct[size_t(a)], m_distinct[size_t(b)]) < 0;
+            });
+            rankOf.resize(m_distinct.size());
+            for (size_t r = 0; r < order.size(); ++r)
+                rankOf[size_t(order[r])] = int(r);
+        }
+        m_index.clear();
+        m_distinct.clear();
+        m_distinct.shrink_to_fit();
+        // Numbers meet numbers by value still, and anything else by this rank.
+        m_c.rank = std::move(m_textOf);
         for (size_t i = 0; i < n; ++i)
             if (m_c.kind[i] != SortColumn::Null)
-                m_c.rank[i] = rankOf[size_t(m_textOf[i])];
-        m_textOf.clear();
-        m_textOf.shrink_to_fit();
+                m_c.rank[i] = rankOf[size_t(m_c.rank[i])];
         return std::move(m_c);
     }
 
@@ -241,11 +247,11 @@ private:
         return *it;
     }
 
+    size_t m_rows;
     SortColumn m_c;
     std::vector<int> m_textOf;
     QHash<QString, int> m_index;
     std::vector<QString> m_distinct;
-    bool m_anyText = false;
 };
 
 // True when lower() in SQLite (ASCII only) would not fold text as Qt does.
@@ -272,7 +278,7 @@ public:
     bool failed = false; // a key that is not a rowid, or the query broke off
 };
 
-int ListDataset::setOpenReadBudget(int ms) { return std::exchange(s_openBudgetMs, qMax(0, ms)); }
+int ListDataset::setKeysReadAtOnce(int rows) { return std::exchange(s_keysAtOnce, qMax(0, rows)); }
 
 ListDataset::ListDataset(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -349,27 +355,20 @@ void ListDataset::open(const QSqlDatabase &db, const QString &sql, const QVarian
             }
             m_pages.push_back(std::move(page));
             m_reader = std::make_unique<KeyReader>(db, sql, args);
-            m_count = int(m_keys.size());
-            QElapsedTimer budget;
-            budget.start();
-            while (budget.elapsed() < s_openBudgetMs && readKeysUpTo(int(m_reader->next) + 4096)) {
-            }
-            if (!m_reader->ended) {
-                // The rest in the background; the count now, so the scroll bar is right at once.
-                m_count = std::max(m_count, scalar(db, wrapped(QStringLiteral("count(*)")), args).toInt());
+            // The count at once, so the scroll bar is right from the start; the keys of a long
+            // list are read in the background, a shorter one's now.
+            m_count = std::max(int(m_keys.size()), scalar(db, wrapped(QStringLiteral("count(*)")), args).toInt());
+            if (m_count > s_keysAtOnce) {
                 m_keys.reserve(size_t(m_count));
-                QTimer::singleShot(0, this, [this, g = m_generation] {
-                    if (g == m_generation)
-                        readSlice();
-                });
-            } else if (m_reader->failed) {
-                m_reader.reset();
-                holdAll();
+                queueSlice();
             } else {
+                readAll();
+                const bool failed = m_reader->failed;
                 m_reader.reset();
-                m_count = int(m_keys.size());
-                if (hasRepeatedKeys())
+                if (failed || hasRepeatedKeys())
                     holdAll();
+                else
+                    m_count = int(m_keys.size());
             }
         }
     } catch (const SqlError &) {
@@ -425,7 +424,13 @@ void ListDataset::readSlice()
     while (t.elapsed() < kSliceMs)
         if (!readKeysUpTo(int(m_reader->next) + 4096))
             return;
-    QTimer::singleShot(0, this, [this, g = m_generation] {
+    queueSlice();
+}
+
+// On a timer, not as a posted call: posted calls run before a pending paint, timers after it.
+void ListDataset::queueSlice()
+{
+    QTimer::singleShot(1, this, [this, g = m_generation] {
         if (g == m_generation)
             readSlice();
     });
@@ -848,6 +853,8 @@ std::function<QVariantList(int)> ListDataset::rowReader(std::shared_ptr<const st
         std::shared_ptr<const std::vector<int>> order;
         QList<int> columns;
         std::unique_ptr<QSqlQuery> stream;
+        int keyAt = 0;      // the stream's key column
+        QList<int> at;      // and its columns of the row
         int next = 0;       // the row the stream gives next
         bool streamOk = true;
         std::unique_ptr<QSqlQuery> batchQuery;
@@ -867,19 +874,35 @@ std::function<QVariantList(int)> ListDataset::rowReader(std::shared_ptr<const st
         if (!ds->m_windowed)
             return row < int(ds->m_rows.size()) ? pick(ds->m_rows[size_t(row)], st->columns) : QVariantList();
         // The list's own order: one forward-only query, as long as it is read front to back.
+        // It reads the key and the columns asked for, where the outer query can name them.
         if (!st->order && st->streamOk && r == st->next) {
             try {
-                if (!st->stream)
-                    st->stream = std::make_unique<QSqlQuery>(run(ds->m_db, ds->m_sql, ds->m_args));
+                if (!st->stream) {
+                    QStringList select{QStringLiteral("\"rowid\"")};
+                    for (int c : st->columns)
+                        select << ds->quoted(c);
+                    try {
+                        st->stream = std::make_unique<QSqlQuery>(run(
+                            ds->m_db, QStringLiteral("select %1 from (%2)").arg(select.join(QLatin1Char(',')), ds->m_sql),
+                            ds->m_args));
+                        st->keyAt = 0;
+                        for (int i = 0; i < st->columns.size(); ++i)
+                            st->at << i + 1;
+                    } catch (const SqlError &) {
+                        st->stream = std::make_unique<QSqlQuery>(run(ds->m_db, ds->m_sql, ds->m_args));
+                        st->keyAt = ds->m_keyColumn;
+                        st->at = st->columns;
+                    }
+                }
                 if (st->stream->next()) {
                     ds->readKeysUpTo(r + 1);
                     const bool same = size_t(r) < ds->m_keys.size() &&
-                                      st->stream->value(ds->m_keyColumn).toLongLong() == ds->m_keys[size_t(r)];
+                                      st->stream->value(st->keyAt).toLongLong() == ds->m_keys[size_t(r)];
                     if (same) {
                         ++st->next;
                         QVariantList out;
-                        out.reserve(st->columns.size());
-                        for (int c : st->columns)
+                        out.reserve(st->at.size());
+                        for (int c : st->at)
                             out << st->stream->value(c);
                         return out;
                     }

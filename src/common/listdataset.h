@@ -90,9 +90,9 @@ public:
     std::function<QVariantList(int)> rowReader(std::shared_ptr<const std::vector<int>> order,
                                                const QList<int> &columns) const;
 
-    // Time spent reading keys before open() returns, in milliseconds; the rest are read in the
-    // background (0: only the first page). Returns the previous budget. For tests and the bench.
-    static int setOpenReadBudget(int ms);
+    // A list of up to this many rows has its keys read before open() returns; a longer one
+    // reads them in the background (0: always). Returns the previous number. For tests.
+    static int setKeysReadAtOnce(int rows);
 
 signals:
     // The background reading of keys has ended (the row count may have been corrected).
@@ -104,6 +104,7 @@ private:
     void reset();
     bool readKeysUpTo(int rows) const; // false once the reader has ended
     void readSlice();
+    void queueSlice();
     void finishReading() const;
     bool hasRepeatedKeys() const;
     void holdAll() const;

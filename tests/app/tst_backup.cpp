@@ -80,9 +80,9 @@ void TestBackup::exitBackupReplacesTheSameDay()
     for (int i = 0; i < 600; ++i)
         env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
     auto *list = DM1->dataset(Dataset::Salespersons);
-    const int budget = salon::ListDataset::setOpenReadBudget(0);
+    const int atOnce = salon::ListDataset::setKeysReadAtOnce(0);
     salon::openDataset(list, DM1->db(), QStringLiteral("select rowid, * from 业务员 order by rowid"));
-    salon::ListDataset::setOpenReadBudget(budget);
+    salon::ListDataset::setKeysReadAtOnce(atOnce);
     QVERIFY(list->isReading());
     env.dlg.answers << true << false; // exit: OK; second backup: Cancel
     QVERIFY(MAIN->close());
