@@ -378,12 +378,14 @@ void DataGrid::applyColumns()
     const QSqlRecord rec = m_model->record();
     for (int c = 0; c < n; ++c)
         m_sectionFields << rec.fieldName(c);
+    // The header keeps its sections' widths over a reset with as many columns: each section is
+    // given its own field's width, or else the default one.
     if (m_columns.isEmpty()) {
         for (int c = 0; c < n; ++c) {
             m_view->setColumnHidden(c, rec.fieldName(c).compare(m_keyField, Qt::CaseInsensitive) == 0);
             h->moveSection(h->visualIndex(c), c);
-            if (!m_fit && m_widths.contains(rec.fieldName(c)))
-                h->resizeSection(c, m_widths.value(rec.fieldName(c)));
+            if (!m_fit)
+                h->resizeSection(c, m_widths.value(rec.fieldName(c), h->defaultSectionSize()));
         }
     } else {
         for (int c = 0; c < n; ++c)
@@ -399,8 +401,8 @@ void DataGrid::applyColumns()
                 m_proxy->titles.insert(s, col.title);
             m_proxy->alignments.insert(s, col.align);
             const int width = m_widths.value(col.field, col.width);
-            if (width > 0 && !m_fit)
-                h->resizeSection(s, width);
+            if (!m_fit)
+                h->resizeSection(s, width > 0 ? width : h->defaultSectionSize());
         }
     }
     emit m_proxy->headerDataChanged(Qt::Horizontal, 0, qMax(0, n - 1));
