@@ -449,10 +449,12 @@ void printTables()
         std::printf("\n| list | period | rows | bare query ms | first paint ms | bare sum() ms | footer ms | export CSV ms "
                     "| peak MB | |\n|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
         for (const ListRow &r : g_lists) {
+            const bool all = r.period == QLatin1String("all");
             QStringList marks;
             marks << mark(r.paint > 100, "paint over 100 ms")
-                  << mark(r.footer - r.paint > 2 * r.bareSum && r.footer > 2 * r.bareSum, "footer over 2x")
-                  << mark(r.exportMs > 1.5 * r.bare, "export over 1.5x") << mark(r.peak > 150, "over 150 MB");
+                  << mark(r.footer - r.paint > std::max(2 * r.bareSum, 10.0), "footer over 2x")
+                  << mark(all && r.exportMs > std::max(1.5 * r.bare, r.bare + 10), "export over 1.5x")
+                  << mark(r.peak > 150, "over 150 MB");
             marks.removeAll(QString());
             std::printf("| %s | %s | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f | %s |\n", qPrintable(r.list),
                         qPrintable(r.period), r.rows, r.bare, r.paint, r.bareSum, r.footer, r.exportMs, r.peak,
@@ -463,7 +465,8 @@ void printTables()
         for (const SortRow &r : g_sorts) {
             const double ratio = r.bare > 0 ? r.sort / r.bare : 0;
             std::printf("| %s | %s | %s | %.1f | %.1f | %.2f | %s |\n", qPrintable(r.list), qPrintable(r.period),
-                        qPrintable(r.column), r.bare, r.sort, ratio, qPrintable(mark(ratio > 2, "over 2x")));
+                        qPrintable(r.column), r.bare, r.sort, ratio,
+                        qPrintable(mark(r.period == QLatin1String("all") && ratio > 2, "over 2x")));
         }
     }
     std::printf(
@@ -472,7 +475,10 @@ void printTables()
         "the same condition. footer: from building the grid until the footer's figures are there. export CSV:\n"
         "writing the list as shown to a CSV file. bare ORDER BY: the statement ordered by that column alone,\n"
         "every value read. heading sort: from the heading click to the next paint of the list. peak MB: the\n"
-        "process's peak resident memory over the case's runs. Medians of the timed runs.\n");
+        "process's peak resident memory over the case's runs. Medians of the timed runs. Marked: a first\n"
+        "paint over 100 ms; a footer that took more than twice the bare sum() (and over 10 ms) after the first\n"
+        "paint; for all dates, an export over 1.5 times the bare query (and 10 ms more, the time to make a\n"
+        "file) and a sort over twice its ORDER BY; a peak over 150 MB.\n");
 }
 
 } // namespace

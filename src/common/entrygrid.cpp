@@ -382,7 +382,10 @@ bool EntryGrid::mayLeaveFor(const QModelIndex &target)
 QModelIndex EntryGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
-    return mayLeaveFor(next) ? next : currentIndex();
+    if (mayLeaveFor(next))
+        return next;
+    m_moveRefused = true;
+    return currentIndex();
 }
 
 void EntryGrid::mousePressEvent(QMouseEvent *e)
@@ -437,7 +440,11 @@ void EntryGrid::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    m_moveRefused = false;
     QTableWidget::keyPressEvent(e);
+    // A refused Tab keeps the focus in the cell instead of passing it to the next widget.
+    if (std::exchange(m_moveRefused, false))
+        e->accept();
 }
 
 void EntryGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -133,6 +133,7 @@ private:
     QSqlDatabase m_db;
     Qt::Alignment m_alignment;
     QPointer<QWidget> m_editor; // the cell editor last opened
+    bool m_moveRefused = false;  // the last key move was refused
     bool m_mouseRefused = false; // a press refused: its drag and release are dropped
     QPersistentModelIndex m_refusedTarget; // where that press was
 };

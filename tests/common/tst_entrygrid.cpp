@@ -375,20 +375,23 @@ void TestEntryGrid::leaveCheckComesBeforeTheOperatorsMovesOnly()
     QTest::keyClick(&g, Qt::Key_Down);
     QTest::keyClick(&g, Qt::Key_Tab);
     QTest::keyClick(&g, Qt::Key_Return);
+    QCOMPARE(asked.size(), 3);
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, elsewhere);
+    QCOMPARE(asked.size(), 4);
     QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, elsewhere);
     QCOMPARE(g.currentDataRow(), 5);
     QCOMPARE(g.currentColumn(), 2);
+    QVERIFY(g.hasFocus());
     QVERIFY(g.viewport()->findChildren<QLineEdit *>().isEmpty()); // no editor opened elsewhere
-    QCOMPARE(asked.size(), 5);
     for (const auto &cell : asked)
         QCOMPARE(cell, (QPair<int, int>{5, 2}));
+    asked.clear();
 
     // Allowed, the move happens; what was typed in the cell is what the check reads.
     allow = true;
     QTest::keyClick(&g, Qt::Key_Down);
     QCOMPARE(g.currentDataRow(), 6);
-    QCOMPARE(asked.size(), 6);
+    QCOMPARE(asked.size(), 1);
     g.goToCell(6, 1);
     g.edit(g.currentIndex());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
