@@ -89,42 +89,56 @@ QString textCell(QString s)
     return s;
 }
 
-// A cell of a text or CSV row appended as textCell() and csvField() write it, in one pass over
-// the text: a long export writes millions of them.
-void appendTextCell(QString &out, const QString &s)
-{
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u == '\t' || u == '\n' || u == '\r') {
-            out += textCell(s);
-            return;
-        }
-    }
-    out += s;
-}
+// Rows of a text or CSV file written straight to UTF-8, the cells as textCell() and csvField()
+// write gridText(): a long export writes millions of cells, none with a string of its own.
+class PlainRows {
+public:
+    explicit PlainRows(ExportType type) : m_csv(type == ExportType::Csv) { m_out.reserve(1 << 21); }
 
-void appendCsvField(QString &out, const QString &s)
-{
-    bool quote = false;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u == ',' || u == '"' || u == '\n' || u == '\r') {
-            quote = true;
-            break;
+    void add(const QVariantList &row)
+    {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                m_out += m_csv ? ',' : '\t';
+            const QVariant &v = row[i];
+            const QMetaType type = v.metaType();
+            if (type.id() == QMetaType::Double && !v.isNull())
+                appendNumber(m_out, v.toDouble()); // no comma, quote or line end in a number
+            else if (type.id() == QMetaType::QString)
+                cell(*static_cast<const QString *>(v.constData()));
+            else
+                cell(gridText(v));
         }
+        m_out += "\r\n";
     }
-    if (!quote) {
-        out += s;
-        return;
+
+    QByteArray &bytes() { return m_out; }
+
+private:
+    void cell(const QString &s)
+    {
+        for (const QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u == '\n' || u == '\r' || (m_csv ? u == ',' || u == '"' : u == '\t')) {
+                text(m_csv ? csvField(s) : textCell(s));
+                return;
+            }
+        }
+        text(s);
     }
-    out += QLatin1Char('"');
-    for (const QChar c : s) {
-        if (c == QLatin1Char('"'))
-            out += QLatin1Char('"');
-        out += c;
+
+    void text(QStringView s)
+    {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + m_utf8.requiredSpace(s.size()));
+        char *end = m_utf8.appendToBuffer(m_out.data() + at, s);
+        m_out.resize(end - m_out.constData());
     }
-    out += QLatin1Char('"');
-}
+
+    bool m_csv;
+    QByteArray m_out;
+    QStringEncoder m_utf8{QStringConverter::Utf8};
+};
 
 // The text formats, written piece by piece: head, one piece per row, tail.
 QString textHead(const GridRows &t, ExportType type)
@@ -159,8 +173,7 @@ QString textHead(const GridRows &t, ExportType type)
     return QString();
 }
 
-void appendTextRow(QString &out, const QVariantList &row, ExportType type);
-
+// One row of an HTML or RTF file.
 QString textRow(const QVariantList &row, ExportType type, int columns)
 {
     const QString eol = QStringLiteral("\r\n");
@@ -168,8 +181,7 @@ QString textRow(const QVariantList &row, ExportType type, int columns)
     switch (type) {
     case ExportType::Text:
     case ExportType::Csv:
-        appendTextRow(out, row, type);
-        return out;
+        break; // PlainRows
     case ExportType::Html:
         out = QStringLiteral("<tr>");
         for (const QVariant &v : row)
@@ -195,42 +207,27 @@ QString textTail(ExportType type)
     return QString();
 }
 
-// One row of a text or CSV file appended to out; the cells as gridText() writes them, numbers
-// and texts without a string of their own.
-void appendTextRow(QString &out, const QVariantList &row, ExportType type)
-{
-    const bool csv = type == ExportType::Csv;
-    for (int i = 0; i < row.size(); ++i) {
-        if (i > 0)
-            out += csv ? QLatin1Char(',') : QLatin1Char('\t');
-        const QVariant &v = row[i];
-        const int t = v.typeId();
-        if (!v.isNull() && t == QMetaType::Double) {
-            appendNumber(out, v.toDouble()); // no comma, quote or line end in a number
-            continue;
-        }
-        const QString *text = t == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
-        const QString formatted = text ? QString() : gridText(v);
-        if (csv)
-            appendCsvField(out, text ? *text : formatted);
-        else
-            appendTextCell(out, text ? *text : formatted);
-    }
-    out += QLatin1String("\r\n");
-}
-
 // Writes the rows' text to f after what buf holds; false when a write fails.
 bool writeTextRows(const GridRows &t, QSaveFile &f, ExportType type, QByteArray buf)
 {
+    if (type == ExportType::Text || type == ExportType::Csv) {
+        if (f.write(buf) != buf.size())
+            return false;
+        PlainRows rows(type);
+        for (int r = 0; r < t.count; ++r) {
+            rows.add(t.row(r));
+            if (rows.bytes().size() > (1 << 20)) {
+                if (f.write(rows.bytes()) != rows.bytes().size())
+                    return false;
+                rows.bytes().resize(0);
+            }
+        }
+        return f.write(rows.bytes()) == rows.bytes().size();
+    }
     const int columns = int(t.headings.size());
-    const bool plain = type == ExportType::Text || type == ExportType::Csv;
     QString text;
-    text.reserve(1 << 19);
     for (int r = 0; r < t.count; ++r) {
-        if (plain)
-            appendTextRow(text, t.row(r), type);
-        else
-            text += textRow(t.row(r), type, columns);
+        text += textRow(t.row(r), type, columns);
         if (text.size() > (1 << 19)) {
             buf += text.toUtf8();
             text.resize(0);

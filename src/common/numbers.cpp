@@ -72,6 +72,18 @@ void appendNumber(QString &out, double v)
     out += formatNumber(v);
 }
 
+void appendNumber(QByteArray &out, double v)
+{
+    if (std::isfinite(v)) {
+        char buf[24];
+        if (const char *p = centsText(withoutResidue(v), buf + sizeof buf)) {
+            out.append(p, buf + sizeof buf - p);
+            return;
+        }
+    }
+    out += formatNumber(v).toUtf8();
+}
+
 QString formatNumber(double v)
 {
     if (!std::isfinite(v))

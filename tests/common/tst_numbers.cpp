@@ -81,6 +81,9 @@ void TestNumbers::format()
     QString appended = QStringLiteral("x");
     appendNumber(appended, in);
     QCOMPARE(appended, QStringLiteral("x") + out);
+    QByteArray bytes("x");
+    appendNumber(bytes, in);
+    QCOMPARE(QString::fromUtf8(bytes), QStringLiteral("x") + out);
 }
 
 void TestNumbers::wholeCentsReadAsFifteenDigits()
@@ -101,6 +104,9 @@ void TestNumbers::wholeCentsReadAsFifteenDigits()
         QString appended;
         appendNumber(appended, v);
         QCOMPARE(appended, expected);
+        QByteArray bytes;
+        appendNumber(bytes, v);
+        QCOMPARE(QString::fromLatin1(bytes), expected);
     }
 }
 
