@@ -275,7 +275,8 @@ public:
     QSqlQuery query;
     size_t next = 0;     // the row the next key belongs to
     bool ended = false;
-    bool failed = false; // a key that is not a rowid, or the query broke off
+    bool failed = false; // a key that is not a rowid
+    bool broken = false; // the query broke off
 };
 
 int ListDataset::setKeysReadAtOnce(int rows) { return std::exchange(s_keysAtOnce, qMax(0, rows)); }
@@ -303,6 +304,7 @@ void ListDataset::reset()
     m_keyOrder.clear();
     m_keyOrder.shrink_to_fit();
     m_keyOrderBuilt = false;
+    m_rereading = false;
     m_cache.clear();
     m_pages.clear();
 }
@@ -363,7 +365,7 @@ void ListDataset::open(const QSqlDatabase &db, const QString &sql, const QVarian
                 queueSlice();
             } else {
                 readAll();
-                const bool failed = m_reader->failed;
+                const bool failed = m_reader->failed || m_reader->broken;
                 m_reader.reset();
                 if (failed || hasRepeatedKeys())
                     holdAll();
@@ -392,7 +394,8 @@ bool ListDataset::readKeysUpTo(int rows) const
             // connection), after which the list is read whole. The row count is corrected once
             // the current call has returned, never in the middle of a paint.
             r->ended = true;
-            r->failed = more || r->query.lastError().isValid();
+            r->failed = more;
+            r->broken = !more && r->query.lastError().isValid();
             auto *self = const_cast<ListDataset *>(this);
             QTimer::singleShot(0, self, [self, g = m_generation] {
                 if (g == self->m_generation && self->m_reader)
@@ -406,6 +409,7 @@ bool ListDataset::readKeysUpTo(int rows) const
             if (m_keys[r->next] != key) {
                 m_keys[r->next] = key;
                 m_cache.remove(int(r->next));
+                m_keyOrderBuilt = false;
             }
         } else {
             m_keys.push_back(key);
@@ -445,17 +449,34 @@ void ListDataset::readAll() const
 void ListDataset::finishReading() const
 {
     auto *self = const_cast<ListDataset *>(this);
-    const bool failed = m_reader && m_reader->failed;
+    const bool failed = m_reader->failed;
+    const bool broken = m_reader->broken;
+    const size_t read = m_reader->next;
     m_reader.reset();
+    if (broken && !m_rereading) {
+        // The query broke off (the connection was busy or closed): read the keys once more
+        // from the start, comparing them with those already read.
+        m_rereading = true;
+        m_keyOrderBuilt = false;
+        try {
+            m_reader = std::make_unique<KeyReader>(m_db, m_sql, m_args);
+            self->queueSlice();
+            return;
+        } catch (const SqlError &e) {
+            qWarning("list keys could not be read again: %s", qPrintable(e.text()));
+        }
+    }
     if (failed || hasRepeatedKeys()) {
-        // Keys must name one row each; a statement that repeats a rowid, or whose keys could
-        // not be read, is read whole instead.
+        // Keys must name one row each; a statement that repeats a rowid or selects something
+        // else under that name is read whole instead.
         self->beginResetModel();
         holdAll();
         self->endResetModel();
         emit self->readingFinished();
         return;
     }
+    // The rows the statement gave, as many as it gave, even if the table changed since the count.
+    m_keys.resize(std::min(m_keys.size(), read));
     const int n = int(m_keys.size());
     if (n > m_count) {
         self->beginInsertRows(QModelIndex(), m_count, n - 1);

@@ -131,6 +131,7 @@ private:
     mutable std::unique_ptr<KeyReader> m_reader;
     mutable std::vector<int> m_keyOrder; // rows by key, for look-ups when the keys are not ascending
     mutable bool m_keyOrderBuilt = false;
+    mutable bool m_rereading = false;
     mutable QHash<int, QVariantList> m_cache;    // rows in memory; an empty list: gone since
     mutable std::deque<std::vector<int>> m_pages; // rows read together, oldest first
     mutable std::unique_ptr<QSqlQuery> m_pageQuery;
