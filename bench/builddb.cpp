@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kMembers = 20000;
 constexpr int kBills = 600000;
-constexpr int kGoodsSales = 50000;
+constexpr int kGoodsSales = 154000; // about 200,000 sale lines
 constexpr int kRecharges = 90000;
 constexpr int kExchanges = 20000;
 constexpr int kStockIns = 4000;

@@ -1,8 +1,8 @@
 // salon_bench: builds a busy shop's ten-year database, or times the list windows on one.
 //   salon_bench --build <file>      make the database (the file must not exist)
 //   salon_bench [--runs N] [--only TEXT] <file>
-//                                   time every list window and the data grid on it (or the
-//                                   cases whose name holds TEXT)
+//                                   time the list windows and the record lists in the shared
+//                                   grid on it (or the cases whose name holds TEXT)
 #include "builddb.h"
 #include "measure.h"
 

@@ -1,5 +1,8 @@
 // Each case is timed from the first line of opening to the first paint of its list, and set
 // against its bare query: the same statement run forward only, every value of every row read.
+// The record lists are opened in the shared grid as their windows open them, over a day, a
+// month, a year and all dates; each is then summed in its footer, exported to CSV and sorted by
+// a number and a text heading, each step beside what the database alone takes for it.
 #include "measure.h"
 
 #include "app/caozuorenyuanfrm.h"
@@ -9,6 +12,8 @@
 #include "common/dates.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
+#include "common/exportgrid.h"
+#include "common/numbers.h"
 #include "common/periodfilter.h"
 #include "frontdesk/xiangmujiagefrm.h"
 #include "members/leibiefrm.h"
@@ -16,12 +21,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStyleFactory>
 #include <QTableView>
@@ -30,7 +35,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 using namespace salon;
@@ -60,46 +67,77 @@ public:
     void openUrl(const QUrl &) override {}
 };
 
-// Notes the first paint of a widget.
+// Notes the time at which the first paint of a widget has been drawn, on the given clock.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(QWidget *w) : m_w(w) { w->installEventFilter(this); }
+    PaintWatch(QWidget *w, const QElapsedTimer &clock) : m_w(w), m_clock(clock) { w->installEventFilter(this); }
     ~PaintWatch() override
     {
         if (m_w)
             m_w->removeEventFilter(this);
     }
     bool painted = false;
+    double ms = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
+        if (e->type() != QEvent::Paint || painted)
+            return false;
+        // Drawn here, so the time is taken when the rows are on the screen.
+        painted = true;
+        o->removeEventFilter(this);
+        QCoreApplication::sendEvent(o, e);
+        ms = m_clock.nsecsElapsed() / 1e6;
+        return true;
     }
 
 private:
     QPointer<QWidget> m_w;
+    const QElapsedTimer &m_clock;
 };
 
-// Runs the event loop until the widget has painted (or a long wait has passed).
-void waitForPaint(PaintWatch &watch)
+// Runs the event loop until the widget has painted (or a long wait has passed); the time of
+// the paint itself.
+double waitForPaint(PaintWatch &watch)
 {
     QElapsedTimer limit;
     limit.start();
-    while (!watch.painted && limit.elapsed() < 20000)
+    while (!watch.painted && limit.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return watch.ms;
 }
 
 double median(std::vector<double> v)
 {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+// The process's peak memory since the last reset, in MB (Linux).
+void resetPeak()
+{
+    malloc_trim(0);
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double peakMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
 
 struct Bare {
     double ms = 0;
@@ -130,76 +168,88 @@ Bare bareOnce(const QString &sql, const QVariantList &args)
     return {msSince(t), rows};
 }
 
-struct Row {
-    QString name;
-    int rows;
-    double bare;
-    double open;
-    bool shortPeriod; // a day or a month: the 100 ms rule applies too
-};
-
-std::vector<Row> g_rows;
 QString g_only; // runs only the cases whose name holds this text
 int g_runs = 5;
-int g_listed = -1; // rows the last opened window or grid listed
 
 bool wanted(const QString &name) { return g_only.isEmpty() || name.contains(g_only); }
 
-// Times one case, its bare query and its window or grid taking turns so both meet the machine
-// in the same state; the first round only warms the caches.
-void timeCase(const QString &name, bool shortPeriod, const std::function<Bare()> &bare,
-              const std::function<double()> &open)
-{
-    std::vector<double> bareTimes, openTimes;
-    int rows = 0;
-    for (int run = 0; run <= g_runs; ++run) {
-        const Bare b = bare();
-        const double ms = open();
-        rows = b.rows;
-        if (g_listed >= 0 && g_listed != b.rows)
-            std::printf("  (%s listed %d rows, its bare query %d)\n", qPrintable(name), g_listed, b.rows);
-        g_listed = -1;
-        if (run > 0) {
-            bareTimes.push_back(b.ms);
-            openTimes.push_back(ms);
-        }
-    }
-    const Row r{name, rows, median(bareTimes), median(openTimes), shortPeriod};
-    g_rows.push_back(r);
-    std::printf("  %s: %d rows, bare %.1f ms, open %.1f ms\n", qPrintable(name), r.rows, r.bare, r.open);
-    std::fflush(stdout);
-}
+// ---- The list windows as they stand ----
 
-// A window class opened as the program opens it, until its list has painted.
+struct WindowRow {
+    QString name;
+    int rows;
+    double bare, open;
+};
+std::vector<WindowRow> g_windows;
+
 template <class W>
-double windowOnce()
+double windowOnce(int *listed)
 {
     QElapsedTimer t;
     t.start();
     auto w = std::make_unique<W>();
-    PaintWatch watch(w->template findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"))->view()->viewport());
+    PaintWatch watch(w->template findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"))->view()->viewport(), t);
     w->show();
-    waitForPaint(watch);
-    const double ms = msSince(t);
-    g_listed = w->template findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"))->rowCount();
+    const double ms = waitForPaint(watch);
+    *listed = w->template findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"))->rowCount();
     w->close();
     return ms;
 }
 
-// What a record window will do: a grid with a footer over a dataset of the period.
-struct GridSpec {
-    QString table;
-    QList<GridColumn> columns; // empty: every column
+void timeWindow(const QString &name, const QString &sql, double (*open)(int *))
+{
+    if (!wanted(name))
+        return;
+    std::vector<double> bare, opened;
+    int rows = 0;
+    for (int run = 0; run <= g_runs; ++run) {
+        const Bare b = bareOnce(sql, {});
+        int listed = -1;
+        const double ms = open(&listed);
+        if (listed != b.rows)
+            std::printf("  (%s listed %d rows, its bare query %d)\n", qPrintable(name), listed, b.rows);
+        rows = b.rows;
+        if (run > 0) {
+            bare.push_back(b.ms);
+            opened.push_back(ms);
+        }
+    }
+    g_windows.push_back({name, rows, median(bare), median(opened)});
+    std::printf("  %s: %d rows, bare %.1f ms, open %.1f ms\n", qPrintable(name), rows, median(bare), median(opened));
+    std::fflush(stdout);
+}
+
+// ---- The record lists in the shared grid ----
+
+// A record list as its window will open it: its statement, columns and footer.
+struct ListSpec {
+    QString name;       // the table
+    QString columnList; // the select list
+    QString dateColumn; // the period's column
+    bool dated;         // ordered by 日期, rowid; otherwise by rowid
+    QList<GridColumn> columns;
+    QString textField, countField; // footer: a text, the row count
     QStringList sums;
-    QString countField;
+    QString numberSort, textSort; // the headings clicked
 };
+
+QList<GridColumn> cols(std::initializer_list<const char *> fields)
+{
+    QList<GridColumn> out;
+    for (const char *f : fields)
+        out << GridColumn{QString::fromUtf8(f), QString(), 80};
+    return out;
+}
+
+// The dataset type of the shared grid, whatever it is.
+using Dataset_t = std::remove_pointer_t<decltype(DM1->dataset(Dataset::BusinessLines))>;
 
 struct GridHost {
     QWidget host;
-    QSqlQueryModel model;
+    Dataset_t model;
     DataGrid *grid = nullptr;
 
-    explicit GridHost(const GridSpec &spec)
+    explicit GridHost(const ListSpec &spec)
     {
         host.resize(1200, 700);
         grid = new DataGrid(&host);
@@ -207,60 +257,228 @@ struct GridHost {
         auto *l = new QVBoxLayout(&host);
         l->addWidget(grid);
         grid->setColumns(spec.columns);
-        grid->setFooterText(spec.countField, QStringLiteral("合计"));
+        grid->setFooterText(spec.textField, QStringLiteral("合计笔数"));
+        grid->setFooterCount(spec.countField);
         for (const QString &f : spec.sums)
             grid->setFooterSum(f);
         grid->setModel(&model);
     }
 };
 
-// A new grid opened on the period, until its list has painted.
-double gridOnce(const GridSpec &spec, const QString &sql, const QVariantList &args)
-{
-    QElapsedTimer t;
-    t.start();
-    auto h = std::make_unique<GridHost>(spec);
-    PaintWatch watch(h->grid->view()->viewport());
-    h->host.show();
-    openDataset(&h->model, DM1->db(), sql, args);
-    waitForPaint(watch);
-    const double ms = msSince(t);
-    g_listed = h->grid->rowCount();
-    return ms;
-}
+struct ListRow {
+    QString list, period;
+    int rows = 0;
+    double bare = 0, paint = 0, bareSum = 0, footer = 0, exportMs = 0, peak = 0;
+};
+struct SortRow {
+    QString list, period, column;
+    double bare = 0, sort = 0;
+};
+std::vector<ListRow> g_lists;
+std::vector<SortRow> g_sorts;
 
-// A click on a heading of an open grid, until the list has painted again.
+// A heading click on an open grid, until the list has painted again.
 double sortOnce(GridHost &h, const QString &field, Qt::SortOrder order)
 {
     QElapsedTimer t;
     t.start();
-    PaintWatch watch(h.grid->view()->viewport());
+    PaintWatch watch(h.grid->view()->viewport(), t);
     h.grid->sortBy(field, order);
-    waitForPaint(watch);
-    const double ms = msSince(t);
-    g_listed = h.grid->rowCount();
-    return ms;
+    h.grid->view()->viewport()->update();
+    return waitForPaint(watch);
 }
 
-void printTable()
+// The sum footer as the bare query gives it, for a check of the grid's figures.
+QStringList bareSums(const QString &sql, const QVariantList &args, double *ms)
 {
-    std::printf("\n| case | rows | bare query ms | window/grid ms | extra ms | ratio | |\n"
-                "|---|---:|---:|---:|---:|---:|---|\n");
-    for (const Row &r : g_rows) {
-        const double ratio = r.bare > 0 ? r.open / r.bare : 0;
-        QStringList marks;
-        if (r.shortPeriod && r.open > 100)
-            marks << QStringLiteral("over 100 ms");
-        if (ratio > 2)
-            marks << QStringLiteral("over 2x");
-        std::printf("| %s | %d | %.1f | %.1f | %.1f | %.1f | %s |\n", qPrintable(r.name), r.rows, r.bare, r.open,
-                    r.open - r.bare, ratio, qPrintable(marks.join(QStringLiteral(", "))));
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(DM1->db());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &a : args)
+        q.addBindValue(a);
+    QStringList out;
+    if (q.exec() && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            out << formatNumber(q.value(i).toDouble());
+    *ms = msSince(t);
+    return out;
+}
+
+void timeList(const ListSpec &spec, const QString &period, PeriodKind kind, const QString &scratch)
+{
+    const QString name = QStringLiteral("%1 %2").arg(spec.name, period);
+    if (!wanted(name))
+        return;
+    const DateCondition c = periodCondition(kind, {}, {}, spec.dateColumn);
+    const QString from = QStringLiteral(" from %1%2").arg(spec.name, c.where());
+    const QString order = spec.dated ? QStringLiteral(" order by 日期, rowid") : QStringLiteral(" order by rowid");
+    const QString sql = QStringLiteral("select ") + spec.columnList + from + order;
+    QStringList sumList;
+    for (const QString &f : spec.sums)
+        sumList << QStringLiteral("sum(%1)").arg(f);
+    const QString sumSql = QStringLiteral("select ") + sumList.join(QLatin1Char(',')) + from;
+    const QString byNumber = QStringLiteral("select ") + spec.columnList + from + QStringLiteral(" order by ") + spec.numberSort;
+    const QString byText = QStringLiteral("select ") + spec.columnList + from + QStringLiteral(" order by ") + spec.textSort;
+    const QString csv = scratch + QStringLiteral("/export.csv");
+
+    std::vector<double> bare, paint, bareSum, footer, exported, bareNumber, sortNumber, bareText, sortText;
+    ListRow row{spec.name, period};
+    resetPeak();
+    for (int run = 0; run <= g_runs; ++run) {
+        const Bare b = bareOnce(sql, c.args);
+        row.rows = b.rows;
+        double sumMs = 0;
+        const QStringList expected = bareSums(sumSql, c.args, &sumMs);
+
+        QElapsedTimer t;
+        t.start();
+        auto h = std::make_unique<GridHost>(spec);
+        PaintWatch watch(h->grid->view()->viewport(), t);
+        h->host.show();
+        openDataset(&h->model, DM1->db(), sql, c.args);
+        const double painted = waitForPaint(watch);
+        QStringList shown;
+        for (const QString &f : spec.sums)
+            shown << h->grid->footerText(f);
+        const double footed = msSince(t);
+        if (h->grid->rowCount() != b.rows)
+            std::printf("  (%s listed %d rows, its bare query %d)\n", qPrintable(name), h->grid->rowCount(), b.rows);
+        // The bare sum() adds without compensation; the grid's figures are the exact ones.
+        if (run == 0 && shown != expected)
+            std::printf("  (%s footer %s, bare sum() %s)\n", qPrintable(name), qPrintable(shown.join(QLatin1Char(' '))),
+                        qPrintable(expected.join(QLatin1Char(' '))));
+
+        t.restart();
+        QString why;
+        if (!writeExport(h->grid->exportRows(), csv, ExportType::Csv, &why))
+            std::printf("  (export failed: %s)\n", qPrintable(why));
+        const double exportMs = msSince(t);
+        QFile::remove(csv);
+
+        const Bare bn = bareOnce(byNumber, c.args);
+        const double sn = sortOnce(*h, spec.numberSort, Qt::AscendingOrder);
+        const Bare bt = bareOnce(byText, c.args);
+        const double st = sortOnce(*h, spec.textSort, Qt::AscendingOrder);
+        h.reset();
+        if (run > 0) {
+            bare.push_back(b.ms);
+            paint.push_back(painted);
+            bareSum.push_back(sumMs);
+            footer.push_back(footed);
+            exported.push_back(exportMs);
+            bareNumber.push_back(bn.ms);
+            sortNumber.push_back(sn);
+            bareText.push_back(bt.ms);
+            sortText.push_back(st);
+        }
     }
-    std::printf("\nbare query: the statement run forward only, every value of every row read (for a sort:\n"
-                "the statement with SQL's own order by). window/grid: from building the window (or the\n"
-                "heading click) to the first paint of its list, fetching, sorting and summing included.\n"
-                "extra = window/grid - bare; ratio = window/grid / bare; medians of the timed runs.\n"
-                "Marked: a day or a month over 100 ms, anything over twice its bare query.\n");
+    row.peak = peakMB();
+    row.bare = median(bare);
+    row.paint = median(paint);
+    row.bareSum = median(bareSum);
+    row.footer = median(footer);
+    row.exportMs = median(exported);
+    g_lists.push_back(row);
+    g_sorts.push_back({spec.name, period, spec.numberSort, median(bareNumber), median(sortNumber)});
+    g_sorts.push_back({spec.name, period, spec.textSort, median(bareText), median(sortText)});
+    std::printf("  %s: %d rows, bare %.1f, paint %.1f, sum %.1f, footer %.1f, export %.1f, sort %.1f/%.1f and "
+                "%.1f/%.1f ms, peak %.0f MB\n",
+                qPrintable(name), row.rows, row.bare, row.paint, row.bareSum, row.footer, row.exportMs,
+                median(sortNumber), median(bareNumber), median(sortText), median(bareText), row.peak);
+    std::fflush(stdout);
+}
+
+std::vector<ListSpec> recordLists()
+{
+    return {
+        {QStringLiteral("营业记录"), QStringLiteral("rowid, *"), QStringLiteral("日期"), true,
+         cols({"营业单号", "会员卡号", "顾客姓名", "联系电话", "服务项目", "价格", "数量", "折扣", "总金额", "折后金额",
+               "增加积分", "付款情况", "付款方式", "业务员", "日期", "时间", "经手人", "备注", "补收款日期", "补收款时间",
+               "补收款付款方式", "补收款付款卡号", "补收款付款姓名", "补收款经手人"}),
+         QStringLiteral("营业单号"), QStringLiteral("会员卡号"),
+         {QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("折后金额"), QStringLiteral("增加积分")},
+         QStringLiteral("折后金额"), QStringLiteral("顾客姓名")},
+        {QStringLiteral("会员刷卡记录"), QStringLiteral("rowid, *"), QStringLiteral("日期"), true,
+         cols({"营业单号", "会员卡号", "会员姓名", "总金额", "日期", "时间", "经手人"}), QStringLiteral("营业单号"),
+         QStringLiteral("会员卡号"), {QStringLiteral("总金额")}, QStringLiteral("总金额"), QStringLiteral("会员姓名")},
+        {QStringLiteral("充值记录"), QStringLiteral("rowid, *"), QStringLiteral("日期"), true,
+         cols({"会员卡号", "姓名", "日期", "时间", "充值金额", "实收金额", "经手人", "备注"}), QStringLiteral("会员卡号"),
+         QStringLiteral("姓名"), {QStringLiteral("充值金额"), QStringLiteral("实收金额")}, QStringLiteral("充值金额"),
+         QStringLiteral("姓名")},
+        {QStringLiteral("商品销售记录"), QStringLiteral("rowid, *"), QStringLiteral("日期"), true,
+         cols({"编号", "会员卡号", "会员姓名", "商品名称", "单位", "进价", "售价", "数量", "总进价", "总售价", "折扣",
+               "折后金额", "增加积分", "日期", "时间", "经手人"}),
+         QStringLiteral("会员卡号"), QStringLiteral("会员姓名"),
+         {QStringLiteral("总进价"), QStringLiteral("总售价"), QStringLiteral("折后金额"), QStringLiteral("增加积分")},
+         QStringLiteral("折后金额"), QStringLiteral("商品名称")},
+        {QStringLiteral("商品入库记录"), QStringLiteral("rowid, *"), QStringLiteral("日期"), true,
+         cols({"商品名称", "单位", "数量", "进价", "总进价", "售价", "总售价", "日期", "经手人", "备注"}),
+         QStringLiteral("商品名称"), QStringLiteral("单位"),
+         {QStringLiteral("数量"), QStringLiteral("总进价"), QStringLiteral("总售价")}, QStringLiteral("总进价"),
+         QStringLiteral("商品名称")},
+        {QStringLiteral("原料进货记录"), QStringLiteral("rowid, *"), QStringLiteral("日期"), true,
+         cols({"原料名称", "单位", "数量", "进价", "总进价", "日期", "经手人", "备注"}), QStringLiteral("原料名称"),
+         QStringLiteral("单位"), {QStringLiteral("数量"), QStringLiteral("总进价")}, QStringLiteral("总进价"),
+         QStringLiteral("原料名称")},
+        {QStringLiteral("原料支出记录"), QStringLiteral("rowid, *"), QStringLiteral("日期"), true,
+         cols({"原料名称", "单位", "进价", "数量", "总进价", "日期", "经手人", "备注"}), QStringLiteral("原料名称"),
+         QStringLiteral("单位"), {QStringLiteral("总进价")}, QStringLiteral("总进价"), QStringLiteral("原料名称")},
+        // The member list is not a dated list: its period is the issue date, its order rowid.
+        {QStringLiteral("会员信息"),
+         QStringLiteral("rowid, 会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, 起用日期, 卡内金额, 积分"),
+         QStringLiteral("起用日期"), false,
+         cols({"会员卡号", "会员姓名", "身份证号", "联系电话", "地址", "会员类型", "服务折扣", "商品折扣", "起用日期",
+               "卡内金额", "积分"}),
+         QStringLiteral("会员卡号"), QStringLiteral("会员姓名"), {QStringLiteral("卡内金额"), QStringLiteral("积分")},
+         QStringLiteral("卡内金额"), QStringLiteral("会员姓名")},
+    };
+}
+
+QString mark(bool over, const char *text) { return over ? QString::fromUtf8(text) : QString(); }
+
+void printTables()
+{
+    if (!g_windows.empty()) {
+        std::printf("\n| window | rows | bare query ms | first paint ms |\n|---|---:|---:|---:|\n");
+        for (const WindowRow &w : g_windows)
+            std::printf("| %s | %d | %.1f | %.1f |\n", qPrintable(w.name), w.rows, w.bare, w.open);
+    }
+    if (!g_lists.empty()) {
+        std::printf("\n| list | period | rows | bare query ms | first paint ms | bare sum() ms | footer ms | export CSV ms "
+                    "| peak MB | |\n|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
+        for (const ListRow &r : g_lists) {
+            const bool all = r.period == QLatin1String("all");
+            QStringList marks;
+            marks << mark(r.paint > 100, "paint over 100 ms")
+                  << mark(r.footer - r.paint > std::max(2 * r.bareSum, 10.0), "footer over 2x")
+                  << mark(all && r.exportMs > std::max(1.5 * r.bare, r.bare + 10), "export over 1.5x")
+                  << mark(r.peak > 150, "over 150 MB");
+            marks.removeAll(QString());
+            std::printf("| %s | %s | %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f | %s |\n", qPrintable(r.list),
+                        qPrintable(r.period), r.rows, r.bare, r.paint, r.bareSum, r.footer, r.exportMs, r.peak,
+                        qPrintable(marks.join(QStringLiteral(", "))));
+        }
+        std::printf("\n| list | period | heading | bare ORDER BY ms | heading sort ms | ratio | |\n"
+                    "|---|---|---|---:|---:|---:|---|\n");
+        for (const SortRow &r : g_sorts) {
+            const double ratio = r.bare > 0 ? r.sort / r.bare : 0;
+            std::printf("| %s | %s | %s | %.1f | %.1f | %.2f | %s |\n", qPrintable(r.list), qPrintable(r.period),
+                        qPrintable(r.column), r.bare, r.sort, ratio,
+                        qPrintable(mark(r.period == QLatin1String("all") && ratio > 2, "over 2x")));
+        }
+    }
+    std::printf(
+        "\nbare query: the list's statement run forward only, every value of every row read. first paint: from\n"
+        "building the grid to the first paint of its rows. bare sum(): SQL's sum() of the footer's columns over\n"
+        "the same condition. footer: from building the grid until the footer's figures are there. export CSV:\n"
+        "writing the list as shown to a CSV file. bare ORDER BY: the statement ordered by that column alone,\n"
+        "every value read. heading sort: from the heading click to the next paint of the list. peak MB: the\n"
+        "process's peak resident memory over the case's runs. Medians of the timed runs. Marked: a first\n"
+        "paint over 100 ms; a footer that took more than twice the bare sum() (and over 10 ms) after the first\n"
+        "paint; for all dates, an export over 1.5 times the bare query (and 10 ms more, the time to make a\n"
+        "file) and a sort over twice its ORDER BY; a peak over 150 MB.\n");
 }
 
 } // namespace
@@ -294,70 +512,24 @@ bool measureBenchDatabase(const QString &path, int runs, const QString &only)
     std::printf("timing on %s, %d runs per case (median), today %s\n", qPrintable(path), runs,
                 qPrintable(today().toString(Qt::ISODate)));
 
-    // The list windows as they stand.
-    const auto window = [](const QString &name, const QString &sql, double (*open)()) {
-        if (wanted(name))
-            timeCase(name, true, [&] { return bareOnce(sql, {}); }, open);
-    };
-    window(QStringLiteral("操作人员设置 Tcaozuorenyuan"),
-           QStringLiteral("select rowid, 操作员, 姓名 from 操作员 where 操作员<>'0001' order by rowid"),
-           windowOnce<Tcaozuorenyuan>);
-    window(QStringLiteral("业务员档案管理 Tyewuyuan"), QStringLiteral("select rowid, * from 业务员 order by rowid"),
-           windowOnce<Tyewuyuan>);
-    window(QStringLiteral("会员类型设置 Tleibie"), QStringLiteral("select rowid, * from 会员类型 order by rowid"),
-           windowOnce<Tleibie>);
-    window(QStringLiteral("服务项目/价格设置 Txiangmujiage"), QStringLiteral("select * from 服务项目 order by rowid"),
-           windowOnce<Txiangmujiage>);
+    timeWindow(QStringLiteral("操作人员设置 Tcaozuorenyuan"),
+               QStringLiteral("select rowid, 操作员, 姓名 from 操作员 where 操作员<>'0001' order by rowid"),
+               windowOnce<Tcaozuorenyuan>);
+    timeWindow(QStringLiteral("业务员档案管理 Tyewuyuan"), QStringLiteral("select rowid, * from 业务员 order by rowid"),
+               windowOnce<Tyewuyuan>);
+    timeWindow(QStringLiteral("会员类型设置 Tleibie"), QStringLiteral("select rowid, * from 会员类型 order by rowid"),
+               windowOnce<Tleibie>);
+    timeWindow(QStringLiteral("服务项目/价格设置 Txiangmujiage"), QStringLiteral("select * from 服务项目 order by rowid"),
+               windowOnce<Txiangmujiage>);
 
-    // The shared grid over the record tables, as the record windows will open them.
-    const std::vector<std::pair<GridSpec, QString>> tables = {
-        {{QStringLiteral("营业记录"), {}, {QStringLiteral("总金额"), QStringLiteral("折后金额"), QStringLiteral("增加积分")},
-          QStringLiteral("营业单号")},
-         QStringLiteral("顾客姓名")},
-        {{QStringLiteral("收款记录"), {}, {QStringLiteral("金额")}, QStringLiteral("日期")}, QStringLiteral("类别")},
-        {{QStringLiteral("充值记录"), {}, {QStringLiteral("充值金额"), QStringLiteral("实收金额")},
-          QStringLiteral("会员卡号")},
-         QStringLiteral("姓名")}};
-    const std::vector<std::tuple<QString, PeriodKind>> periods = {{QStringLiteral("day"), PeriodKind::Today},
-                                                                   {QStringLiteral("month"), PeriodKind::ThisMonth},
-                                                                   {QStringLiteral("year"), PeriodKind::ThisYear},
-                                                                   {QStringLiteral("all"), PeriodKind::All}};
-    const auto listSql = [](const QString &table, const DateCondition &c, const QString &order) {
-        return QStringLiteral("select rowid, * from %1%2 order by %3").arg(table, c.where(), order);
-    };
-    for (const auto &[spec, textField] : tables) {
-        for (const auto &[label, kind] : periods) {
-            const QString name = QStringLiteral("DataGrid %1 %2").arg(spec.table, label);
-            if (!wanted(name))
-                continue;
-            const DateCondition c = periodCondition(kind);
-            const QString sql = listSql(spec.table, c, QStringLiteral("rowid"));
-            timeCase(name, kind == PeriodKind::Today || kind == PeriodKind::ThisMonth,
-                     [&] { return bareOnce(sql, c.args); }, [&] { return gridOnce(spec, sql, c.args); });
-        }
-        // A heading click on a long list (texts in pinyin order, numbers by value), against SQL's own order by.
-        for (const auto &[label, kind] : {std::pair{QStringLiteral("month"), PeriodKind::ThisMonth},
-                                          std::pair{QStringLiteral("year"), PeriodKind::ThisYear},
-                                          std::pair{QStringLiteral("all"), PeriodKind::All}}) {
-            const DateCondition c = periodCondition(kind);
-            for (const QString &field : {textField, spec.sums.first()}) {
-                const QString name = QStringLiteral("sort %1 %2 by %3").arg(spec.table, label, field);
-                if (!wanted(name))
-                    continue;
-                GridHost h(spec);
-                h.host.show();
-                openDataset(&h.model, DM1->db(), listSql(spec.table, c, QStringLiteral("rowid")), c.args);
-                QApplication::processEvents();
-                const QString sorted = listSql(spec.table, c, field);
-                Qt::SortOrder order = Qt::DescendingOrder;
-                timeCase(name, kind == PeriodKind::ThisMonth, [&] { return bareOnce(sorted, c.args); }, [&] {
-                    order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-                    return sortOnce(h, field, order);
-                });
-            }
-        }
-    }
-    printTable();
+    const std::vector<std::pair<QString, PeriodKind>> periods = {{QStringLiteral("day"), PeriodKind::Today},
+                                                                  {QStringLiteral("month"), PeriodKind::ThisMonth},
+                                                                  {QStringLiteral("year"), PeriodKind::ThisYear},
+                                                                  {QStringLiteral("all"), PeriodKind::All}};
+    for (const ListSpec &spec : recordLists())
+        for (const auto &[label, kind] : periods)
+            timeList(spec, label, kind, scratch.path());
+    printTables();
 
     DM1->disconnect();
     delete DM1;

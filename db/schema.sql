@@ -22,14 +22,18 @@ CREATE INDEX 营业记录_日期 ON 营业记录(日期);
 CREATE INDEX 营业记录_业务员 ON 营业记录(业务员, 日期, 折后金额);
 -- The debts still open, in date order, for the debt settlement's search.
 CREATE INDEX 营业记录_欠款 ON 营业记录(日期) WHERE 付款情况='未付款';
+-- Date plus the summed columns: a list's footer sums over a period read this index alone.
+CREATE INDEX 营业记录_日期_合计 ON 营业记录(日期, 数量, 总金额, 折后金额, 增加积分);
 
 CREATE TABLE 会员刷卡记录 (
   营业单号 TEXT, 会员卡号 TEXT, 会员姓名 TEXT, 总金额 REAL, 日期 TEXT, 时间 TEXT, 经手人 TEXT);
 CREATE INDEX 会员刷卡记录_卡号 ON 会员刷卡记录(会员卡号);
 CREATE INDEX 会员刷卡记录_日期 ON 会员刷卡记录(日期);
+CREATE INDEX 会员刷卡记录_日期_合计 ON 会员刷卡记录(日期, 总金额);
 
 CREATE TABLE 收款记录 (金额 REAL, 日期 TEXT, 时间 TEXT, 类别 TEXT, 经手人 TEXT);
 CREATE INDEX 收款记录_日期 ON 收款记录(日期);
+CREATE INDEX 收款记录_日期_合计 ON 收款记录(日期, 金额);
 
 CREATE TABLE 充值记录 (
   会员卡号 TEXT, 姓名 TEXT, 日期 TEXT, 时间 TEXT, 充值金额 REAL, 经手人 TEXT,
@@ -37,6 +41,7 @@ CREATE TABLE 充值记录 (
 CREATE INDEX 充值记录_卡号 ON 充值记录(会员卡号);
 CREATE INDEX 充值记录_日期 ON 充值记录(日期);
 CREATE INDEX 充值记录_业务员 ON 充值记录(业务员, 日期, 充值金额);
+CREATE INDEX 充值记录_日期_合计 ON 充值记录(日期, 充值金额, 实收金额);
 
 CREATE TABLE 挂失记录 (
   旧卡号 TEXT NOT NULL UNIQUE, 新卡号 TEXT, 会员姓名 TEXT, 原有金额 REAL,
@@ -60,6 +65,7 @@ CREATE TABLE 商品入库记录 (
   总进价 REAL, 总售价 REAL, 商品名称 TEXT, 单位 TEXT, 进价 REAL, 售价 REAL, 数量 REAL,
   日期 TEXT, 经手人 TEXT, 备注 TEXT);
 CREATE INDEX 商品入库记录_日期 ON 商品入库记录(日期);
+CREATE INDEX 商品入库记录_日期_合计 ON 商品入库记录(日期, 数量, 总进价, 总售价);
 
 CREATE TABLE 商品销售记录 (
   增加积分 REAL, 条形码 TEXT, 时间 TEXT, 付款方式 TEXT, 折扣 TEXT, 折后金额 REAL,
@@ -69,6 +75,7 @@ CREATE INDEX 商品销售记录_编号 ON 商品销售记录(编号);
 CREATE INDEX 商品销售记录_卡号 ON 商品销售记录(会员卡号);
 CREATE INDEX 商品销售记录_日期 ON 商品销售记录(日期);
 CREATE INDEX 商品销售记录_业务员 ON 商品销售记录(业务员, 日期, 折后金额);
+CREATE INDEX 商品销售记录_日期_合计 ON 商品销售记录(日期, 总进价, 总售价, 折后金额, 增加积分);
 
 CREATE TABLE 原料管理 (
   原料名称 TEXT, 单位 TEXT, 进价 REAL, 数量 REAL, UNIQUE (原料名称, 单位));
@@ -76,12 +83,14 @@ CREATE TABLE 原料管理 (
 CREATE TABLE 原料进货记录 (
   总进价 REAL, 原料名称 TEXT, 单位 TEXT, 进价 REAL, 数量 REAL, 日期 TEXT, 经手人 TEXT, 备注 TEXT);
 CREATE INDEX 原料进货记录_日期 ON 原料进货记录(日期);
+CREATE INDEX 原料进货记录_日期_合计 ON 原料进货记录(日期, 数量, 总进价);
 
 CREATE TABLE 原料支出记录 (
   编号 TEXT, 总进价 REAL, 原料名称 TEXT, 单位 TEXT, 进价 REAL, 数量 REAL,
   日期 TEXT, 经手人 TEXT, 备注 TEXT);
 CREATE INDEX 原料支出记录_编号 ON 原料支出记录(编号);
 CREATE INDEX 原料支出记录_日期 ON 原料支出记录(日期);
+CREATE INDEX 原料支出记录_日期_合计 ON 原料支出记录(日期, 总进价);
 
 -- 密码 holds a salted hash; the folder tool sets the administrator's (empty password).
 CREATE TABLE 操作员 (操作员 TEXT NOT NULL UNIQUE, 姓名 TEXT, 密码 TEXT);

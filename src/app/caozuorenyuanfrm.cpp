@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 

@@ -71,15 +71,14 @@ bool TDM1::reopen()
         return false;
     }
     // The lists open in windows read from the connection that was closed: run them again.
-    for (QSqlQueryModel *m : std::as_const(m_datasets)) {
-        const QString sql = m->query().lastQuery();
+    for (salon::ListDataset *m : std::as_const(m_datasets)) {
+        const QString sql = m->statement();
         if (sql.isEmpty())
             continue;
-        const QVariantList args = m->query().boundValues();
         try {
-            salon::openDataset(m, db, sql, args);
+            salon::openDataset(m, db, sql, m->arguments());
         } catch (const salon::SqlError &) {
-            m->clear();
+            m->close();
         }
     }
     return true;
@@ -112,11 +111,11 @@ QString formName(Dataset which)
 }
 }
 
-QSqlQueryModel *TDM1::dataset(Dataset which)
+salon::ListDataset *TDM1::dataset(Dataset which)
 {
-    QSqlQueryModel *&m = m_datasets[which];
+    salon::ListDataset *&m = m_datasets[which];
     if (!m) {
-        m = new QSqlQueryModel(this);
+        m = new salon::ListDataset(this);
         m->setObjectName(formName(which));
     }
     return m;

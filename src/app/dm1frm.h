@@ -3,7 +3,8 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
-#include <QSqlQueryModel>
+
+#include "common/listdataset.h"
 
 // The shared datasets, by what they hold. Each keeps the form's dataset name as its objectName.
 enum class Dataset {
@@ -61,12 +62,13 @@ public:
     bool isConnected() const;
     QSqlDatabase db() const;
 
-    // A shared dataset, created when a window first asks for it.
-    QSqlQueryModel *dataset(Dataset which);
+    // A shared dataset, created when a window first asks for it. Hold it with auto and open it
+    // with salon::openDataset().
+    salon::ListDataset *dataset(Dataset which);
 
 private:
     QString m_connection;
-    QHash<Dataset, QSqlQueryModel *> m_datasets;
+    QHash<Dataset, salon::ListDataset *> m_datasets;
 };
 
 extern TDM1 *DM1;

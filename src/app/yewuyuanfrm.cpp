@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QShowEvent>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -17,7 +16,7 @@ using namespace salon;
 
 namespace {
 
-QSqlQueryModel *salespersons() { return DM1->dataset(Dataset::Salespersons); }
+auto *salespersons() { return DM1->dataset(Dataset::Salespersons); }
 
 } // namespace
 

@@ -1,11 +1,11 @@
 #include "common/datagrid.h"
 
 #include "common/dialogs.h"
+#include "common/listdataset.h"
 #include "common/numbers.h"
 #include "common/sql.h"
 
 #include <QAbstractTableModel>
-#include <QCollator>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QHeaderView>
@@ -13,11 +13,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -33,125 +31,22 @@ QString gridText(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
         return formatNumber(v.toDouble());
+    case QMetaType::QString:
+        return *static_cast<const QString *>(v.constData());
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
     default:
         return v.toString();
     }
 }
 
-void openDataset(QSqlQueryModel *dataset, const QSqlDatabase &db, const QString &sql, const QVariantList &args)
+void openDataset(ListDataset *dataset, const QSqlDatabase &db, const QString &sql, const QVariantList &args)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw SqlError(q.lastError().text());
-    for (const QVariant &a : args)
-        q.addBindValue(a);
-    if (!q.exec())
-        throw SqlError(q.lastError().text());
-    dataset->setQuery(std::move(q));
-    if (dataset->lastError().isValid())
-        throw SqlError(dataset->lastError().text());
+    dataset->open(db, sql, args);
 }
 
-namespace {
-
-// Reads one column of a fully fetched dataset row by row, straight from its query when the
-// dataset's columns are the query's: the dataset's own data() copies a field description per cell.
-template <class F>
-void readColumn(const QSqlQueryModel *m, int column, int rows, F &&use)
-{
-    QSqlQuery q = m->query();
-    const bool direct = q.isActive() && q.isSelect() && q.record().count() == m->columnCount();
-    for (int r = 0; r < rows; ++r)
-        use(r, direct ? (q.seek(r) ? q.value(column) : QVariant()) : m->data(m->index(r, column)));
-}
-
-// One sort key's column read once for the whole sort. The order is: nulls first, numbers by
-// value, anything else by its text in Chinese (pinyin) order, equal texts by their code points.
-// Texts are ranked once per distinct value with collation keys, so a long list compares integers.
-struct SortColumn {
-    enum Kind : unsigned char { Null, Number, Text };
-    std::vector<unsigned char> kind;
-    std::vector<double> number;
-    std::vector<int> rank; // text order of every non-null value; empty when all are numbers or nulls
-
-    int compare(int a, int b) const
-    {
-        const unsigned char ka = kind[size_t(a)], kb = kind[size_t(b)];
-        if (ka == Null || kb == Null)
-            return ka == kb ? 0 : (ka == Null ? -1 : 1);
-        if (ka == Number && kb == Number) {
-            const double x = number[size_t(a)], y = number[size_t(b)];
-            return x < y ? -1 : (y < x ? 1 : 0);
-        }
-        const int x = rank[size_t(a)], y = rank[size_t(b)];
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-};
-
-SortColumn readSortColumn(const QSqlQueryModel *m, int column, int n, const QCollator &collator)
-{
-    SortColumn c;
-    c.kind.resize(size_t(n));
-    c.number.resize(size_t(n));
-    std::vector<QString> texts(static_cast<size_t>(n));
-    bool anyText = false, anyNumber = false;
-    readColumn(m, column, n, [&](int i, const QVariant &v) {
-        if (v.isNull()) {
-            c.kind[size_t(i)] = SortColumn::Null;
-        } else if (isNumericValue(v)) {
-            c.kind[size_t(i)] = SortColumn::Number;
-            c.number[size_t(i)] = v.toDouble();
-            anyNumber = true;
-        } else {
-            c.kind[size_t(i)] = SortColumn::Text;
-            texts[size_t(i)] = v.toString();
-            anyText = true;
-        }
-    });
-    if (!anyText)
-        return c;
-    // A number meets a text by its text.
-    if (anyNumber)
-        readColumn(m, column, n, [&](int i, const QVariant &v) {
-            if (c.kind[size_t(i)] == SortColumn::Number)
-                texts[size_t(i)] = v.toString();
-        });
-    QHash<QString, int> index;
-    std::vector<QString> distinct;
-    c.rank.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        if (c.kind[size_t(i)] == SortColumn::Null)
-            continue;
-        auto it = index.constFind(texts[size_t(i)]);
-        if (it == index.constEnd()) {
-            it = index.insert(texts[size_t(i)], int(distinct.size()));
-            distinct.push_back(texts[size_t(i)]);
-        }
-        c.rank[size_t(i)] = *it;
-    }
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(distinct.size());
-    for (const QString &t : distinct)
-        keys.push_back(collator.sortKey(t));
-    std::vector<int> order(distinct.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int k = keys[size_t(a)].compare(keys[size_t(b)]);
-        return k != 0 ? k < 0 : QString::compare(distinct[size_t(a)], distinct[size_t(b)]) < 0;
-    });
-    std::vector<int> rankOf(distinct.size());
-    for (size_t r = 0; r < order.size(); ++r)
-        rankOf[size_t(order[r])] = int(r);
-    for (int i = 0; i < n; ++i)
-        if (c.kind[size_t(i)] != SortColumn::Null)
-            c.rank[size_t(i)] = rankOf[size_t(c.rank[size_t(i)])];
-    return c;
-}
-
-} // namespace
-
-// Rows of the dataset in the order the operator chose; fetches every row on each reset.
+// Rows of the dataset in the order the operator chose. Unsorted, a view row is the dataset's
+// row; sorted, the order is built by the dataset from the sort columns alone.
 class DataGridProxy : public QAbstractTableModel {
 public:
     struct Key {
@@ -161,77 +56,102 @@ public:
 
     explicit DataGridProxy(QObject *parent) : QAbstractTableModel(parent) {}
 
-    void setSource(QSqlQueryModel *m)
+    void setSource(ListDataset *m)
     {
         beginResetModel();
         if (m_src)
             QObject::disconnect(m_src, nullptr, this, nullptr);
         m_src = m;
         if (m_src) {
-            connect(m_src, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-                beginResetModel();
-                m_resetting = true;
-            });
+            connect(m_src, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
             connect(m_src, &QAbstractItemModel::modelReset, this, [this] {
-                fetchAll();
                 rebuild();
-                m_resetting = false;
                 endResetModel();
             });
-            connect(m_src, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-                if (m_resetting)
-                    return;
-                beginInsertRows(QModelIndex(), int(m_order.size()), int(m_order.size()) + last - first);
-                for (int r = first; r <= last; ++r)
-                    m_order.push_back(r);
-                endInsertRows();
+            // The background reading of a long list corrects its count at the end.
+            connect(m_src, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int last) {
+                if (m_order)
+                    beginResetModel();
+                else
+                    beginInsertRows(QModelIndex(), first, last);
+            });
+            connect(m_src, &QAbstractItemModel::rowsInserted, this, [this] {
+                if (m_order) {
+                    rebuild();
+                    endResetModel();
+                } else {
+                    endInsertRows();
+                }
+            });
+            connect(m_src, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+                if (m_order)
+                    beginResetModel();
+                else
+                    beginRemoveRows(QModelIndex(), first, last);
+            });
+            connect(m_src, &QAbstractItemModel::rowsRemoved, this, [this] {
+                if (m_order) {
+                    rebuild();
+                    endResetModel();
+                } else {
+                    endRemoveRows();
+                }
             });
             connect(m_src, &QAbstractItemModel::headerDataChanged, this, &QAbstractItemModel::headerDataChanged);
-            fetchAll();
         }
         rebuild();
         endResetModel();
     }
 
-    void fetchAll()
-    {
-        const bool was = m_resetting;
-        m_resetting = true; // rows fetched here are taken by rebuild()
-        // Stops as soon as a fetch brings nothing (a model without an active query says it has more).
-        while (m_src && m_src->canFetchMore()) {
-            const int before = m_src->rowCount();
-            m_src->fetchMore();
-            if (m_src->rowCount() == before)
-                break;
-        }
-        m_resetting = was;
-    }
-
+    // Throws SqlError when the sort columns cannot be read; the order is then left as it was.
     void setKeys(const QList<Key> &keys)
     {
+        std::shared_ptr<std::vector<int>> order = sorted(keys);
         m_keys = keys;
         m_sorting = true;
         beginResetModel();
-        rebuild();
+        m_order = std::move(order);
+        m_inverse.clear();
         endResetModel();
         m_sorting = false;
     }
     const QList<Key> &keys() const { return m_keys; }
     // True while a reset only puts the same rows in another order.
     bool sorting() const { return m_sorting; }
+    // The rows in the order shown; null when that is the dataset's own order.
+    std::shared_ptr<const std::vector<int>> order() const { return m_order; }
+    // A sort that failed while the dataset was reset, to be shown to the operator.
+    QString takeError() { return std::exchange(m_error, QString()); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(m_order.size());
+        return parent.isValid() || !m_src ? 0 : m_src->rowCount();
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
         return parent.isValid() || !m_src ? 0 : m_src->columnCount();
     }
 
-    int sourceRow(int row) const { return row >= 0 && row < m_order.size() ? m_order[row] : -1; }
-    int proxyRow(int srcRow) const { return srcRow >= 0 && srcRow < m_inverse.size() ? m_inverse[srcRow] : -1; }
-    QVariant sourceValue(int srcRow, int column) const { return m_src->data(m_src->index(srcRow, column)); }
+    int sourceRow(int row) const
+    {
+        if (row < 0 || row >= rowCount())
+            return -1;
+        return m_order ? (size_t(row) < m_order->size() ? (*m_order)[size_t(row)] : -1) : row;
+    }
+    int proxyRow(int srcRow) const
+    {
+        if (srcRow < 0 || srcRow >= rowCount())
+            return -1;
+        if (!m_order)
+            return srcRow;
+        if (m_inverse.size() != m_order->size()) {
+            m_inverse.assign(m_order->size(), -1);
+            for (size_t i = 0; i < m_order->size(); ++i)
+                m_inverse[size_t((*m_order)[i])] = int(i);
+        }
+        return size_t(srcRow) < m_inverse.size() ? m_inverse[size_t(srcRow)] : -1;
+    }
+    QVariant sourceValue(int srcRow, int column) const { return m_src ? m_src->value(srcRow, column) : QVariant(); }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -239,11 +159,19 @@ public:
             return {};
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(alignments.value(index.column(), Qt::AlignCenter));
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return gridText(sourceValue(m_order[index.row()], index.column()));
-        if (role == Qt::EditRole)
-            return sourceValue(m_order[index.row()], index.column());
-        return {};
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::EditRole)
+            return {};
+        const int src = sourceRow(index.row());
+        if (m_order && !m_src->isInMemory(src)) {
+            // A sorted list reads the rows around the one asked for in the order shown.
+            const int start = index.row() / kViewPage * kViewPage;
+            std::vector<int> rows;
+            for (int r = start; r < start + kViewPage && r < rowCount(); ++r)
+                rows.push_back(sourceRow(r));
+            m_src->fetchRows(rows);
+        }
+        const QVariant v = sourceValue(src, index.column());
+        return role == Qt::EditRole ? v : QVariant(gridText(v));
     }
 
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -266,42 +194,38 @@ public:
     QHash<int, Qt::Alignment> alignments;
 
 private:
-    void rebuild()
+    static constexpr int kViewPage = 128;
+
+    std::shared_ptr<std::vector<int>> sorted(const QList<Key> &keys) const
     {
-        const int n = m_src ? m_src->rowCount() : 0;
-        m_order.resize(n);
-        for (int i = 0; i < n; ++i)
-            m_order[i] = i;
-        QList<Key> keys;
-        for (const Key &k : m_keys)
+        QList<ListDataset::SortKey> used;
+        for (const Key &k : keys)
             if (m_src && k.column >= 0 && k.column < m_src->columnCount())
-                keys << k;
-        if (!keys.isEmpty() && n > 1) {
-            // Read the key columns once; the comparisons then stay in memory.
-            const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
-            std::vector<SortColumn> columns;
-            for (const Key &k : keys)
-                columns.push_back(readSortColumn(m_src, k.column, n, collator));
-            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-                for (int k = 0; k < keys.size(); ++k) {
-                    const int c = columns[size_t(k)].compare(a, b);
-                    if (c != 0)
-                        return keys[k].order == Qt::AscendingOrder ? c < 0 : c > 0;
-                }
-                return false;
-            });
-        }
-        m_inverse.resize(n);
-        for (int i = 0; i < n; ++i)
-            m_inverse[m_order[i]] = i;
+                used << ListDataset::SortKey{k.column, k.order};
+        if (used.isEmpty())
+            return nullptr;
+        return std::make_shared<std::vector<int>>(m_src->sortedRows(used));
     }
 
-    QSqlQueryModel *m_src = nullptr;
+    // After a reset: the same sort over the new rows.
+    void rebuild()
+    {
+        m_inverse.clear();
+        try {
+            m_order = sorted(m_keys);
+        } catch (const SqlError &e) {
+            m_order.reset();
+            m_keys.clear();
+            m_error = e.text();
+        }
+    }
+
+    ListDataset *m_src = nullptr;
     QList<Key> m_keys;
-    QList<int> m_order;
-    QList<int> m_inverse;
-    bool m_resetting = false;
+    std::shared_ptr<std::vector<int>> m_order;
+    mutable std::vector<int> m_inverse;
     bool m_sorting = false;
+    QString m_error;
 };
 
 // The footer row under the grid, its cells lined up with the columns.
@@ -315,6 +239,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (m_grid->m_footerDue)
+            m_grid->scheduleFooter();
         QPainter p(this);
         p.fillRect(rect(), QColor(255, 255, 0));
         QTableView *v = m_grid->m_view;
@@ -353,6 +279,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    // Every row is as high as the default: the view never measures the rows of a long list.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setWordWrap(false);
@@ -383,20 +311,11 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         if (i.isValid())
             emit rowActivated(m_proxy->sourceRow(i.row()));
     });
-    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        const QModelIndex cur = m_view->currentIndex();
-        if (cur.isValid())
-            m_lastViewRow = cur.row();
-        // The header forgets its sections on a reset; the widths the operator set are kept by field.
-        if (m_model && !m_fit) {
-            const QHeaderView *h = m_view->horizontalHeader();
-            const QSqlRecord rec = m_model->record();
-            for (int c = 0; c < h->count() && c < rec.count(); ++c)
-                if (!h->isSectionHidden(c))
-                    m_widths.insert(rec.fieldName(c), h->sectionSize(c));
-        }
-    });
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::onAboutToReset);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onReset);
+    // Rows added or dropped when a long list has been read to its end: the count follows.
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::updateFooter);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::updateFooter);
 
     auto *find = new QShortcut(QKeySequence::Find, m_view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::openFind);
@@ -404,9 +323,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
 DataGrid::~DataGrid() = default;
 
-void DataGrid::setModel(QSqlQueryModel *model)
+void DataGrid::setModel(ListDataset *model)
 {
     m_model = model;
+    m_keepKey = QVariant();
     m_proxy->setSource(model);
 }
 
@@ -431,7 +351,7 @@ void DataGrid::setKeyField(const QString &field)
 
 int DataGrid::sourceColumn(const QString &field) const
 {
-    return m_model ? m_model->record().indexOf(field) : -1;
+    return m_model ? m_model->fieldIndex(field) : -1;
 }
 
 QList<int> DataGrid::visibleSourceColumns() const
@@ -450,17 +370,22 @@ void DataGrid::applyColumns()
 {
     m_proxy->titles.clear();
     m_proxy->alignments.clear();
+    m_sectionFields.clear();
     if (!m_model)
         return;
     QHeaderView *h = m_view->horizontalHeader();
     const int n = m_model->columnCount();
     const QSqlRecord rec = m_model->record();
+    for (int c = 0; c < n; ++c)
+        m_sectionFields << rec.fieldName(c);
+    // The header keeps its sections' widths over a reset with as many columns: each section is
+    // given its own field's width, or else the default one.
     if (m_columns.isEmpty()) {
         for (int c = 0; c < n; ++c) {
             m_view->setColumnHidden(c, rec.fieldName(c).compare(m_keyField, Qt::CaseInsensitive) == 0);
             h->moveSection(h->visualIndex(c), c);
-            if (!m_fit && m_widths.contains(rec.fieldName(c)))
-                h->resizeSection(c, m_widths.value(rec.fieldName(c)));
+            if (!m_fit)
+                h->resizeSection(c, m_widths.value(rec.fieldName(c), h->defaultSectionSize()));
         }
     } else {
         for (int c = 0; c < n; ++c)
@@ -476,8 +401,8 @@ void DataGrid::applyColumns()
                 m_proxy->titles.insert(s, col.title);
             m_proxy->alignments.insert(s, col.align);
             const int width = m_widths.value(col.field, col.width);
-            if (width > 0 && !m_fit)
-                h->resizeSection(s, width);
+            if (!m_fit)
+                h->resizeSection(s, width > 0 ? width : h->defaultSectionSize());
         }
     }
     emit m_proxy->headerDataChanged(Qt::Horizontal, 0, qMax(0, n - 1));
@@ -486,39 +411,25 @@ void DataGrid::applyColumns()
 
 void DataGrid::setFooterText(const QString &field, const QString &text, Qt::Alignment align)
 {
-    m_footers << Footer{field, [text] { return text; }, align};
+    m_footers << Footer{field, Footer::Text, [text] { return text; }, align};
     updateFooter();
 }
 
 void DataGrid::setFooterCount(const QString &field)
 {
-    m_footers << Footer{field, [this] { return QString::number(rowCount()); }, Qt::AlignCenter};
+    m_footers << Footer{field, Footer::Count, {}, Qt::AlignCenter};
     updateFooter();
 }
 
 void DataGrid::setFooterSum(const QString &field)
 {
-    m_footers << Footer{field,
-                        [this, field] {
-                            const int c = sourceColumn(field);
-                            // Compensated addition: a long list of cents adds up to what a person would get.
-                            double sum = 0, carry = 0;
-                            if (c >= 0)
-                                readColumn(m_model, c, m_model->rowCount(), [&](int, const QVariant &value) {
-                                    const double v = value.toDouble();
-                                    const double t = sum + v;
-                                    carry += std::abs(sum) >= std::abs(v) ? (sum - t) + v : (v - t) + sum;
-                                    sum = t;
-                                });
-                            return formatNumber(sum + carry);
-                        },
-                        Qt::AlignCenter};
+    m_footers << Footer{field, Footer::Sum, {}, Qt::AlignCenter};
     updateFooter();
 }
 
 void DataGrid::setFooterValue(const QString &field, std::function<QString()> compute)
 {
-    m_footers << Footer{field, std::move(compute), Qt::AlignCenter};
+    m_footers << Footer{field, Footer::Value, std::move(compute), Qt::AlignCenter};
     updateFooter();
 }
 
@@ -530,38 +441,144 @@ void DataGrid::clearFooter()
 
 QString DataGrid::footerText(const QString &field) const
 {
+    if (m_footerDue)
+        computeFooter();
     for (int i = 0; i < m_footers.size(); ++i)
         if (m_footers[i].field == field)
             return m_footerTexts.value(i);
     return QString();
 }
 
+// Texts and the count at once; sums and values (SQL) once the first rows have been drawn, so a
+// long list shows its rows first.
 void DataGrid::updateFooter()
 {
     m_footerTexts.clear();
-    for (const Footer &f : m_footers)
-        m_footerTexts << (m_model ? f.compute() : QString());
+    bool due = false;
+    for (const Footer &f : m_footers) {
+        QString text;
+        if (m_model && f.kind == Footer::Text)
+            text = f.compute();
+        else if (m_model && f.kind == Footer::Count)
+            text = QString::number(rowCount());
+        else if (m_model)
+            due = true;
+        m_footerTexts << text;
+    }
+    m_footerDue = due;
     m_footer->setVisible(!m_footers.isEmpty());
+    m_footer->update(); // its paint, or the rows', asks for the sums
+}
+
+void DataGrid::scheduleFooter() const
+{
+    if (m_footerQueued)
+        return;
+    m_footerQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_footerQueued = false;
+        if (m_footerDue)
+            computeFooter();
+    });
+}
+
+void DataGrid::computeFooter() const
+{
+    m_footerDue = false;
+    if (!m_model)
+        return;
+    QStringList sumFields;
+    for (const Footer &f : m_footers)
+        if (f.kind == Footer::Sum)
+            sumFields << f.field;
+    QString failure;
+    std::vector<double> sums;
+    if (!sumFields.isEmpty()) {
+        try {
+            sums = m_model->sums(sumFields);
+        } catch (const SqlError &e) {
+            failure = e.text();
+        }
+    }
+    size_t nextSum = 0;
+    for (int i = 0; i < m_footers.size() && i < m_footerTexts.size(); ++i) {
+        const Footer &f = m_footers[i];
+        if (f.kind == Footer::Sum) {
+            m_footerTexts[i] = nextSum < sums.size() ? formatNumber(sums[nextSum]) : QString();
+            ++nextSum;
+        } else if (f.kind == Footer::Value) {
+            // A value that fails shows nothing and says why; it never unwinds into the signal
+            // that reset the list.
+            try {
+                m_footerTexts[i] = f.compute();
+            } catch (const SqlError &e) {
+                m_footerTexts[i].clear();
+                failure = e.text();
+            } catch (const std::exception &e) {
+                m_footerTexts[i].clear();
+                failure = QString::fromUtf8(e.what());
+            }
+        }
+    }
     m_footer->update();
+    if (!failure.isEmpty())
+        showError(failure);
+}
+
+void DataGrid::showError(const QString &text) const
+{
+    // After the current call, never inside a reset or a paint.
+    QTimer::singleShot(0, this, [this, text] { error(window(), text, QStringLiteral("错误")); });
 }
 
 void DataGrid::refresh()
 {
-    if (m_model)
-        m_proxy->setSource(m_model);
+    if (!m_model || m_model->statement().isEmpty())
+        return;
+    try {
+        m_model->open(m_model->database(), m_model->statement(), m_model->arguments());
+    } catch (const SqlError &e) {
+        showError(e.text());
+    }
+}
+
+void DataGrid::onAboutToReset()
+{
+    const QModelIndex cur = m_view->currentIndex();
+    if (cur.isValid())
+        m_lastViewRow = cur.row();
+    if (!m_proxy->sorting())
+        m_keepKey = m_model && cur.isValid() ? m_model->rowKey(m_proxy->sourceRow(cur.row())) : QVariant();
+    // The header forgets its sections on a reset; the widths the operator set are kept under the
+    // fields the sections showed (the dataset may already hold another statement).
+    if (!m_fit) {
+        const QHeaderView *h = m_view->horizontalHeader();
+        for (int c = 0; c < h->count() && c < m_sectionFields.size(); ++c)
+            if (!h->isSectionHidden(c))
+                m_widths.insert(m_sectionFields[c], h->sectionSize(c));
+    }
 }
 
 void DataGrid::onReset()
 {
     applyColumns();
+    const QString sortError = m_proxy->takeError();
+    if (!sortError.isEmpty())
+        showError(sortError);
+    if (m_proxy->keys().isEmpty())
+        m_view->horizontalHeader()->setSortIndicatorShown(false);
     // A new order of the same rows leaves counts and sums as they are; a long list is not summed again.
-    if (!m_proxy->sorting())
+    if (!m_proxy->sorting()) {
         updateFooter();
-    const int n = rowCount();
-    if (n > 0) {
-        const int row = qBound(0, m_lastViewRow, n - 1);
-        const QList<int> cols = visibleSourceColumns();
-        m_view->setCurrentIndex(m_proxy->index(row, cols.isEmpty() ? 0 : cols.first()));
+        const int n = rowCount();
+        if (n > 0) {
+            // The row the operator stood on, wherever it went; else the same place in the list.
+            const int keep = m_keepKey.isValid() ? viewRow(m_model->rowOfKey(m_keepKey)) : -1;
+            const int row = keep >= 0 ? keep : qBound(0, m_lastViewRow, n - 1);
+            const QList<int> cols = visibleSourceColumns();
+            m_view->setCurrentIndex(m_proxy->index(row, cols.isEmpty() ? 0 : cols.first()));
+        }
+        m_keepKey = QVariant();
     }
 }
 
@@ -590,7 +607,7 @@ QVariant DataGrid::value(int modelRow, const QString &field) const
     const int c = sourceColumn(field);
     if (c < 0 || modelRow < 0 || modelRow >= m_model->rowCount())
         return {};
-    return m_model->data(m_model->index(modelRow, c));
+    return m_model->value(modelRow, c);
 }
 
 QVariant DataGrid::currentValue(const QString &field) const { return value(currentRow(), field); }
@@ -605,7 +622,12 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order, bool add)
     QList<DataGridProxy::Key> keys = add ? m_proxy->keys() : QList<DataGridProxy::Key>{};
     keys.removeIf([c](const DataGridProxy::Key &k) { return k.column == c; });
     keys << DataGridProxy::Key{c, order};
-    m_proxy->setKeys(keys);
+    try {
+        m_proxy->setKeys(keys);
+    } catch (const SqlError &e) {
+        showError(e.text());
+        return;
+    }
     m_view->horizontalHeader()->setSortIndicatorShown(true);
     m_view->horizontalHeader()->setSortIndicator(keys.first().column, keys.first().order);
     if (keep >= 0)
@@ -630,11 +652,21 @@ bool DataGrid::findNext(const QString &text)
     if (n == 0 || text.isEmpty())
         return false;
     const QList<int> cols = visibleSourceColumns();
+    std::vector<char> candidates;
+    try {
+        candidates = m_model->rowsShowing(text, cols);
+    } catch (const SqlError &e) {
+        showError(e.text());
+        return false;
+    }
     const int start = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : -1;
     for (int i = 1; i <= n; ++i) {
         const int r = (start + i) % n;
+        const int src = m_proxy->sourceRow(r);
+        if (src < 0 || size_t(src) >= candidates.size() || !candidates[size_t(src)])
+            continue;
         for (int c : cols) {
-            if (gridText(m_proxy->sourceValue(m_proxy->sourceRow(r), c)).contains(text, Qt::CaseInsensitive)) {
+            if (gridText(m_proxy->sourceValue(src, c)).contains(text, Qt::CaseInsensitive)) {
                 m_view->setCurrentIndex(m_proxy->index(r, c));
                 return true;
             }
@@ -652,6 +684,8 @@ void DataGrid::openFind()
 
 bool DataGrid::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == m_view->viewport() && e->type() == QEvent::Paint && m_footerDue)
+        scheduleFooter();
     if (o == m_view->viewport() && e->type() == QEvent::MouseButtonDblClick)
         emit doubleClicked();
     if (o == m_view && e->type() == QEvent::KeyPress) {
@@ -671,14 +705,10 @@ GridRows DataGrid::exportRows() const
     for (int c : cols)
         t.headings << m_proxy->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     t.count = rowCount();
-    t.row = [this, cols](int r) {
-        QVariantList row;
-        row.reserve(cols.size());
-        const int s = m_proxy->sourceRow(r);
-        for (int c : cols)
-            row << m_proxy->sourceValue(s, c);
-        return row;
-    };
+    if (m_model)
+        t.row = m_model->rowReader(m_proxy->order(), cols);
+    else
+        t.row = [](int) { return QVariantList(); };
     return t;
 }
 

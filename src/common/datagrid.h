@@ -1,31 +1,37 @@
-// The read-only data grid of the list windows: a sortable table over a fully fetched dataset,
-// with a footer strip and access to the row the operator sees as current.
+// The read-only data grid of the list windows: a sortable table over a windowed dataset, with a
+// footer strip and access to the row the operator sees as current.
 //
 // Use:
 //   DBGridEh1 = new salon::DataGrid(this);              // objectName is set by the caller
 //   DBGridEh1->setColumns({{"会员卡号", "", 90}, {"卡内金额", "", 70}});   // unlisted fields stay hidden
 //   DBGridEh1->setFooterText("会员卡号", "合计数量");
 //   DBGridEh1->setFooterCount("姓名");                   // number of listed rows
-//   DBGridEh1->setFooterSum("卡内金额");                  // sum over the fetched rows
+//   DBGridEh1->setFooterSum("卡内金额");                  // sum over the listed rows, by SQL
 //   DBGridEh1->setFooterValue("x", [] { return ...; });  // any text, e.g. a sum read with SQL
 //   DBGridEh1->setModel(DM1->dataset(Dataset::Members));
 //   salon::openDataset(DM1->dataset(Dataset::Members), db, "select rowid, * from 会员 where ...", {args});
 //
-// Every reset of the dataset (setQuery, openDataset) makes the grid fetch all rows, sort them again
-// by the keys the operator chose and recompute the footer; column widths the operator set are kept.
-// A click on a heading sorts by that column (a second click reverses it; numbers by value, texts in
-// pinyin order, empty cells first); Ctrl+click adds the column as a further key. Ctrl+F finds a text.
+// The dataset (common/listdataset.h) reads the keys of the matching rows once and the rows in
+// pages as they are shown, so a list of any length opens at once in little memory; a statement
+// that selects rowid and has an ORDER BY is read that way (list statements are: dated lists by
+// 日期, rowid, others by rowid).
+// Every reset of the dataset (openDataset) sorts the list again by the keys the operator chose,
+// keeps the current row by its key (or else the position in the list) and recomputes the footer
+// once the first rows are drawn (footerText() computes it at once); column widths the operator
+// set are kept by field. A click on a heading sorts by that column (a second click reverses it;
+// numbers by value, texts in pinyin order, empty cells first); Ctrl+click adds the column as a
+// further key. Ctrl+F finds a text in the order shown.
 // Signals: currentRowChanged(modelRow), rowActivated(modelRow) on a double click or Enter on a row,
 // doubleClicked() on any double click (also on an empty list, for the export double clicks).
 //
 // "The current row" is always a row of the dataset (model row), mapped through the sort:
 // currentRow(), currentValue(field), currentKey() (the key field, "rowid" by default, which a
-// window selects so it can delete or edit exactly that row). After a reset the grid keeps the
-// operator's position in the list as far as the new list reaches.
+// window selects so it can delete or edit exactly that row).
 //
 // exportTable() gives the headings and the rows as the operator sees them (visible columns in
 // their order, rows in the sorted order, values as held: numbers stay numbers); exportRows() gives
-// the same one row at a time, which ExportGrid (common/exportgrid.h) writes.
+// the same one row at a time, streamed from the database, which ExportGrid (common/exportgrid.h)
+// writes.
 #pragma once
 #include <QHash>
 #include <QList>
@@ -34,8 +40,9 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <vector>
 
-class QSqlQueryModel;
 class QTableView;
 class QModelIndex;
 
@@ -43,6 +50,7 @@ namespace salon {
 
 class DataGridProxy;
 class DataGridFooter;
+class ListDataset;
 
 struct GridColumn {
     QString field;          // column name in the dataset
@@ -69,9 +77,9 @@ struct GridTable {
 // Text of a dataset value as a grid shows it: numbers with up to 15 significant digits.
 QString gridText(const QVariant &v);
 
-// Runs sql with args bound to its "?" marks and sets it on the dataset, which then emits its reset
-// (every DataGrid on it fetches all rows). Throws SqlError with the database's text.
-void openDataset(QSqlQueryModel *dataset, const QSqlDatabase &db, const QString &sql, const QVariantList &args = {});
+// Runs sql with args bound to its "?" marks on the dataset, which then emits its reset (every
+// DataGrid on it shows the new rows). Throws SqlError with the database's text.
+void openDataset(ListDataset *dataset, const QSqlDatabase &db, const QString &sql, const QVariantList &args = {});
 
 class DataGrid : public QWidget {
     Q_OBJECT
@@ -80,8 +88,8 @@ public:
     ~DataGrid() override;
 
     // The dataset is not owned. The grid follows its resets.
-    void setModel(QSqlQueryModel *model);
-    QSqlQueryModel *model() const { return m_model; }
+    void setModel(ListDataset *model);
+    ListDataset *model() const { return m_model; }
     QTableView *view() const { return m_view; }
 
     // Visible columns in order. Empty list: every field of the dataset, titled with its name,
@@ -98,10 +106,10 @@ public:
     void setFooterSum(const QString &field);
     void setFooterValue(const QString &field, std::function<QString()> compute);
     void clearFooter();
-    // The footer's text under a field (what the operator reads there).
+    // The footer's text under a field (what the operator reads there); computed now if due.
     QString footerText(const QString &field) const;
 
-    // Fetches every row, sorts again and recomputes the footer (done on every dataset reset).
+    // Runs the dataset's statement again: the rows, their order and the footer follow the database.
     void refresh();
 
     int rowCount() const;
@@ -134,31 +142,41 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void onAboutToReset();
     void onReset();
     void onHeaderClicked(int section);
     void applyColumns();
     void updateFooter();
+    void computeFooter() const;
+    void scheduleFooter() const;
+    void showError(const QString &text) const;
     void openFind();
     int sourceColumn(const QString &field) const;
     QList<int> visibleSourceColumns() const;
 
-    QSqlQueryModel *m_model = nullptr;
+    ListDataset *m_model = nullptr;
     DataGridProxy *m_proxy = nullptr;
     QTableView *m_view = nullptr;
     DataGridFooter *m_footer = nullptr;
     QList<GridColumn> m_columns;
     QString m_keyField = QStringLiteral("rowid");
     QHash<QString, int> m_widths; // column widths by field, kept over resets
+    QStringList m_sectionFields;  // the field of each header section, as last laid out
     bool m_fit = false;
     int m_lastViewRow = -1;
+    QVariant m_keepKey; // the current row's key over a reset
 
     struct Footer {
+        enum Kind { Text, Count, Sum, Value };
         QString field;
-        std::function<QString()> compute;
+        Kind kind;
+        std::function<QString()> compute; // Text and Value
         Qt::Alignment align;
     };
     QList<Footer> m_footers;
-    QStringList m_footerTexts; // per footer entry, as last computed
+    mutable QStringList m_footerTexts; // per footer entry, as last computed
+    mutable bool m_footerDue = false;  // sums and values wait for the first rows to be drawn
+    mutable bool m_footerQueued = false;
     friend class DataGridFooter;
 };
 

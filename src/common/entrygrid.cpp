@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -101,9 +102,11 @@ public:
             box->setInsertPolicy(QComboBox::NoInsert);
             box->setFrame(false);
             box->addItems(values);
+            m_grid->m_editor = box;
             return box;
         }
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        m_grid->m_editor = w;
         if (spec.numericColumns.contains(index.column())) {
             if (auto *line = qobject_cast<QLineEdit *>(w)) {
                 static const QRegularExpression typed(QStringLiteral("[-.0-9]*"));
@@ -352,10 +355,82 @@ void EntryGrid::handleEnter()
     const int k = m_spec.enterMovesUpTo;
     if (k < 0)
         return;
+    int toRow = row, toCol = col;
     if (col >= 1 && col <= k && col + 1 < columnCount())
-        goToCell(row, col + 1);
+        ++toCol;
     else if (row < m_spec.dataRows)
-        goToCell(row + 1, 1);
+        toRow = row + 1, toCol = 1;
+    else
+        return;
+    if (mayLeaveFor(model()->index(gridRow(toRow), toCol)))
+        goToCell(toRow, toCol);
+}
+
+bool EntryGrid::mayLeaveFor(const QModelIndex &target)
+{
+    const QModelIndex cur = currentIndex();
+    if (!beforeLeaveCell || !cur.isValid() || !target.isValid() || target == cur)
+        return true;
+    // What the operator typed counts, even while the cell is still being edited.
+    if (m_editor && state() == QAbstractItemView::EditingState)
+        commitData(m_editor);
+    return beforeLeaveCell(cur.row() + 1, cur.column());
+}
+
+// The operator's moves (keys, Tab, the mouse) are checked before they happen; the grid's and
+// the window's own moves (goToCell, a save test showing the faulty row) never are.
+QModelIndex EntryGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
+    if (mayLeaveFor(next))
+        return next;
+    m_moveRefused = true;
+    return currentIndex();
+}
+
+void EntryGrid::mousePressEvent(QMouseEvent *e)
+{
+    const QModelIndex target = indexAt(e->position().toPoint());
+    m_mouseRefused = !mayLeaveFor(target);
+    m_refusedTarget = m_mouseRefused ? QPersistentModelIndex(target) : QPersistentModelIndex();
+    if (m_mouseRefused) {
+        e->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(e);
+}
+
+void EntryGrid::mouseMoveEvent(QMouseEvent *e)
+{
+    // A drag moves the current cell along; a refused one goes no further until released.
+    if (!m_mouseRefused && e->buttons() != Qt::NoButton)
+        m_mouseRefused = !mayLeaveFor(indexAt(e->position().toPoint()));
+    if (m_mouseRefused) {
+        e->accept();
+        return;
+    }
+    QTableWidget::mouseMoveEvent(e);
+}
+
+void EntryGrid::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (std::exchange(m_mouseRefused, false)) {
+        e->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(e);
+}
+
+void EntryGrid::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // The second click of a double click whose first was refused is refused with it.
+    const QModelIndex target = indexAt(e->position().toPoint());
+    if ((m_refusedTarget.isValid() && target == m_refusedTarget) || !mayLeaveFor(target)) {
+        m_mouseRefused = true;
+        e->accept();
+        return;
+    }
+    QTableWidget::mouseDoubleClickEvent(e);
 }
 
 void EntryGrid::keyPressEvent(QKeyEvent *e)
@@ -365,23 +440,16 @@ void EntryGrid::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    m_moveRefused = false;
     QTableWidget::keyPressEvent(e);
+    // A refused Tab keeps the focus in the cell instead of passing it to the next widget.
+    if (std::exchange(m_moveRefused, false))
+        e->accept();
 }
 
 void EntryGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableWidget::currentChanged(current, previous);
-    if (m_reverting)
-        return;
-    if (beforeLeaveCell && previous.isValid() && current != previous &&
-        !beforeLeaveCell(previous.row() + 1, previous.column())) {
-        m_reverting = true;
-        QMetaObject::invokeMethod(this, [this, previous] {
-            setCurrentIndex(previous);
-            m_reverting = false;
-        }, Qt::QueuedConnection);
-        return;
-    }
     // A mouse click raises columnClicked on its own (cellClicked).
     if (current.isValid() && current != previous && current.column() == m_spec.clickColumn &&
         QApplication::mouseButtons() == Qt::NoButton)

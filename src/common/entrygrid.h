@@ -1,6 +1,8 @@
 // The entry grid: an editable grid of numbered data rows that a window saves in one go.
 #pragma once
 #include <QList>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTableWidget>
@@ -96,7 +98,9 @@ public:
     bool emptyTest();
     bool saveTests() { return completenessTest() && emptyTest(); }
 
-    // Runs before the current cell leaves (row, col); returning false keeps it there.
+    // Runs before the operator moves the current cell away from (row, col) with a key, Tab,
+    // Enter or the mouse; returning false keeps it there. The grid's and the window's own moves
+    // (goToCell, the completeness test showing the faulty row) do not ask.
     std::function<bool(int row, int col)> beforeLeaveCell;
 
 signals:
@@ -108,6 +112,11 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
 
 private:
     friend class EntryDelegate;
@@ -115,13 +124,18 @@ private:
     QTableWidgetItem *newItem(const QString &text) const;
     void numberRow(int row);
     void handleEnter();
+    // Asks beforeLeaveCell whether the operator may move from the current cell to target.
+    bool mayLeaveFor(const QModelIndex &target);
     // The messages of a failing editor statement are shown once the edit has started.
     void editorFailed(const QString &text);
 
     EntryGridSpec m_spec;
     QSqlDatabase m_db;
     Qt::Alignment m_alignment;
-    bool m_reverting = false;
+    QPointer<QWidget> m_editor; // the cell editor last opened
+    bool m_moveRefused = false;  // the last key move was refused
+    bool m_mouseRefused = false; // a press refused: its drag and release are dropped
+    QPersistentModelIndex m_refusedTarget; // where that press was
 };
 
 } // namespace salon

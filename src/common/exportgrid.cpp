@@ -82,27 +82,76 @@ QString rtfRowDef(int columns)
     return def;
 }
 
-// A text that a spreadsheet would run as a formula gets a leading apostrophe; numbers stay numbers.
-QString guardedText(const QVariant &v)
+// A text that a spreadsheet would run as a formula gets a leading apostrophe.
+QString guardedText(QString s)
 {
-    QString s = gridText(v);
-    if (isNumericValue(v) || s.isEmpty())
-        return s;
     static const QString starts = QStringLiteral("=+-@\t\r");
-    if (starts.contains(s.front()))
+    if (!s.isEmpty() && starts.contains(s.front()))
         s.prepend(QLatin1Char('\''));
     return s;
 }
 
-QString textCell(const QVariant &v)
+QString textCell(QString s)
 {
-    QString s = guardedText(v);
     s.replace(QLatin1Char('\t'), QLatin1Char(' '));
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return s;
 }
+
+// Rows of a text or CSV file written straight to UTF-8, the cells as textCell() and csvField()
+// write gridText(): a long export writes millions of cells, none with a string of its own.
+class PlainRows {
+public:
+    explicit PlainRows(ExportType type) : m_csv(type == ExportType::Csv) { m_out.reserve(1 << 21); }
+
+    void add(const QVariantList &row)
+    {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                m_out += m_csv ? ',' : '\t';
+            const QVariant &v = row[i];
+            const QMetaType type = v.metaType();
+            if (type.id() == QMetaType::Double && !v.isNull())
+                appendNumber(m_out, v.toDouble()); // no comma, quote or line end in a number
+            else if (type.id() == QMetaType::QString)
+                cell(guardedText(*static_cast<const QString *>(v.constData())));
+            else if (isNumericValue(v))
+                cell(gridText(v));
+            else
+                cell(guardedText(gridText(v)));
+        }
+        m_out += "\r\n";
+    }
+
+    QByteArray &bytes() { return m_out; }
+
+private:
+    void cell(const QString &s)
+    {
+        for (const QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u == '\n' || u == '\r' || (m_csv ? u == ',' || u == '"' : u == '\t')) {
+                text(m_csv ? csvField(s) : textCell(s));
+                return;
+            }
+        }
+        text(s);
+    }
+
+    void text(QStringView s)
+    {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + m_utf8.requiredSpace(s.size()));
+        char *end = m_utf8.appendToBuffer(m_out.data() + at, s);
+        m_out.resize(end - m_out.constData());
+    }
+
+    bool m_csv;
+    QByteArray m_out;
+    QStringEncoder m_utf8{QStringConverter::Utf8};
+};
 
 // The text formats, written piece by piece: head, one piece per row, tail.
 QString textHead(const GridRows &t, ExportType type)
@@ -137,23 +186,15 @@ QString textHead(const GridRows &t, ExportType type)
     return QString();
 }
 
+// One row of an HTML or RTF file.
 QString textRow(const QVariantList &row, ExportType type, int columns)
 {
     const QString eol = QStringLiteral("\r\n");
     QString out;
     switch (type) {
-    case ExportType::Text: {
-        QStringList cells;
-        for (const QVariant &v : row)
-            cells << textCell(v);
-        return cells.join(QLatin1Char('\t')) + eol;
-    }
-    case ExportType::Csv: {
-        QStringList cells;
-        for (const QVariant &v : row)
-            cells << csvField(guardedText(v));
-        return cells.join(QLatin1Char(',')) + eol;
-    }
+    case ExportType::Text:
+    case ExportType::Csv:
+        break; // PlainRows
     case ExportType::Html:
         out = QStringLiteral("<tr>");
         for (const QVariant &v : row)
@@ -242,6 +283,39 @@ bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error)
     return true;
 }
 
+// Writes the rows' text to f after what buf holds; false when a write fails.
+bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray buf)
+{
+    if (type == ExportType::Text || type == ExportType::Csv) {
+        if (f.write(buf) != buf.size())
+            return false;
+        PlainRows rows(type);
+        for (int r = 0; r < t.count; ++r) {
+            rows.add(t.row(r));
+            if (rows.bytes().size() > (1 << 20)) {
+                if (f.write(rows.bytes()) != rows.bytes().size())
+                    return false;
+                rows.bytes().resize(0);
+            }
+        }
+        return f.write(rows.bytes()) == rows.bytes().size();
+    }
+    const int columns = int(t.headings.size());
+    QString text;
+    for (int r = 0; r < t.count; ++r) {
+        text += textRow(t.row(r), type, columns);
+        if (text.size() > (1 << 19)) {
+            buf += text.toUtf8();
+            text.resize(0);
+            if (f.write(buf) != buf.size())
+                return false;
+            buf = QByteArray();
+        }
+    }
+    buf += text.toUtf8();
+    return f.write(buf) == buf.size();
+}
+
 bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, QString *error)
 {
     if (!mayReplace(fileName, error))
@@ -259,17 +333,10 @@ bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, 
     if (type == ExportType::Text || type == ExportType::Csv)
         buf = QByteArrayLiteral("\xEF\xBB\xBF");
     buf += textHead(t, type).toUtf8();
-    const int columns = int(t.headings.size());
-    for (int r = 0; r < t.count; ++r) {
-        buf += textRow(t.row(r), type, columns).toUtf8();
-        if (buf.size() > (1 << 20)) {
-            if (f.write(buf) != buf.size())
-                return fail();
-            buf.clear();
-        }
-    }
-    buf += textTail(type).toUtf8();
-    if (f.write(buf) != buf.size() || !f.flush())
+    if (!writeTextRows(t, f, type, std::move(buf)))
+        return fail();
+    const QByteArray tail = textTail(type).toUtf8();
+    if (f.write(tail) != tail.size() || !f.flush())
         return fail();
     f.close();
     return moveIntoPlace(f, fileName, error);

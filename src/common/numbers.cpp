@@ -23,16 +23,77 @@ QString notANumberMessage(const QString &text)
     return QStringLiteral("“%1”不是有效的数字").arg(text);
 }
 
+namespace {
+
+// Amounts and quantities never carry more than ten decimals: anything finer is the residue of
+// binary sums (0.1 + 0.2 - 0.3), which must not show up as 5.55111512312578e-17.
+double withoutResidue(double v) { return std::fabs(v) < 1e5 ? std::round(v * 1e10) / 1e10 : v; }
+
+// Whole cents, the usual amount, written straight from the integer into the end of buf: the same
+// text as 15 significant digits give (a long export writes millions of them). Returns where the
+// text starts, or nullptr when v is not whole cents.
+char *centsText(double v, char *end)
+{
+    if (!(std::fabs(v) < 1e12) || v == 0)
+        return nullptr;
+    const double cents = std::round(v * 100);
+    if (cents / 100 != v)
+        return nullptr;
+    char *p = end;
+    qint64 c = qint64(std::fabs(cents));
+    const int f = int(c % 100);
+    if (f != 0) {
+        if (f % 10 != 0)
+            *--p = char('0' + f % 10);
+        *--p = char('0' + f / 10);
+        *--p = '.';
+    }
+    c /= 100;
+    do {
+        *--p = char('0' + c % 10);
+        c /= 10;
+    } while (c != 0);
+    if (v < 0)
+        *--p = '-';
+    return p;
+}
+
+} // namespace
+
+void appendNumber(QString &out, double v)
+{
+    if (std::isfinite(v)) {
+        char buf[24];
+        if (const char *p = centsText(withoutResidue(v), buf + sizeof buf)) {
+            out += QLatin1StringView(p, buf + sizeof buf - p);
+            return;
+        }
+    }
+    out += formatNumber(v);
+}
+
+void appendNumber(QByteArray &out, double v)
+{
+    if (std::isfinite(v)) {
+        char buf[24];
+        if (const char *p = centsText(withoutResidue(v), buf + sizeof buf)) {
+            out.append(p, buf + sizeof buf - p);
+            return;
+        }
+    }
+    out += formatNumber(v).toUtf8();
+}
+
 QString formatNumber(double v)
 {
     if (!std::isfinite(v))
         return QString::number(v);
-    // Amounts and quantities never carry more than ten decimals: anything finer is the residue
-    // of binary sums (0.1 + 0.2 - 0.3), which must not show up as 5.55111512312578e-17.
-    if (std::fabs(v) < 1e5)
-        v = std::round(v * 1e10) / 1e10;
+    v = withoutResidue(v);
     if (v == 0)
         return QStringLiteral("0");
+    char buf[24];
+    if (const char *p = centsText(v, buf + sizeof buf))
+        return QString::fromLatin1(p, buf + sizeof buf - p);
     const double a = std::fabs(v);
     if (a >= 1e15)
         return QString::number(v, 'g', 15);

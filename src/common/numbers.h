@@ -1,5 +1,6 @@
 // Typed numbers, the 15-significant-digit number text, and points rounding.
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -16,6 +17,10 @@ QString notANumberMessage(const QString &text);
 // General decimal form with up to 15 significant digits and at most ten decimals, no exponent
 // for ordinary amounts, no trailing zeros: 12.5 -> "12.5", 3 -> "3", 0.1+0.2 -> "0.3", 0.1+0.2-0.3 -> "0".
 QString formatNumber(double v);
+// Appends formatNumber(v) to out (as UTF-8 to a byte array), without a string of its own for
+// the usual amounts.
+void appendNumber(QString &out, double v);
+void appendNumber(QByteArray &out, double v);
 
 // Two decimals, halves away from zero, worked on the 15-digit decimal text of v:
 // 0.125 -> 0.13, 0.995 -> 1, 1.005 -> 1.01, -0.125 -> -0.13.

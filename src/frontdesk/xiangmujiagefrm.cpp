@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSet>
-#include <QSqlQueryModel>
 #include <QVBoxLayout>
 
 using namespace salon;
@@ -24,7 +23,7 @@ namespace {
 const QString kAllItems = QStringLiteral("select * from 服务项目 order by rowid");
 const QString kFilteredItems = QStringLiteral("select * from 服务项目 where 服务项目 like ? order by rowid");
 
-QSqlQueryModel *itemList() { return DM1->dataset(Dataset::PriceList); }
+auto *itemList() { return DM1->dataset(Dataset::PriceList); }
 
 } // namespace
 
@@ -62,7 +61,7 @@ void updateServiceItem(const QSqlDatabase &db, const QString &oldName, const QSt
 
 void openServiceItemList(const QString &sql, const QVariantList &args)
 {
-    QSqlQueryModel *list = itemList();
+    auto *list = itemList();
     list->setProperty("statement", sql);
     list->setProperty("arguments", args);
     openDataset(list, DM1->db(), sql, args);
@@ -70,7 +69,7 @@ void openServiceItemList(const QString &sql, const QVariantList &args)
 
 void reopenServiceItemList()
 {
-    QSqlQueryModel *list = itemList();
+    auto *list = itemList();
     const QString sql = list->property("statement").toString();
     openServiceItemList(sql.isEmpty() ? kAllItems : sql, list->property("arguments").toList());
 }

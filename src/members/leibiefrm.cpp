@@ -10,14 +10,13 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 using namespace salon;
 
 namespace {
-QSqlQueryModel *memberTypeList() { return DM1->dataset(Dataset::MemberTypes); }
+auto *memberTypeList() { return DM1->dataset(Dataset::MemberTypes); }
 } // namespace
 
 Tleibie::Tleibie(QWidget *parent) : QDialog(parent)

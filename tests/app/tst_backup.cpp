@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QtTest>
 
 #include <cerrno>
@@ -119,9 +118,11 @@ void TestBackup::exitBackupReplacesTheSameDay()
     // A long list left half read by some window does not stop the backup.
     for (int i = 0; i < 600; ++i)
         env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
-    QSqlQueryModel *list = DM1->dataset(Dataset::Salespersons);
-    list->setQuery(QStringLiteral("select * from 业务员"), DM1->db());
-    QVERIFY(list->canFetchMore());
+    auto *list = DM1->dataset(Dataset::Salespersons);
+    const int atOnce = salon::ListDataset::setKeysReadAtOnce(0);
+    salon::openDataset(list, DM1->db(), QStringLiteral("select rowid, * from 业务员 order by rowid"));
+    salon::ListDataset::setKeysReadAtOnce(atOnce);
+    QVERIFY(list->isReading());
     env.dlg.answers << true << false; // exit: OK; second backup: Cancel
     QVERIFY(MAIN->close());
     QCOMPARE(itemsIn(file), QStringList{QStringLiteral("剪发")});
@@ -472,7 +473,6 @@ void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
         env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
     auto *longList = DM1->dataset(Dataset::Salespersons);
     salon::openDataset(longList, DM1->db(), QStringLiteral("select rowid, 业务员 from 业务员 order by rowid"));
-    QVERIFY(longList->canFetchMore());
 
     const QString database = env.path(QStringLiteral("database/database.db"));
     {
@@ -488,10 +488,10 @@ void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
     QCOMPARE(env.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->value(0, QStringLiteral("服务项目")).toString(), QStringLiteral("剪发"));
-    // A long list not read to its end reads on from the reopened connection, not the closed one.
-    while (longList->canFetchMore())
-        longList->fetchMore();
+    // A long list reads its far rows from the reopened connection, not the closed one.
     QCOMPARE(longList->rowCount(), 600);
+    QCOMPARE(longList->data(longList->index(599, longList->fieldIndex(QStringLiteral("业务员")))).toString(),
+             QStringLiteral("599"));
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('烫发',80)"));
     QCOMPARE(env.count(QStringLiteral("服务项目")), 2);
     QVERIFY(QDir(env.path(QStringLiteral("database"))).entryList({QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden).isEmpty());

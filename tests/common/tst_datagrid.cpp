@@ -1,17 +1,22 @@
-// The list windows' data grid: full fetch, heading sort, current row through the sort, footer.
+// The list windows' data grid: heading sort, current row through the sort, footer; and a long
+// windowed list checked against its rows read directly.
 #include "app/dm1frm.h"
 #include "common/datagrid.h"
+#include "common/numbers.h"
 #include "common/sql.h"
 #include "testenv.h"
 
+#include <QCollator>
 #include <QHeaderView>
+#include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QSqlQueryModel>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QtTest>
 
 using salon::DataGrid;
+using salon::ListDataset;
 
 class TestDataGrid : public QObject {
     Q_OBJECT
@@ -22,6 +27,11 @@ private slots:
     void sortMixedAndRepeatedValues();
     void columnsTitlesAndExportTable();
     void keepsPositionAfterRequery();
+    void longListMatchesItsRowsReadDirectly();
+    void deletingTheCurrentRowOfASortedLongList();
+    void footerIsTheSqlSum();
+    void columnWidthsStayWithTheirFields();
+    void aFailingFooterShowsItsErrorAndNothingElse();
 };
 
 namespace {
@@ -34,6 +44,91 @@ void fillItems(TestEnv &env, int n = 600)
                    {QStringLiteral("项目%1").arg(i, 4, 10, QLatin1Char('0')), i + 0.1});
     t.commit();
 }
+// 10,000 business lines over 50 days: names with repeats, Latin, digits, empty texts and nulls;
+// amounts in cents with nulls.
+void fillLines(TestEnv &env, int n = 10000)
+{
+    static const QStringList names = {QStringLiteral("王芳"), QStringLiteral("李娜"), QStringLiteral("张伟"),
+                                      QStringLiteral("刘洋"), QStringLiteral("陈静"), QStringLiteral("abc"),
+                                      QStringLiteral("ABC"), QStringLiteral("123"), QString(), QStringLiteral("赵敏")};
+    QRandomGenerator rng(7);
+    salon::Transaction t(env.db());
+    QSqlQuery q(env.db());
+    q.prepare(QStringLiteral("insert into 营业记录(id, 营业单号, 顾客姓名, 折后金额, 日期) values (?, ?, ?, ?, ?)"));
+    for (int i = 1; i <= n; ++i) {
+        const int k = int(rng.bounded(12));
+        q.addBindValue(i);
+        q.addBindValue(i / 2);
+        q.addBindValue(k < 10 ? QVariant(names[k] + (k < 5 ? QString::number(rng.bounded(30)) : QString()))
+                              : (k == 10 ? QVariant(QString()) : QVariant(QMetaType(QMetaType::QString))));
+        q.addBindValue(rng.bounded(20) == 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(rng.bounded(100000) / 100.0));
+        // Dates out of insertion order, so the list's order is not the rowid's.
+        q.addBindValue(QDate(2024, 3, 1).addDays(rng.bounded(50)).toString(Qt::ISODate));
+        QVERIFY(q.exec());
+    }
+    t.commit();
+}
+
+// The rows of a statement read directly, every column.
+QList<QVariantList> readDirectly(const QSqlDatabase &db, const QString &sql)
+{
+    QList<QVariantList> rows;
+    QSqlQuery q = salon::run(db, sql);
+    while (q.next()) {
+        QVariantList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row << q.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+// The grid's order: nulls first, numbers by value, texts in Chinese collation order, equal
+// values in the list's own order.
+int compareValues(const QVariant &a, const QVariant &b, const QCollator &collator)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double)
+        return a.toDouble() < b.toDouble() ? -1 : (b.toDouble() < a.toDouble() ? 1 : 0);
+    const int c = collator.compare(a.toString(), b.toString());
+    return c != 0 ? c : QString::compare(a.toString(), b.toString());
+}
+
+QList<QVariantList> sortedBy(QList<QVariantList> rows, int column, Qt::SortOrder order)
+{
+    const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList &a, const QVariantList &b) {
+        const int c = compareValues(a[column], b[column], collator);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    return rows;
+}
+
+// The grid's rows in the order shown, as (rowid, name, amount, date).
+QList<QVariantList> shownRows(const DataGrid &g)
+{
+    QList<QVariantList> rows;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        const int m = g.modelRow(r);
+        rows << QVariantList{g.value(m, QStringLiteral("rowid")), g.value(m, QStringLiteral("顾客姓名")),
+                             g.value(m, QStringLiteral("折后金额")), g.value(m, QStringLiteral("日期"))};
+    }
+    return rows;
+}
+
+// The view row at or after from (wrapping) whose shown text holds needle; -1 when none.
+int expectedFind(const QList<QVariantList> &rows, int from, const QString &needle)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        const int r = (from + i) % int(rows.size());
+        for (int c = 1; c < 4; ++c)
+            if (salon::gridText(rows[r][c]).contains(needle, Qt::CaseInsensitive))
+                return r;
+    }
+    return -1;
+}
+
 } // namespace
 
 void TestDataGrid::fetchesAllRowsAndFooterFollows()
@@ -50,7 +145,7 @@ void TestDataGrid::fetchesAllRowsAndFooterFollows()
         ++sqlCalls;
         return salon::scalarText(env.db(), QStringLiteral("select count(*) from 服务项目"));
     });
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格, 价格 as x, 0 as y from 服务项目"));
     QCOMPARE(g.rowCount(), 600);
@@ -76,7 +171,7 @@ void TestDataGrid::sortKeepsCurrentRowAndKey()
     QVERIFY(env.connect());
     fillItems(env, 5);
     DataGrid g;
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目 order by rowid"));
     g.sortBy(QStringLiteral("价格"), Qt::DescendingOrder);
@@ -116,7 +211,7 @@ void TestDataGrid::headingClickSortsAndReverses()
     QVERIFY(env.connect());
     env.exec(QStringLiteral("insert into 服务项目 values ('剪发', 20), ('烫发', 180), ('洗头', 5), ('染发', null)"));
     DataGrid g;
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
     g.resize(400, 300);
@@ -151,7 +246,7 @@ void TestDataGrid::sortMixedAndRepeatedValues()
     QVERIFY(env.connect());
     // One column holding nulls, numbers and repeated texts; the second column tells equal rows apart.
     DataGrid g;
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(),
                        QStringLiteral("select column1 as v, column2 as n from (values ('烫发', 1), (20, 2), (null, 3), "
@@ -180,7 +275,7 @@ void TestDataGrid::columnsTitlesAndExportTable()
     env.exec(QStringLiteral("insert into 服务项目 values ('剪发', 20.5), ('烫发', 0.30000000000000004)"));
     DataGrid g;
     g.setColumns({{QStringLiteral("价格"), QStringLiteral("单价"), 80}, {QStringLiteral("服务项目"), QString(), 120}});
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
     const salon::GridTable t = g.exportTable();
@@ -208,7 +303,7 @@ void TestDataGrid::keepsPositionAfterRequery()
     QVERIFY(env.connect());
     fillItems(env, 3);
     DataGrid g;
-    QSqlQueryModel *m = DM1->dataset(Dataset::PriceList);
+    auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     const QString sql = QStringLiteral("select rowid, 服务项目, 价格 from 服务项目");
     salon::openDataset(m, env.db(), sql);
@@ -230,6 +325,207 @@ void TestDataGrid::keepsPositionAfterRequery()
     QTest::mouseDClick(g.view()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(dbl.count(), 1);
     QCOMPARE(g.exportTable().headings, (QStringList{QStringLiteral("服务项目"), QStringLiteral("价格")}));
+}
+
+void TestDataGrid::longListMatchesItsRowsReadDirectly()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillLines(env);
+    const QString sql = QStringLiteral("select rowid, 顾客姓名, 折后金额, 日期 from 营业记录 order by 日期, rowid");
+    const QList<QVariantList> direct = readDirectly(env.db(), sql);
+    QCOMPARE(direct.size(), 10000);
+
+    DataGrid g;
+    g.setColumns({{QStringLiteral("顾客姓名"), QString(), 90}, {QStringLiteral("折后金额"), QString(), 70},
+                  {QStringLiteral("日期"), QString(), 90}});
+    g.resize(400, 300);
+    g.show();
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    g.setModel(m);
+    // Keys read in the background, so the list is windowed and still being read when it shows.
+    const int atOnce = ListDataset::setKeysReadAtOnce(0);
+    salon::openDataset(m, env.db(), sql);
+    ListDataset::setKeysReadAtOnce(atOnce);
+    QVERIFY(m->isWindowed());
+    QVERIFY(m->isReading());
+    QCOMPARE(g.rowCount(), 10000);
+
+    // Scrolled to its end before the keys have all been read.
+    g.view()->scrollToBottom();
+    QVERIFY(g.setCurrentRow(9999));
+    QCOMPARE(g.currentKey(), direct.last()[0]);
+    const int nameColumn = m->fieldIndex(QStringLiteral("顾客姓名"));
+    QCOMPARE(g.view()->model()->index(9999, nameColumn).data().toString(), salon::gridText(direct.last()[1]));
+    QCOMPARE(shownRows(g), direct);
+    QTRY_VERIFY(!m->isReading());
+    // Exported in the list's own order, streamed from one query.
+    const salon::GridTable unsorted = g.exportTable();
+    QCOMPARE(unsorted.rows.size(), 10000);
+    for (int r = 0; r < 10000; ++r)
+        QCOMPARE(unsorted.rows[r], direct[r].mid(1));
+
+    // A text heading (pinyin order, empty and null values first), then a number heading.
+    g.sortBy(QStringLiteral("顾客姓名"));
+    const QList<QVariantList> byName = sortedBy(direct, 1, Qt::AscendingOrder);
+    QCOMPARE(shownRows(g), byName);
+    g.sortBy(QStringLiteral("折后金额"), Qt::DescendingOrder);
+    const QList<QVariantList> byAmount = sortedBy(direct, 2, Qt::DescendingOrder);
+    QCOMPARE(shownRows(g), byAmount);
+    // A short list is held in memory and sorted the same way.
+    const QString shortList =
+        QStringLiteral("select rowid, 顾客姓名, 折后金额, 日期 from 营业记录 where rowid <= 200 order by 日期, rowid");
+    salon::openDataset(m, env.db(), shortList);
+    QVERIFY(!m->isWindowed());
+    QCOMPARE(shownRows(g), sortedBy(readDirectly(env.db(), shortList), 2, Qt::DescendingOrder));
+    salon::openDataset(m, env.db(), sql);
+    QCOMPARE(shownRows(g), byAmount);
+
+    // Ctrl+F in the order shown: texts ignoring case, numbers as they are shown, wrapping round.
+    for (const QString &needle : {QStringLiteral("王芳1"), QStringLiteral("ab"), QStringLiteral("12.5"), QStringLiteral("2024-03-0")}) {
+        g.setCurrentRow(g.modelRow(100));
+        int at = 100;
+        for (int hit = 0; hit < 3; ++hit) {
+            const int expected = expectedFind(byAmount, at + 1, needle);
+            QVERIFY2(expected >= 0, qPrintable(needle));
+            QVERIFY(g.findNext(needle));
+            QCOMPARE(g.view()->currentIndex().row(), expected);
+            at = expected;
+        }
+    }
+    QVERIFY(!g.findNext(QStringLiteral("没有这个")));
+
+    // Exported as shown: the visible columns, rows in the sorted order, numbers as numbers.
+    const salon::GridTable t = g.exportTable();
+    QCOMPARE(t.headings, (QStringList{QStringLiteral("顾客姓名"), QStringLiteral("折后金额"), QStringLiteral("日期")}));
+    QCOMPARE(t.rows.size(), 10000);
+    for (int r = 0; r < 10000; ++r)
+        QCOMPARE(t.rows[r], byAmount[r].mid(1));
+}
+
+void TestDataGrid::deletingTheCurrentRowOfASortedLongList()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillLines(env);
+    const QString sql = QStringLiteral("select rowid, 顾客姓名, 折后金额, 日期 from 营业记录 order by 日期, rowid");
+    DataGrid g;
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    g.setModel(m);
+    salon::openDataset(m, env.db(), sql);
+    QVERIFY(m->isWindowed());
+    g.sortBy(QStringLiteral("顾客姓名"), Qt::DescendingOrder);
+    const QList<QVariantList> before = shownRows(g);
+    QVERIFY(g.setCurrentRow(g.modelRow(5000)));
+    const QVariant key = g.currentKey();
+    QCOMPARE(key, before[5000][0]);
+    QCOMPARE(g.currentValue(QStringLiteral("顾客姓名")), before[5000][1]);
+
+    // A window deletes the row the operator sees, by its key, and lists again.
+    salon::run(env.db(), QStringLiteral("delete from 营业记录 where rowid=?"), {key});
+    salon::openDataset(m, env.db(), sql);
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 9999);
+    QList<QVariantList> expected = before;
+    expected.removeAt(5000);
+    QCOMPARE(shownRows(g), expected);
+    // The operator stands on the line that followed it.
+    QCOMPARE(g.view()->currentIndex().row(), 5000);
+    QCOMPARE(g.currentKey(), expected[5000][0]);
+
+    // A row edited elsewhere keeps the operator on it wherever it moves.
+    QVERIFY(g.setCurrentRow(g.modelRow(20)));
+    const QVariant edited = g.currentKey();
+    salon::run(env.db(), QStringLiteral("update 营业记录 set 顾客姓名='啊' where rowid=?"), {edited});
+    salon::openDataset(m, env.db(), sql);
+    QCOMPARE(g.currentKey(), edited);
+    QCOMPARE(g.currentValue(QStringLiteral("顾客姓名")).toString(), QStringLiteral("啊"));
+    QCOMPARE(g.modelRow(g.view()->currentIndex().row()), g.currentRow());
+}
+
+void TestDataGrid::footerIsTheSqlSum()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillLines(env);
+    DataGrid g;
+    g.setFooterText(QStringLiteral("营业单号"), QStringLiteral("合计笔数"));
+    g.setFooterCount(QStringLiteral("顾客姓名"));
+    g.setFooterSum(QStringLiteral("折后金额"));
+    g.setFooterSum(QStringLiteral("没有的列"));
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    g.setModel(m);
+    const QString where = QStringLiteral(" from 营业记录 where 日期 between ? and ?");
+    const QVariantList period{QStringLiteral("2024-03-10"), QStringLiteral("2024-04-10")};
+    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 营业单号, 顾客姓名, 折后金额") + where +
+                                        QStringLiteral(" order by 日期, rowid"), period);
+    QVERIFY(m->isWindowed());
+    QCOMPARE(g.footerText(QStringLiteral("营业单号")), QStringLiteral("合计笔数"));
+    QCOMPARE(g.footerText(QStringLiteral("顾客姓名")), env.scalar(QStringLiteral("select count(*)") + where, period).toString());
+    // The sum of the amounts in whole cents, as SQL adds them exactly.
+    const QString cents = QStringLiteral("select sum(cast(round(折后金额 * 100) as integer))") + where;
+    QCOMPARE(g.footerText(QStringLiteral("折后金额")), salon::formatNumber(env.scalar(cents, period).toLongLong() / 100.0));
+    QCOMPARE(g.footerText(QStringLiteral("没有的列")), QStringLiteral("0"));
+
+    // Exact where a plain sum of a long list shows its binary residue: 10,000 times 0.1 is 1000.
+    env.exec(QStringLiteral("update 营业记录 set 折后金额 = 0.1"));
+    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 营业单号, 顾客姓名, 折后金额 from 营业记录 order by rowid"));
+    QCOMPARE(g.footerText(QStringLiteral("折后金额")), QStringLiteral("1000"));
+    QVERIFY(salon::formatNumber(env.scalar(QStringLiteral("select sum(折后金额) from 营业记录")).toDouble()) !=
+            QStringLiteral("1000"));
+    // No rows: the count and the sum are 0.
+    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 营业单号, 顾客姓名, 折后金额 from 营业记录 where 0 order by rowid"));
+    QCOMPARE(g.footerText(QStringLiteral("顾客姓名")), QStringLiteral("0"));
+    QCOMPARE(g.footerText(QStringLiteral("折后金额")), QStringLiteral("0"));
+}
+
+void TestDataGrid::columnWidthsStayWithTheirFields()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillItems(env, 3);
+    DataGrid g;
+    auto *m = DM1->dataset(Dataset::PriceList);
+    g.setModel(m);
+    const QString items = QStringLiteral("select rowid, 服务项目, 价格 from 服务项目");
+    salon::openDataset(m, env.db(), items);
+    QHeaderView *h = g.view()->horizontalHeader();
+    const int name = m->fieldIndex(QStringLiteral("服务项目"));
+    const int standard = h->sectionSize(m->fieldIndex(QStringLiteral("价格")));
+    h->resizeSection(name, 333);
+    // Another statement on the same grid: its first column is not given the old first one's width.
+    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 业务员 as 姓名, 1 as 次数 from 业务员"));
+    QCOMPARE(h->sectionSize(m->fieldIndex(QStringLiteral("姓名"))), standard);
+    salon::openDataset(m, env.db(), items);
+    QCOMPARE(h->sectionSize(m->fieldIndex(QStringLiteral("服务项目"))), 333);
+}
+
+void TestDataGrid::aFailingFooterShowsItsErrorAndNothingElse()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillItems(env, 3);
+    DataGrid g;
+    g.setFooterCount(QStringLiteral("服务项目"));
+    g.setFooterValue(QStringLiteral("价格"), [&env]() -> QString {
+        return salon::scalarText(env.db(), QStringLiteral("select sum(价格) from 没有这张表"));
+    });
+    auto *m = DM1->dataset(Dataset::PriceList);
+    g.setModel(m);
+    g.resize(300, 200);
+    g.show();
+    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    QTRY_COMPARE(env.dlg.shown.size(), 1);
+    QVERIFY(env.dlg.shown[0].text.contains(QStringLiteral("没有这张表")));
+    QCOMPARE(env.dlg.shown[0].title, QStringLiteral("错误"));
+    QCOMPARE(g.footerText(QStringLiteral("价格")), QString());
+    QCOMPARE(g.footerText(QStringLiteral("服务项目")), QStringLiteral("3"));
+    QCOMPARE(g.rowCount(), 3);
+    // Any other exception is caught the same way.
+    g.clearFooter();
+    g.setFooterValue(QStringLiteral("价格"), []() -> QString { throw std::runtime_error("坏了"); });
+    QCOMPARE(g.footerText(QStringLiteral("价格")), QString());
+    QTRY_COMPARE(env.dlg.shown.size(), 2);
+    QCOMPARE(env.dlg.shown[1].text, QStringLiteral("坏了"));
 }
 
 QTEST_MAIN(TestDataGrid)

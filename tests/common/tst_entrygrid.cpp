@@ -50,7 +50,7 @@ private slots:
     void failingEditorStatementKeepsTheCell();
     void discountColumnTakesOnlyNumberKeys();
     void removingARowKeepsAThousandNumberedRows();
-    void aRefusedLeaveKeepsTheCell();
+    void leaveCheckComesBeforeTheOperatorsMovesOnly();
 };
 
 void TestEntryGrid::kinds_data()
@@ -348,23 +348,72 @@ void TestEntryGrid::removingARowKeepsAThousandNumberedRows()
         QCOMPARE(g.text(r, 0), QString::number(r));
 }
 
-void TestEntryGrid::aRefusedLeaveKeepsTheCell()
+void TestEntryGrid::leaveCheckComesBeforeTheOperatorsMovesOnly()
 {
     TestEnv env;
-    EntryGrid g(entryGridSpec(EntryGridKind::GoodsSale));
-    QList<QPair<int, int>> left;
+    EntryGrid g(entryGridSpec(EntryGridKind::StockIn));
+    g.resize(900, 400);
+    g.show();
+    g.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&g));
+    g.setFocus();
+    QList<QPair<int, int>> asked;
+    QStringList seen; // the text of the cell being left, as the check reads it
+    bool allow = false;
     g.beforeLeaveCell = [&](int row, int col) {
-        left.append({row, col});
-        return g.text(row, 6) != QStringLiteral("x");
+        asked.append({row, col});
+        seen << g.text(row, col);
+        return allow;
     };
-    g.goToCell(1, 6);
-    g.goToCell(2, 6);
-    QCOMPARE(g.currentDataRow(), 2);
-    g.setText(2, 6, QStringLiteral("x"));
-    g.goToCell(3, 1);
-    QTRY_COMPARE(g.currentDataRow(), 2);
-    QCOMPARE(g.currentColumn(), 6);
-    QCOMPARE(left, (QList<QPair<int, int>>{{1, 6}, {2, 6}}));
+    // The grid's and the window's own moves never ask.
+    g.goToCell(2, 3);
+    g.goToCell(5, 2);
+    QVERIFY(asked.isEmpty());
+
+    // Each of the operator's moves asks first; refused, the cell stays at once, nothing undone later.
+    const QPoint elsewhere = g.visualRect(g.model()->index(6, 4)).center();
+    QTest::keyClick(&g, Qt::Key_Down);
+    QTest::keyClick(&g, Qt::Key_Tab);
+    QTest::keyClick(&g, Qt::Key_Return);
+    QCOMPARE(asked.size(), 3);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, elsewhere);
+    QCOMPARE(asked.size(), 4);
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, elsewhere);
+    QCOMPARE(g.currentDataRow(), 5);
+    QCOMPARE(g.currentColumn(), 2);
+    QVERIFY(g.hasFocus());
+    QVERIFY(g.viewport()->findChildren<QLineEdit *>().isEmpty()); // no editor opened elsewhere
+    for (const auto &cell : asked)
+        QCOMPARE(cell, (QPair<int, int>{5, 2}));
+    asked.clear();
+
+    // Allowed, the move happens; what was typed in the cell is what the check reads.
+    allow = true;
+    QTest::keyClick(&g, Qt::Key_Down);
+    QCOMPARE(g.currentDataRow(), 6);
+    QCOMPARE(asked.size(), 1);
+    g.goToCell(6, 1);
+    g.edit(g.currentIndex());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    allow = false;
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(0, 1)).center());
+    QCOMPARE(seen.last(), QStringLiteral("abc"));
+    QCOMPARE(g.currentDataRow(), 6);
+    QCOMPARE(g.text(6, 1), QStringLiteral("abc"));
+
+    // The completeness test shows the faulty row without asking, and the grid stays there.
+    const int before = int(asked.size());
+    g.setText(9, 1, QStringLiteral("690"));
+    QVERIFY(!g.completenessTest());
+    QCOMPARE(g.currentDataRow(), 6); // row 6 has its barcode only: the first faulty row
+    QCoreApplication::processEvents();
+    QCOMPARE(g.currentDataRow(), 6);
+    g.setText(6, 1, QString());
+    QVERIFY(!g.completenessTest());
+    QCOMPARE(g.currentDataRow(), 9);
+    QCoreApplication::processEvents();
+    QCOMPARE(g.currentDataRow(), 9);
+    QCOMPARE(int(asked.size()), before);
 }
 
 QTEST_MAIN(TestEntryGrid)

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSqlQueryModel>
 #include <QtTest>
 
 using salon::ExportType;
@@ -51,7 +50,7 @@ QString unzipEntry(const QString &zip, const QString &entry)
 struct Fixture {
     TestEnv env;
     salon::DataGrid grid;
-    QSqlQueryModel *model = nullptr;
+    salon::ListDataset *model = nullptr;
     explicit Fixture(const QList<QPair<QString, QVariant>> &rows = {})
     {
         env.connect();

@@ -4,6 +4,7 @@
 #include "common/passwordhash.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +17,7 @@ private slots:
     void round2();
     void format_data();
     void format();
+    void wholeCentsReadAsFifteenDigits();
     void parse_data();
     void parse();
     void iniKeepsOrderAndReplacesInPlace();
@@ -76,6 +78,36 @@ void TestNumbers::format()
     QFETCH(double, in);
     QFETCH(QString, out);
     QCOMPARE(formatNumber(in), out);
+    QString appended = QStringLiteral("x");
+    appendNumber(appended, in);
+    QCOMPARE(appended, QStringLiteral("x") + out);
+    QByteArray bytes("x");
+    appendNumber(bytes, in);
+    QCOMPARE(QString::fromUtf8(bytes), QStringLiteral("x") + out);
+}
+
+void TestNumbers::wholeCentsReadAsFifteenDigits()
+{
+    // Amounts in whole cents take a short way; their text is what 15 significant digits give.
+    QRandomGenerator rng(20261212);
+    QList<double> values;
+    for (qint64 c = -100000; c <= 100000; c += 7)
+        values << c / 100.0;
+    for (int i = 0; i < 100000; ++i) {
+        const qint64 c = qint64(rng.generateDouble() * 2e13) - qint64(1e13);
+        values << c / 100.0 << 38.0 * (rng.bounded(100) / 10.0) / 10.0 << c / 10.0;
+    }
+    values << 0.01 << -0.01 << 0.1 << 999999999999.99 << -999999999999.99 << 0.3 << 33.44 << 1e11;
+    for (double v : values) {
+        const QString expected = v == 0 ? QStringLiteral("0") : QString::number(v, 'g', 15);
+        QCOMPARE(formatNumber(v), expected);
+        QString appended;
+        appendNumber(appended, v);
+        QCOMPARE(appended, expected);
+        QByteArray bytes;
+        appendNumber(bytes, v);
+        QCOMPARE(QString::fromLatin1(bytes), expected);
+    }
 }
 
 void TestNumbers::parse_data()

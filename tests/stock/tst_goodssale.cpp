@@ -52,7 +52,7 @@ void sell(Tpeijianxiaoshou &w, int row, const QString &quantity)
 {
     w.lines->goToCell(row, 6);
     w.lines->setText(row, 6, quantity);
-    w.lines->goToCell(row, 8);
+    QTest::keyClick(w.lines, Qt::Key_Tab);
 }
 
 void logInMember(Tpeijianxiaoshou &w, const QString &card, const QString &password)
@@ -320,10 +320,11 @@ void TestGoodsSale::notANumberStopsTheCellAndTheSave()
 
     // A quantity that is not a number keeps the current cell where it is.
     scan(w, 1, QStringLiteral("6901"));
+    w.lines->goToCell(1, 6);
     w.lines->setText(1, 6, QStringLiteral("两"));
-    w.lines->goToCell(1, 8);
+    QTest::keyClick(w.lines, Qt::Key_Tab);
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("“两”不是有效的数字")});
-    QTRY_COMPARE(w.lines->currentColumn(), 6);
+    QCOMPARE(w.lines->currentColumn(), 6);
     QCOMPARE(w.lines->text(1, 7), QString());
 
     // An amount typed by hand that is not a number, or an amount to pay that is none, stops the save.
