@@ -237,10 +237,12 @@ void reopenDirectly(QSqlDatabase &db)
 
 void removeStaleTemporaries(const QString &folder, int idleSeconds)
 {
-    static const QRegularExpression ours(QStringLiteral("^\\.(backup|restore)-[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"));
+    static const QRegularExpression ours(QStringLiteral(
+        "^\\.(backup|restore)-[A-Za-z0-9]{6}(-journal|-wal|-shm)?$|^\\.(export|myini)-[A-Za-z0-9]{6}\\.tmp$"));
     const QDateTime now = QDateTime::currentDateTime();
     const QFileInfoList entries = QDir(folder).entryInfoList(
-        {QStringLiteral(".backup-*"), QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden | QDir::System);
+        {QStringLiteral(".backup-*"), QStringLiteral(".restore-*"), QStringLiteral(".export-*"), QStringLiteral(".myini-*")},
+        QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &fi : entries) {
         if (!ours.match(fi.fileName()).hasMatch())
             continue;

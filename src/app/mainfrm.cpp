@@ -249,7 +249,8 @@ void TMAIN::buildStatusBar()
 bool TMAIN::startUp()
 {
     manualBackupName = todayText();
-    // What a backup or restore killed part-way left in the program's folders.
+    // What a backup, restore, export or settings save killed part-way left in the program's folders.
+    removeStaleTemporaries(appDir());
     removeStaleTemporaries(QFileInfo(databasePath()).absolutePath());
     removeStaleTemporaries(appPath(QStringLiteral("backup")));
 

@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/numbers.h"
+#include "common/safefile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -220,68 +221,6 @@ QString textTail(ExportType type)
     return QString();
 }
 
-QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
-// The name may be replaced: nothing there, a file the operator may write, or a link (the link is
-// replaced, never written through). A read-only file, a folder or a device is refused.
-bool mayReplace(const QString &fileName, QString *error)
-{
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    const QByteArray name = QFile::encodeName(fileName);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0)
-        return errno == ENOENT || fail(systemError(errno));
-    if (S_ISLNK(st.st_mode))
-        return true;
-    if (!S_ISREG(st.st_mode))
-        return fail(QStringLiteral("不是普通文件"));
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return fail(QStringLiteral("文件是只读的"));
-    if (::access(name.constData(), W_OK) != 0)
-        return fail(systemError(errno));
-    return true;
-}
-
-// A temporary file beside the target, under a hidden name of its own.
-bool openBeside(QTemporaryFile &tmp, const QString &fileName, QString *error)
-{
-    tmp.setFileTemplate(QFileInfo(fileName).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.tmp")));
-    if (tmp.open())
-        return true;
-    if (error)
-        *error = tmp.errorString();
-    return false;
-}
-
-// Puts the finished temporary file in place of the name: synced, readable like any file the
-// operator saves, and renamed over the name, so the name holds the old file or the whole new one.
-bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error)
-{
-    const QByteArray from = QFile::encodeName(tmp.fileName());
-    const QFileInfo target(fileName);
-    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced) {
-        if (error)
-            *error = systemError(err);
-        return false;
-    }
-    ::chmod(from.constData(), 0644);
-    if (std::rename(from.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        if (error)
-            *error = systemError(errno);
-        return false;
-    }
-    tmp.setAutoRemove(false);
-    return true;
-}
 
 // Writes the rows' text to f after what buf holds; false when a write fails.
 bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray buf)
@@ -321,7 +260,7 @@ bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, 
     if (!mayReplace(fileName, error))
         return false;
     QTemporaryFile f;
-    if (!openBeside(f, fileName, error))
+    if (!openBeside(f, fileName, QStringLiteral(".export-"), error))
         return false;
     auto fail = [&] {
         if (error)
@@ -362,7 +301,7 @@ bool writeXlsx(const GridRows &t, const QString &fileName, QString *error)
     // Written beside the target under a temporary name and moved over it when complete.
     const QFileInfo target(fileName);
     QTemporaryFile tmp;
-    if (!openBeside(tmp, fileName, error))
+    if (!openBeside(tmp, fileName, QStringLiteral(".export-"), error))
         return false;
     const QByteArray tmpName = QFile::encodeName(tmp.fileName());
     tmp.close();

@@ -1,9 +1,9 @@
 #include "common/inifile.h"
 
 #include "common/appfolder.h"
+#include "common/safefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace salon {
@@ -94,11 +94,8 @@ void setEntry(QStringList &lines, const QString &section, const QString &key, co
 
 bool writeLines(const QString &path, const QStringList &lines)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    return f.commit();
+    return replaceFile(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+                       QStringLiteral(".myini-"));
 }
 
 } // namespace

@@ -243,8 +243,10 @@ void TestBackup::staleTemporariesGo()
     TestEnv env;
     const QStringList stale = {QStringLiteral("database/.restore-Ab12Cd"), QStringLiteral("database/.restore-Ab12Cd-journal"),
                                QStringLiteral("database/.backup-Zz99Yy"), QStringLiteral("backup/.backup-Qq11Ww"),
-                               QStringLiteral("backup/.backup-Qq11Ww-journal")};
+                               QStringLiteral("backup/.backup-Qq11Ww-journal"), QStringLiteral(".myini-Kk22Jj.tmp"),
+                               QStringLiteral(".export-Mm33Nn.tmp")};
     const QStringList others = {QStringLiteral("database/.backup-notours"), QStringLiteral("database/.hidden"),
+                                QStringLiteral(".export-notours.tmp"),
                                 QStringLiteral("backup/2024-01-01.bak")};
     for (const QString &f : stale + others)
         writeFile(env.path(f), "x");

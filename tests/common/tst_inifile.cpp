@@ -1,7 +1,9 @@
 // Values with line breaks and backslashes keep to one line of the settings file and read back whole.
 #include "common/inifile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,7 +16,27 @@ private slots:
     void valuesStayOnOneLine();
     void handWrittenBackslashesReadAsTheyStand();
     void severalKeysInOrder();
+    void linkIsReplacedNeverWrittenThrough();
 };
+
+void TestIniFile::linkIsReplacedNeverWrittenThrough()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("other.txt"));
+    QFile t(target);
+    QVERIFY(t.open(QIODevice::WriteOnly));
+    t.write("untouched");
+    t.close();
+    const QString path = dir.filePath(QStringLiteral("myini.ini"));
+    QVERIFY(QFile::link(target, path));
+    IniFile ini(path);
+    QVERIFY(ini.writeString(QStringLiteral("程序参数"), QStringLiteral("份数"), QStringLiteral("2")));
+    QVERIFY(t.open(QIODevice::ReadOnly));
+    QCOMPARE(t.readAll(), QByteArray("untouched"));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(ini.readString(QStringLiteral("程序参数"), QStringLiteral("份数"), QString()), QStringLiteral("2"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
 
 void TestIniFile::valuesStayOnOneLine_data()
 {

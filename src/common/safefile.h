@@ -1,0 +1,26 @@
+// Files the program writes whole: a synced temporary file beside the name, renamed over it, so the
+// name holds the old file or the whole new one, and a link at the name is replaced, never written
+// through.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
+
+namespace salon {
+
+QString systemError(int err);
+
+// The name may be replaced: nothing there, a file the operator may write, or a link. A read-only
+// file, a folder or a device is refused with the reason in *error.
+bool mayReplace(const QString &fileName, QString *error);
+
+// A temporary file beside fileName, hidden, named prefix + six characters + ".tmp".
+bool openBeside(QTemporaryFile &tmp, const QString &fileName, const QString &prefix, QString *error);
+
+// Syncs the finished temporary file and renames it over fileName.
+bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error);
+
+// The three steps for bytes held in memory.
+bool replaceFile(const QString &fileName, const QByteArray &bytes, const QString &prefix, QString *error = nullptr);
+
+} // namespace salon
