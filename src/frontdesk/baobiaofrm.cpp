@@ -4,6 +4,7 @@
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/periodfilter.h"
 #include "common/printreceipt.h"
@@ -24,16 +25,6 @@ using namespace salon;
 
 namespace {
 
-QDateEdit *dateField(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumWidth(120);
-    return d;
-}
-
 // Statements that list nothing, so both grids show their columns before a period is chosen.
 const QString kNoTotals = QStringLiteral("select 经手人, 金额 as 总金额 from 收款记录 where 0");
 const QString kNoRows = QStringLiteral("select rowid, * from 收款记录 where 0");
@@ -45,8 +36,8 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("baobiao"));
 
     auto *periodGroup = new QGroupBox(QStringLiteral("查询条件"), this);
-    fromDate = dateField(periodGroup, "DateTimePicker1");
-    toDate = dateField(periodGroup, "DateTimePicker2");
+    fromDate = makeDateField(periodGroup, "DateTimePicker1", 120);
+    toDate = makeDateField(periodGroup, "DateTimePicker2", 120);
     periodButton = new QPushButton(QStringLiteral("统计方式"), periodGroup);
     periodButton->setObjectName(QStringLiteral("RzMenuButton1"));
     periodButton->setMinimumWidth(110);

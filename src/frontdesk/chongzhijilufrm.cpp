@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/printreceipt.h"
 #include "common/sql.h"
 #include "frontdesk/cardfilter.h"
@@ -31,8 +32,8 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     cardEdit = new QLineEdit(filterBox);
     cardEdit->setObjectName(QStringLiteral("Edit1"));
     cardEdit->setMinimumWidth(130);
-    fromDate = makeDateField(filterBox, "DateTimePicker1");
-    toDate = makeDateField(filterBox, "DateTimePicker2");
+    fromDate = makeDateField(filterBox, "DateTimePicker1", 110);
+    toDate = makeDateField(filterBox, "DateTimePicker2", 110);
     allCardsBox = new QCheckBox(QStringLiteral("显示全部会员"), filterBox);
     allCardsBox->setObjectName(QStringLiteral("CheckBox1"));
     allDatesBox = new QCheckBox(QStringLiteral("显示全部日期"), filterBox);

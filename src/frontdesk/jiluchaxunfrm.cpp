@@ -7,6 +7,7 @@
 #include "common/dialogs.h"
 #include "common/dropdownbox.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/periodfilter.h"
 #include "common/sql.h"
@@ -35,16 +36,6 @@ constexpr int kBillNoColumn = 4;
 bool isCardColumn(const QString &column)
 {
     return column == QStringLiteral("会员卡号") || column == QStringLiteral("补收款付款卡号");
-}
-
-QDateEdit *dateField(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumWidth(120);
-    return d;
 }
 
 // A radio group of three choices side by side.
@@ -80,8 +71,8 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("jiluchaxun"));
 
     auto *datesGroup = new QGroupBox(QStringLiteral("日期条件"), this);
-    fromDate = dateField(datesGroup, "DateTimePicker1");
-    toDate = dateField(datesGroup, "DateTimePicker2");
+    fromDate = makeDateField(datesGroup, "DateTimePicker1", 120);
+    toDate = makeDateField(datesGroup, "DateTimePicker2", 120);
     allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), datesGroup);
     allDatesBox->setObjectName(QStringLiteral("CheckBox1"));
     auto *datesLayout = new QGridLayout(datesGroup);

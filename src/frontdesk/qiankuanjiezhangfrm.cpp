@@ -6,6 +6,7 @@
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/inifile.h"
 #include "common/numbers.h"
 #include "common/periodfilter.h"
@@ -44,16 +45,6 @@ constexpr int kBillNoColumn = 3;
 
 enum ListColumn { IdColumn = 0, BillNoColumn = 1, AmountColumn = 10, StateColumn = 11 };
 
-QDateEdit *dateField(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumWidth(120);
-    return d;
-}
-
 QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
 {
     auto *e = new QLineEdit(parent);
@@ -90,8 +81,8 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
 
     // Search area
     auto *datesGroup = new QGroupBox(QStringLiteral("欠款日期"), this);
-    debtFromDate = dateField(datesGroup, "DateTimePicker2");
-    debtToDate = dateField(datesGroup, "DateTimePicker3");
+    debtFromDate = makeDateField(datesGroup, "DateTimePicker2", 120);
+    debtToDate = makeDateField(datesGroup, "DateTimePicker3", 120);
     auto *datesLayout = new QGridLayout(datesGroup);
     datesLayout->addWidget(new QLabel(QStringLiteral("从"), datesGroup), 0, 0);
     datesLayout->addWidget(debtFromDate, 0, 1);
@@ -138,7 +129,7 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     tickAllBox = new QCheckBox(listGroup);
     tickAllBox->setObjectName(QStringLiteral("CheckBox1"));
     tickAllBox->setToolTip(QStringLiteral("全选/反选"));
-    settlementDate = dateField(listGroup, "DateTimePicker1");
+    settlementDate = makeDateField(listGroup, "DateTimePicker1", 120);
     auto *totalCaption = new QLabel(QStringLiteral("注意：需要补收的欠款金额为："), listGroup);
     totalCaption->setStyleSheet(QStringLiteral("color: red;"));
     debtTotalLabel = new QLabel(QStringLiteral("0"), listGroup);

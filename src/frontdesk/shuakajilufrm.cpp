@@ -5,9 +5,9 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/sql.h"
 #include "frontdesk/cardfilter.h"
-#include "frontdesk/recordgrids.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -26,8 +26,8 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
 
     auto *filterBox = new QGroupBox(QStringLiteral("查询条件"), this);
     filterBox->setObjectName(QStringLiteral("GroupBox1"));
-    fromDate = makeDateField(filterBox, "DateTimePicker1");
-    toDate = makeDateField(filterBox, "DateTimePicker2");
+    fromDate = makeDateField(filterBox, "DateTimePicker1", 110);
+    toDate = makeDateField(filterBox, "DateTimePicker2", 110);
     allDatesBox = new QCheckBox(QStringLiteral("显示全部日期"), filterBox);
     allDatesBox->setObjectName(QStringLiteral("CheckBox2"));
     cardEdit = new QLineEdit(filterBox);

@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/periodfilter.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -55,8 +56,8 @@ Tyiji::Tyiji(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    fromDate = makeDateField(dateBox, "DateTimePicker1");
-    toDate = makeDateField(dateBox, "DateTimePicker2");
+    fromDate = makeDateField(dateBox, "DateTimePicker1", 110);
+    toDate = makeDateField(dateBox, "DateTimePicker2", 110);
     allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), dateBox);
     allDatesBox->setObjectName(QStringLiteral("CheckBox1"));
     auto *dateLayout = new QHBoxLayout(dateBox);

@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/periodfilter.h"
 #include "common/sql.h"
 #include "frontdesk/recordgrids.h"
@@ -31,8 +32,8 @@ Tyewuyilan::Tyewuyilan(QWidget *parent) : QWidget(parent)
     heading->setFont(big);
     heading->setStyleSheet(QStringLiteral("color: blue;"));
 
-    fromDate = makeDateField(this, "DateTimePicker1");
-    toDate = makeDateField(this, "DateTimePicker2");
+    fromDate = makeDateField(this, "DateTimePicker1", 110);
+    toDate = makeDateField(this, "DateTimePicker2", 110);
     queryButton = new QPushButton(QStringLiteral("查询"), this);
     queryButton->setObjectName(QStringLiteral("BitBtn1"));
     queryButton->setMinimumWidth(80);

@@ -9,6 +9,7 @@
 #include "common/discount.h"
 #include "common/dropdownbox.h"
 #include "common/entrygrids.h"
+#include "common/formparts.h"
 #include "common/inifile.h"
 #include "common/numbers.h"
 #include "common/printreceipt.h"
@@ -109,11 +110,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     ctl->addWidget(walkInRadio);
 
     auto *dateCaption = new QLabel(QStringLiteral("日期"), this);
-    businessDateEdit = new QDateEdit(this);
-    businessDateEdit->setObjectName(QStringLiteral("DateTimePicker2"));
-    businessDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    businessDateEdit->setCalendarPopup(true);
-    businessDateEdit->setMinimumWidth(120);
+    businessDateEdit = makeDateField(this, "DateTimePicker2", 120);
 
     auto *top = new QHBoxLayout;
     top->addWidget(billNoCaption);

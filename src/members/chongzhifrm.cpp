@@ -4,6 +4,7 @@
 #include "app/loginfrm.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/inifile.h"
 #include "common/numbers.h"
 #include "common/printreceipt.h"
@@ -64,10 +65,7 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
     salespersonBox->setEditable(true);
     salespersonBox->setInsertPolicy(QComboBox::NoInsert);
     salespersonBox->setCompleter(nullptr);
-    dateEdit = new QDateEdit(box);
-    dateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
-    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dateEdit->setCalendarPopup(true);
+    dateEdit = makeDateField(box, "DateTimePicker1");
     operatorLabel = new QLabel(box);
     operatorLabel->setObjectName(QStringLiteral("Label5"));
     operatorLabel->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));

@@ -5,6 +5,7 @@
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/periodfilter.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -39,16 +40,8 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    auto dateEdit = [dateBox](const char *name) {
-        auto *d = new QDateEdit(dateBox);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setMinimumWidth(120);
-        return d;
-    };
-    fromDate = dateEdit("DateTimePicker1");
-    toDate = dateEdit("DateTimePicker2");
+    fromDate = makeDateField(dateBox, "DateTimePicker1", 120);
+    toDate = makeDateField(dateBox, "DateTimePicker2", 120);
     auto *dateRow = new QHBoxLayout(dateBox);
     dateRow->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
     dateRow->addWidget(fromDate);

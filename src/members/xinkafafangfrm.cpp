@@ -8,6 +8,7 @@
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/dropdownbox.h"
+#include "common/formparts.h"
 #include "common/inifile.h"
 #include "common/numbers.h"
 #include "common/printreceipt.h"
@@ -72,10 +73,7 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
         c->setMinimumWidth(150);
         return c;
     };
-    dateEdit = new QDateEdit(box);
-    dateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
-    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dateEdit->setCalendarPopup(true);
+    dateEdit = makeDateField(box, "DateTimePicker1");
     cardEdit = edit("Edit6");
     nameEdit = edit("Edit1");
     idNumberEdit = edit("Edit2");

@@ -8,6 +8,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/dropdownbox.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -86,10 +87,7 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     typeBox = combo("ComboBox3");
     serviceDiscountBox = combo("ComboBox1");
     goodsDiscountBox = combo("ComboBox5");
-    startDateEdit = new QDateEdit(box);
-    startDateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
-    startDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    startDateEdit->setCalendarPopup(true);
+    startDateEdit = makeDateField(box, "DateTimePicker1");
     memberTypesButton = new QPushButton(QStringLiteral("设置会员类型"), box);
     memberTypesButton->setObjectName(QStringLiteral("BitBtn4"));
     memberTypesButton->setAutoDefault(false);

@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/entrygrids.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -29,11 +30,7 @@ Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("入库日期"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    stockInDate = new QDateEdit(dateBox);
-    stockInDate->setObjectName(QStringLiteral("DateTimePicker1"));
-    stockInDate->setCalendarPopup(true);
-    stockInDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    stockInDate->setMinimumWidth(130);
+    stockInDate = makeDateField(dateBox, "DateTimePicker1", 130);
     auto *dateLayout = new QHBoxLayout(dateBox);
     dateLayout->addWidget(stockInDate);
     dateLayout->addStretch();

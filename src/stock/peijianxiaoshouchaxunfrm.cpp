@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/periodfilter.h"
 #include "common/placement.h"
@@ -34,18 +35,10 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     setObjectName(QStringLiteral("peijianxiaoshouchaxun"));
     setWindowTitle(QStringLiteral("商品销售情况查询"));
 
-    auto date = [this](const char *name, QWidget *box) {
-        auto *d = new QDateEdit(box);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setMinimumWidth(120);
-        return d;
-    };
     auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    fromDate = date("DateTimePicker1", dateBox);
-    toDate = date("DateTimePicker2", dateBox);
+    fromDate = makeDateField(dateBox, "DateTimePicker1", 120);
+    toDate = makeDateField(dateBox, "DateTimePicker2", 120);
     auto *dateLayout = new QHBoxLayout(dateBox);
     dateLayout->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
     dateLayout->addWidget(fromDate);

@@ -7,6 +7,7 @@
 #include "common/dialogs.h"
 #include "common/discount.h"
 #include "common/entrygrids.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/printreceipt.h"
@@ -88,11 +89,7 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("销售日期"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox3"));
-    saleDate = new QDateEdit(dateBox);
-    saleDate->setObjectName(QStringLiteral("DateTimePicker1"));
-    saleDate->setCalendarPopup(true);
-    saleDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    saleDate->setMinimumWidth(120);
+    saleDate = makeDateField(dateBox, "DateTimePicker1", 120);
     auto *dateLayout = new QVBoxLayout(dateBox);
     dateLayout->addWidget(saleDate);
     dateLayout->addStretch();

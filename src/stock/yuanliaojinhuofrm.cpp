@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/entrygrids.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -26,11 +27,7 @@ Tyuanliaojinhuo::Tyuanliaojinhuo(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("进货日期"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    purchaseDate = new QDateEdit(dateBox);
-    purchaseDate->setObjectName(QStringLiteral("DateTimePicker1"));
-    purchaseDate->setCalendarPopup(true);
-    purchaseDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    purchaseDate->setMinimumWidth(120);
+    purchaseDate = makeDateField(dateBox, "DateTimePicker1", 120);
     auto *dateLayout = new QHBoxLayout(dateBox);
     dateLayout->addWidget(purchaseDate);
 

@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/entrygrids.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -28,11 +29,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("原料支出"));
 
     auto *dateLabel = new QLabel(QStringLiteral("支出日期"), this);
-    consumptionDate = new QDateEdit(this);
-    consumptionDate->setObjectName(QStringLiteral("DateTimePicker1"));
-    consumptionDate->setCalendarPopup(true);
-    consumptionDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    consumptionDate->setMinimumWidth(120);
+    consumptionDate = makeDateField(this, "DateTimePicker1", 120);
     dateLabel->setBuddy(consumptionDate);
 
     lines = new EntryGrid(entryGridSpec(EntryGridKind::Consumption), this);

@@ -1,0 +1,13 @@
+// Small builders the windows share, so that a field, a button or a row of them looks and behaves
+// the same wherever it stands. Object names are set here only because the callers pass them.
+#pragma once
+
+class QDateEdit;
+class QWidget;
+
+namespace salon {
+
+// A date field: yyyy-MM-dd with a calendar. A minimumWidth of 0 leaves the width to the layout.
+QDateEdit *makeDateField(QWidget *parent, const char *objectName, int minimumWidth = 0);
+
+} // namespace salon
