@@ -1,6 +1,7 @@
 #include "common/formparts.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 
 namespace salon {
 
@@ -13,6 +14,16 @@ QDateEdit *makeDateField(QWidget *parent, const char *objectName, int minimumWid
     if (minimumWidth > 0)
         d->setMinimumWidth(minimumWidth);
     return d;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *objectName, const QString &text, int minimumWidth)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(objectName));
+    b->setAutoDefault(false);
+    if (minimumWidth > 0)
+        b->setMinimumWidth(minimumWidth);
+    return b;
 }
 
 } // namespace salon

@@ -3,11 +3,17 @@
 #pragma once
 
 class QDateEdit;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace salon {
 
 // A date field: yyyy-MM-dd with a calendar. A minimumWidth of 0 leaves the width to the layout.
 QDateEdit *makeDateField(QWidget *parent, const char *objectName, int minimumWidth = 0);
+
+// A push button that Enter in a field never presses (not an auto-default button), at least
+// minimumWidth wide when that is given.
+QPushButton *makeButton(QWidget *parent, const char *objectName, const QString &text, int minimumWidth = 0);
 
 } // namespace salon

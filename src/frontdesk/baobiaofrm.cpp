@@ -61,15 +61,9 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     periodLayout->addSpacing(12);
     periodLayout->addWidget(periodButton);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(110);
-        return b;
-    };
-    printReceiptButton = button("BitBtn3", QStringLiteral("打印汇总报表"));
-    printReportButton = button("BitBtn1", QStringLiteral("打印明细报表"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
+    printReceiptButton = makeButton(this, "BitBtn3", QStringLiteral("打印汇总报表"), 110);
+    printReportButton = makeButton(this, "BitBtn1", QStringLiteral("打印明细报表"), 110);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 110);
     auto *top = new QHBoxLayout;
     top->addWidget(periodGroup);
     top->addStretch();

@@ -50,17 +50,10 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     filter->addWidget(allDatesBox);
     filter->addStretch();
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        return b;
-    };
-    queryButton = button("BitBtn1", QStringLiteral("查询"));
-    printButton = button("BitBtn4", QStringLiteral("打印"));
-    exportButton = button("BitBtn3", QStringLiteral("导出到EXCEL"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
+    queryButton = makeButton(this, "BitBtn1", QStringLiteral("查询"), 90);
+    printButton = makeButton(this, "BitBtn4", QStringLiteral("打印"), 90);
+    exportButton = makeButton(this, "BitBtn3", QStringLiteral("导出到EXCEL"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {queryButton, printButton, exportButton, exitButton})

@@ -117,16 +117,10 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     radios->addWidget(customerGroup);
     radios->addWidget(stateGroup);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(110);
-        return b;
-    };
-    queryButton = button("BitBtn4", QStringLiteral("查询"));
-    exportButton = button("BitBtn2", QStringLiteral("导出到EXCEL"));
-    deleteButton = button("BitBtn3", QStringLiteral("删除营业记录"));
-    exitButton = button("BitBtn1", QStringLiteral("退出"));
+    queryButton = makeButton(this, "BitBtn4", QStringLiteral("查询"), 110);
+    exportButton = makeButton(this, "BitBtn2", QStringLiteral("导出到EXCEL"), 110);
+    deleteButton = makeButton(this, "BitBtn3", QStringLiteral("删除营业记录"), 110);
+    exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 110);
     auto *buttons = new QGridLayout;
     buttons->addWidget(queryButton, 0, 0);
     buttons->addWidget(exportButton, 0, 1);

@@ -71,14 +71,6 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("qiankuanjiezhang"));
     setWindowTitle(QStringLiteral("欠款结账"));
 
-    auto button = [this](QWidget *parent, const char *name, const QString &text) {
-        auto *b = new QPushButton(text, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(100);
-        return b;
-    };
-
     // Search area
     auto *datesGroup = new QGroupBox(QStringLiteral("欠款日期"), this);
     debtFromDate = makeDateField(datesGroup, "DateTimePicker2", 120);
@@ -110,9 +102,9 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     boxes->addWidget(allDatesBox);
     boxes->addWidget(allColumnsBox);
 
-    searchButton = button(this, "BitBtn2", QStringLiteral("检索欠款信息"));
-    settleButton = button(this, "BitBtn4", QStringLiteral("补收欠款"));
-    exitButton = button(this, "BitBtn3", QStringLiteral("退出"));
+    searchButton = makeButton(this, "BitBtn2", QStringLiteral("检索欠款信息"), 100);
+    settleButton = makeButton(this, "BitBtn4", QStringLiteral("补收欠款"), 100);
+    exitButton = makeButton(this, "BitBtn3", QStringLiteral("退出"), 100);
     auto *searchButtons = new QGridLayout;
     searchButtons->addWidget(searchButton, 0, 0);
     searchButtons->addWidget(settleButton, 0, 1);
@@ -209,8 +201,8 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     cardLayout->setColumnStretch(1, 1);
     cardLayout->setColumnStretch(3, 1);
 
-    saveButton = button(paymentPanel, "BitBtn6", QStringLiteral("保存"));
-    cancelButton = button(paymentPanel, "BitBtn5", QStringLiteral("取消"));
+    saveButton = makeButton(paymentPanel, "BitBtn6", QStringLiteral("保存"), 100);
+    cancelButton = makeButton(paymentPanel, "BitBtn5", QStringLiteral("取消"), 100);
 
     auto *amountBox = new QVBoxLayout;
     auto *amountRow = new QHBoxLayout;

@@ -47,16 +47,9 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
     filter->addWidget(allCardsBox);
     filter->addStretch();
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        return b;
-    };
-    queryButton = button("BitBtn3", QStringLiteral("查询"));
-    exportButton = button("BitBtn4", QStringLiteral("EXCEL"));
-    exitButton = button("BitBtn1", QStringLiteral("退出"));
+    queryButton = makeButton(this, "BitBtn3", QStringLiteral("查询"), 90);
+    exportButton = makeButton(this, "BitBtn4", QStringLiteral("EXCEL"), 90);
+    exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 90);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {queryButton, exportButton, exitButton})

@@ -80,10 +80,8 @@ Tyiji::Tyiji(QWidget *parent) : QDialog(parent)
     personLayout->addWidget(salespersonBox);
     personLayout->addWidget(allSalespersonsBox);
 
-    sumButton = new QPushButton(QStringLiteral("汇总查询"), this);
-    sumButton->setObjectName(QStringLiteral("BitBtn1"));
-    detailButton = new QPushButton(QStringLiteral("查询明细"), this);
-    detailButton->setObjectName(QStringLiteral("RzMenuButton1"));
+    sumButton = makeButton(this, "BitBtn1", QStringLiteral("汇总查询"), 100);
+    detailButton = makeButton(this, "RzMenuButton1", QStringLiteral("查询明细"), 100);
     auto *detailMenu = new QMenu(detailButton);
     detailMenu->setObjectName(QStringLiteral("PopupMenu1"));
     businessDetailItem = detailMenu->addAction(QStringLiteral("查询前台营业情况明细"));
@@ -93,15 +91,11 @@ Tyiji::Tyiji(QWidget *parent) : QDialog(parent)
     goodsDetailItem = detailMenu->addAction(QStringLiteral("查询商品销售明细"));
     goodsDetailItem->setObjectName(QStringLiteral("N3"));
     detailButton->setMenu(detailMenu);
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 100);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {sumButton, detailButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(100);
+    for (QPushButton *b : {sumButton, detailButton, exitButton})
         buttons->addWidget(b);
-    }
     buttons->addStretch();
 
     auto *conditions = new QHBoxLayout;

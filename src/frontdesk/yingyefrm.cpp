@@ -66,15 +66,6 @@ QLineEdit *edit(const char *name, QWidget *parent, bool readOnly = false)
     return e;
 }
 
-QPushButton *button(const char *name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(76);
-    return b;
-}
-
 } // namespace
 
 Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
@@ -180,7 +171,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
         field->setObjectName(QLatin1String(fieldName));
         field->setMinimumWidth(84);
         text = edit(textName, g);
-        go = button(goName, QStringLiteral("查找"), g);
+        go = makeButton(g, goName, QStringLiteral("查找"), 76);
         go->setToolTip(QStringLiteral("查找"));
         go->setMinimumWidth(56);
         auto *l = new QHBoxLayout(g);
@@ -206,7 +197,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
         p->setAutoFillBackground(true);
         grid = new DataGrid(p);
         grid->setObjectName(QLatin1String(gridName));
-        hide = button(hideName, QStringLiteral("隐藏"), p);
+        hide = makeButton(p, hideName, QStringLiteral("隐藏"), 76);
         auto *l = new QVBoxLayout(p);
         l->setContentsMargins(6, 4, 6, 4);
         l->setSpacing(3);
@@ -252,8 +243,8 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     salespersonBox->setCompleter(nullptr);
     noteBox = new DropDownBox(this);
     noteBox->setObjectName(QStringLiteral("ComboBox5"));
-    addLineButton = button("BitBtn3", QStringLiteral("添加"), this);
-    removeLineButton = button("BitBtn4", QStringLiteral("删除"), this);
+    addLineButton = makeButton(this, "BitBtn3", QStringLiteral("添加"), 76);
+    removeLineButton = makeButton(this, "BitBtn4", QStringLiteral("删除"), 76);
 
     auto *entry = new QGridLayout;
     entry->setHorizontalSpacing(6);
@@ -321,10 +312,10 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
         p.setColor(QPalette::ButtonText, Qt::red);
         debtSettingButton->setPalette(p);
     }
-    saveButton = button("BitBtn1", QStringLiteral("保存"), this);
-    exitButton = button("BitBtn2", QStringLiteral("退出"), this);
-    reprintButton = button("BitBtn5", QStringLiteral("单据补打"), this);
-    drawerButton = button("BitBtn7", QStringLiteral("开钱箱"), this);
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 76);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 76);
+    reprintButton = makeButton(this, "BitBtn5", QStringLiteral("单据补打"), 76);
+    drawerButton = makeButton(this, "BitBtn7", QStringLiteral("开钱箱"), 76);
     waitLabel = new QLabel(kWait, this);
     waitLabel->setObjectName(QStringLiteral("Label12"));
     waitLabel->hide();

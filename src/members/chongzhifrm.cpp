@@ -101,17 +101,12 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
     auto *noteLayout = new QVBoxLayout(noteBox);
     noteLayout->addWidget(note);
 
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn4"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn3"));
+    saveButton = makeButton(this, "BitBtn4", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn3", QStringLiteral("退出"), 90);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
+    for (QPushButton *b : {saveButton, exitButton})
         buttons->addWidget(b);
-    }
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "members/duihuanfrm.h"
 
+#include "common/formparts.h"
 #include "members/members.h"
 
 #include "app/dm1frm.h"
@@ -77,14 +78,8 @@ Tduihuan::Tduihuan(QWidget *parent) : QDialog(parent)
     exchangeGrid->addWidget(new QLabel(QStringLiteral("兑换说明"), exchangeBox), 1, 0, Qt::AlignRight | Qt::AlignTop);
     exchangeGrid->addWidget(noteEdit, 1, 1, 1, 2);
 
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-    }
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(saveButton);

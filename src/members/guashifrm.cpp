@@ -4,6 +4,7 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/sql.h"
 #include "members/cardloss.h"
@@ -48,16 +49,9 @@ Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
     startDateEdit = edit("Edit9", true);
     newCardEdit = edit("Edit3", false);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-        return b;
-    };
-    confirmButton = button("BitBtn3", QStringLiteral("继续"));
-    saveButton = button("BitBtn1", QStringLiteral("保存"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
+    confirmButton = makeButton(this, "BitBtn3", QStringLiteral("继续"), 80);
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
 
     auto *form = new QGridLayout;
     int row = 0;

@@ -3,6 +3,7 @@
 #include "app/childwindow.h"
 #include "app/dm1frm.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/sql.h"
 #include "members/cardpasswords.h"
 #include "members/cards.h"
@@ -70,14 +71,8 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
     form->addWidget(new QLabel(QStringLiteral("确认新密码"), this), 5, 0, Qt::AlignRight);
     form->addWidget(confirmPasswordEdit, 5, 1);
 
-    saveButton = new QPushButton(QStringLiteral("确定"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-    }
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("确定"), 80);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(saveButton);

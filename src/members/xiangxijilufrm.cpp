@@ -70,16 +70,9 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
     checks->addWidget(allDatesBox);
     checks->addWidget(allFieldsBox);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-        return b;
-    };
-    searchButton = button("BitBtn2", QStringLiteral("开始查询"));
-    exportButton = button("BitBtn6", QStringLiteral("EXCEL"));
-    exitButton = button("BitBtn3", QStringLiteral("退出"));
+    searchButton = makeButton(this, "BitBtn2", QStringLiteral("开始查询"), 80);
+    exportButton = makeButton(this, "BitBtn6", QStringLiteral("EXCEL"), 80);
+    exitButton = makeButton(this, "BitBtn3", QStringLiteral("退出"), 80);
 
     auto *top = new QHBoxLayout;
     top->addWidget(dateBox);

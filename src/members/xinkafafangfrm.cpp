@@ -95,8 +95,7 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     for (QLineEdit *e : {passwordEdit, confirmPasswordEdit})
         e->setEchoMode(QLineEdit::Password);
 
-    memberTypesButton = new QPushButton(QStringLiteral("设置会员类型"), box);
-    memberTypesButton->setObjectName(QStringLiteral("BitBtn4"));
+    memberTypesButton = makeButton(box, "BitBtn4", QStringLiteral("设置会员类型"));
 
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
@@ -138,18 +137,10 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     note->setStyleSheet(QStringLiteral("color: red;"));
     grid->addWidget(note, 8, 0, 1, 6);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        return b;
-    };
-    saveButton = button("BitBtn1", QStringLiteral("保存"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
-    memberListButton = button("BitBtn3", QStringLiteral("显示全部会员"));
-    importButton = button("BitBtn5", QStringLiteral("批量导入会员信息"));
-    memberTypesButton->setAutoDefault(false);
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
+    memberListButton = makeButton(this, "BitBtn3", QStringLiteral("显示全部会员"), 90);
+    importButton = makeButton(this, "BitBtn5", QStringLiteral("批量导入会员信息"), 90);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {saveButton, exitButton, memberListButton, importButton})

@@ -88,9 +88,7 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     serviceDiscountBox = combo("ComboBox1");
     goodsDiscountBox = combo("ComboBox5");
     startDateEdit = makeDateField(box, "DateTimePicker1");
-    memberTypesButton = new QPushButton(QStringLiteral("设置会员类型"), box);
-    memberTypesButton->setObjectName(QStringLiteral("BitBtn4"));
-    memberTypesButton->setAutoDefault(false);
+    memberTypesButton = makeButton(box, "BitBtn4", QStringLiteral("设置会员类型"));
 
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
@@ -114,18 +112,12 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     add(QStringLiteral("商品折扣"), goodsDiscountBox, new QLabel(QStringLiteral("折"), box));
     add(QStringLiteral("起用日期"), startDateEdit);
 
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        b->setMinimumWidth(90);
+    for (QPushButton *b : {saveButton, exitButton})
         buttons->addWidget(b);
-    }
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);

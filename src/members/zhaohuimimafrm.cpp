@@ -4,6 +4,7 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/sql.h"
 #include "members/cardpasswords.h"
 #include "members/cards.h"
@@ -46,10 +47,7 @@ Tzhaohuimima::Tzhaohuimima(QWidget *parent) : QWidget(parent)
     form->addWidget(new QLabel(QStringLiteral("密码"), this), 2, 0, Qt::AlignRight);
     form->addWidget(passwordEdit, 2, 1);
 
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton->setAutoDefault(false);
-    exitButton->setMinimumWidth(80);
+    exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 80);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(exitButton);

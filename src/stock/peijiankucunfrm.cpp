@@ -5,6 +5,7 @@
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -65,18 +66,11 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     costTotalEdit = total("Edit1");
     saleTotalEdit = total("Edit2");
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(76);
-        return b;
-    };
-    editButton = button("BitBtn4", QStringLiteral("修改"));
-    deleteButton = button("BitBtn1", QStringLiteral("删除"));
-    refreshButton = button("BitBtn5", QStringLiteral("数据刷新"));
-    exportButton = button("BitBtn3", QStringLiteral("EXCEL"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
+    editButton = makeButton(this, "BitBtn4", QStringLiteral("修改"), 76);
+    deleteButton = makeButton(this, "BitBtn1", QStringLiteral("删除"), 76);
+    refreshButton = makeButton(this, "BitBtn5", QStringLiteral("数据刷新"), 76);
+    exportButton = makeButton(this, "BitBtn3", QStringLiteral("EXCEL"), 76);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 76);
 
     auto *totals = new QHBoxLayout;
     totals->addWidget(new QLabel(QStringLiteral("合计进价"), this));

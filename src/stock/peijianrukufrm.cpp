@@ -51,14 +51,8 @@ Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
     waitNotice->adjustSize();
     waitNotice->hide();
 
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-    }
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(dateBox);

@@ -121,16 +121,9 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     auto *profitLayout = new QHBoxLayout(profitBox);
     profitLayout->addWidget(profitEdit);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(100);
-        return b;
-    };
-    returnButton = button("BitBtn2", QStringLiteral("删除销售记录"));
-    exportButton = button("BitBtn3", QStringLiteral("导出到EXCEL"));
-    exitButton = button("BitBtn1", QStringLiteral("退出"));
+    returnButton = makeButton(this, "BitBtn2", QStringLiteral("删除销售记录"), 100);
+    exportButton = makeButton(this, "BitBtn3", QStringLiteral("导出到EXCEL"), 100);
+    exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 100);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(dateBox);

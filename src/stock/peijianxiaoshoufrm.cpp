@@ -128,9 +128,7 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     auto *filterBox = new QGroupBox(QStringLiteral("快速筛选"), picker);
     filterBox->setObjectName(QStringLiteral("GroupBox4"));
     pickerFilter = edit("Edit11", filterBox, 120);
-    hidePickerButton = new QPushButton(QStringLiteral("隐藏"), picker);
-    hidePickerButton->setObjectName(QStringLiteral("Button1"));
-    hidePickerButton->setAutoDefault(false);
+    hidePickerButton = makeButton(picker, "Button1", QStringLiteral("隐藏"));
     auto *filterLayout = new QHBoxLayout(filterBox);
     filterLayout->addWidget(new QLabel(QStringLiteral("商品名称包含"), filterBox));
     filterLayout->addWidget(pickerFilter, 1);
@@ -158,14 +156,8 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     discountBox->setInsertPolicy(QComboBox::NoInsert);
     discountBox->setMinimumWidth(80);
     payEdit = edit("Edit8", this, 100);
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-    }
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
 
     auto *top = new QHBoxLayout;
     top->addWidget(customerType);

@@ -43,15 +43,8 @@ Tyuanliaojinhuo::Tyuanliaojinhuo(QWidget *parent) : QDialog(parent)
     savingNotice->setFixedSize(savingNotice->sizeHint() + QSize(40, 16));
     savingNotice->hide();
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-        return b;
-    };
-    saveButton = button("BitBtn1", QStringLiteral("保存"));
-    closeButton = button("BitBtn2", QStringLiteral("退出"));
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
+    closeButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
 
     auto *top = new QHBoxLayout;
     top->addWidget(dateBox);

@@ -55,9 +55,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     auto *filterLayout = new QHBoxLayout(filterBox);
     filterLayout->addWidget(filterLabel);
     filterLayout->addWidget(pickerFilter, 1);
-    hidePickerButton = new QPushButton(QStringLiteral("隐藏"), picker);
-    hidePickerButton->setObjectName(QStringLiteral("Button1"));
-    hidePickerButton->setAutoDefault(false);
+    hidePickerButton = makeButton(picker, "Button1", QStringLiteral("隐藏"));
     auto *pickerLayout = new QVBoxLayout(picker);
     pickerLayout->addWidget(pickerList, 1);
     pickerLayout->addWidget(filterBox);
@@ -75,15 +73,8 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     savingNotice->setFixedSize(savingNotice->sizeHint() + QSize(40, 16));
     savingNotice->hide();
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-        return b;
-    };
-    saveButton = button("BitBtn1", QStringLiteral("保存"));
-    closeButton = button("BitBtn2", QStringLiteral("退出"));
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
+    closeButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
 
     auto *top = new QHBoxLayout;
     top->addWidget(dateLabel);
