@@ -38,9 +38,7 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     auto *periodGroup = new QGroupBox(QStringLiteral("查询条件"), this);
     fromDate = makeDateField(periodGroup, "DateTimePicker1", 120);
     toDate = makeDateField(periodGroup, "DateTimePicker2", 120);
-    periodButton = new QPushButton(QStringLiteral("统计方式"), periodGroup);
-    periodButton->setObjectName(QStringLiteral("RzMenuButton1"));
-    periodButton->setMinimumWidth(110);
+    periodButton = makeButton(periodGroup, "RzMenuButton1", QStringLiteral("统计方式"), 110);
     m_periodMenu = std::make_unique<QMenu>();
     auto item = [this](const char *name, const QString &text, PeriodKind kind) {
         QAction *a = m_periodMenu->addAction(text);

@@ -34,9 +34,7 @@ Tyewuyilan::Tyewuyilan(QWidget *parent) : QWidget(parent)
 
     fromDate = makeDateField(this, "DateTimePicker1", 110);
     toDate = makeDateField(this, "DateTimePicker2", 110);
-    queryButton = new QPushButton(QStringLiteral("查询"), this);
-    queryButton->setObjectName(QStringLiteral("BitBtn1"));
-    queryButton->setMinimumWidth(80);
+    queryButton = makeButton(this, "BitBtn1", QStringLiteral("查询"), 80);
 
     auto *filter = new QHBoxLayout;
     filter->addWidget(heading);
