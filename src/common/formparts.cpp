@@ -1,6 +1,7 @@
 #include "common/formparts.h"
 
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace salon {
@@ -24,6 +25,21 @@ QPushButton *makeButton(QWidget *parent, const char *objectName, const QString &
     if (minimumWidth > 0)
         b->setMinimumWidth(minimumWidth);
     return b;
+}
+
+QHBoxLayout *centredButtonRow(std::initializer_list<QPushButton *> buttons, int spacing)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    bool first = true;
+    for (QPushButton *b : buttons) {
+        if (!first && spacing > 0)
+            row->addSpacing(spacing);
+        row->addWidget(b);
+        first = false;
+    }
+    row->addStretch();
+    return row;
 }
 
 } // namespace salon

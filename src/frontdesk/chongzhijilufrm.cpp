@@ -54,11 +54,7 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     printButton = makeButton(this, "BitBtn4", QStringLiteral("打印"), 90);
     exportButton = makeButton(this, "BitBtn3", QStringLiteral("导出到EXCEL"), 90);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {queryButton, printButton, exportButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({queryButton, printButton, exportButton, exitButton});
 
     auto *listBox = new QGroupBox(QStringLiteral("会员充值历史记录"), this);
     listBox->setObjectName(QStringLiteral("GroupBox2"));

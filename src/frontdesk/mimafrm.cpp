@@ -27,11 +27,7 @@ Tmima::Tmima(QWidget *parent)
     auto *field = new QHBoxLayout;
     field->addWidget(label);
     field->addWidget(passwordEdit, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(confirmButton);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    auto *buttons = salon::centredButtonRow({confirmButton, exitButton});
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(20, 20, 20, 16);
     main->setSpacing(16);

@@ -50,11 +50,7 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
     queryButton = makeButton(this, "BitBtn3", QStringLiteral("查询"), 90);
     exportButton = makeButton(this, "BitBtn4", QStringLiteral("EXCEL"), 90);
     exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 90);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {queryButton, exportButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({queryButton, exportButton, exitButton});
 
     payments = new DataGrid(this);
     payments->setObjectName(QStringLiteral("DBGridEh2"));

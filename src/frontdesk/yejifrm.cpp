@@ -92,11 +92,7 @@ Tyiji::Tyiji(QWidget *parent) : QDialog(parent)
     goodsDetailItem->setObjectName(QStringLiteral("N3"));
     detailButton->setMenu(detailMenu);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 100);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {sumButton, detailButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({sumButton, detailButton, exitButton});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(dateBox);

@@ -103,11 +103,7 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
 
     saveButton = makeButton(this, "BitBtn4", QStringLiteral("保存"), 90);
     exitButton = makeButton(this, "BitBtn3", QStringLiteral("退出"), 90);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {saveButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, exitButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);

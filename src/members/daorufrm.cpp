@@ -67,11 +67,7 @@ Tdaoru::Tdaoru(QWidget *parent) : QDialog(parent)
 
     importButton = makeButton(this, "BitBtn1", QStringLiteral("开始导入"), 90);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {importButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({importButton, exitButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(noteBox);

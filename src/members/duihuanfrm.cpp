@@ -80,12 +80,7 @@ Tduihuan::Tduihuan(QWidget *parent) : QDialog(parent)
 
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addSpacing(20);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, exitButton}, 20);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(memberBox);

@@ -73,12 +73,7 @@ Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
     addRow(QStringLiteral("起用日期"), startDateEdit);
     addRow(QStringLiteral("新卡号"), newCardEdit);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addSpacing(20);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, exitButton}, 20);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(noteBox);

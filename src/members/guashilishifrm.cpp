@@ -41,12 +41,7 @@ Tguashilishi::Tguashilishi(QWidget *parent) : QWidget(parent)
 
     exportButton = makeButton(this, "BitBtn2", QStringLiteral("EXCEL"), 80);
     exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 80);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(exportButton);
-    buttons->addSpacing(20);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({exportButton, exitButton}, 20);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box, 1);
     layout->addLayout(buttons);

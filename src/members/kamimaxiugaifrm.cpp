@@ -73,12 +73,7 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
 
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("确定"), 80);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addSpacing(20);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, exitButton}, 20);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

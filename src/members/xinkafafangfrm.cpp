@@ -141,11 +141,7 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
     memberListButton = makeButton(this, "BitBtn3", QStringLiteral("显示全部会员"), 90);
     importButton = makeButton(this, "BitBtn5", QStringLiteral("批量导入会员信息"), 90);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {saveButton, exitButton, memberListButton, importButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, exitButton, memberListButton, importButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);

@@ -48,10 +48,7 @@ Tzhaohuimima::Tzhaohuimima(QWidget *parent) : QWidget(parent)
     form->addWidget(passwordEdit, 2, 1);
 
     exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 80);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({exitButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(noteBox);

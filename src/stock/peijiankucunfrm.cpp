@@ -79,11 +79,7 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     totals->addWidget(new QLabel(QStringLiteral("合计售价"), this));
     totals->addWidget(saleTotalEdit);
     totals->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {editButton, deleteButton, refreshButton, exportButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({editButton, deleteButton, refreshButton, exportButton, exitButton});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(stockGrid, 1);
     layout->addLayout(totals);

@@ -52,11 +52,7 @@ Txiugaikucun::Txiugaikucun(QWidget *parent) : QDialog(parent)
 
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {saveButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, exitButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -49,11 +49,7 @@ Tyuanliaojinhuo::Tyuanliaojinhuo(QWidget *parent) : QDialog(parent)
     auto *top = new QHBoxLayout;
     top->addWidget(dateBox);
     top->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, closeButton});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(lines, 1);

@@ -80,11 +80,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     top->addWidget(dateLabel);
     top->addWidget(consumptionDate);
     top->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, closeButton});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(lines, 1);
