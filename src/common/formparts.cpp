@@ -1,7 +1,9 @@
 #include "common/formparts.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace salon {
@@ -40,6 +42,33 @@ QHBoxLayout *centredButtonRow(std::initializer_list<QPushButton *> buttons, int 
     }
     row->addStretch();
     return row;
+}
+
+FormRows::FormRows(QGridLayout *grid, QWidget *owner, int firstRow, int firstColumn)
+    : m_grid(grid), m_owner(owner), m_row(firstRow), m_column(firstColumn)
+{
+}
+
+void FormRows::add(const QString &caption, QWidget *field, QWidget *after)
+{
+    m_grid->addWidget(new QLabel(caption, m_owner), m_row, m_column, Qt::AlignRight);
+    m_grid->addWidget(field, m_row, m_column + 1);
+    if (after)
+        m_grid->addWidget(after, m_row, m_column + 2);
+    ++m_row;
+}
+
+void FormRows::add(const QString &caption, QWidget *field, const QString &unit)
+{
+    const int row = m_row;
+    add(caption, field);
+    if (!unit.isEmpty())
+        m_grid->addWidget(new QLabel(unit, m_owner), row, m_column + 2);
+}
+
+void FormRows::addWide(QWidget *w, int columns)
+{
+    m_grid->addWidget(w, m_row++, m_column, 1, columns);
 }
 
 } // namespace salon

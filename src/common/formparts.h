@@ -1,12 +1,13 @@
 // Small builders the windows share, so that a field, a button or a row of them looks and behaves
 // the same wherever it stands. Object names are set here only because the callers pass them.
 #pragma once
+#include <QString>
 #include <initializer_list>
 
 class QDateEdit;
+class QGridLayout;
 class QHBoxLayout;
 class QPushButton;
-class QString;
 class QWidget;
 
 namespace salon {
@@ -20,5 +21,23 @@ QPushButton *makeButton(QWidget *parent, const char *objectName, const QString &
 
 // A row of buttons centred between two stretches, spacing apart where that is given.
 QHBoxLayout *centredButtonRow(std::initializer_list<QPushButton *> buttons, int spacing = 0);
+
+// The rows of a form laid in a grid, one after another from firstRow: a caption right-aligned,
+// the field beside it, and after the field a widget or a unit where one is given.
+class FormRows {
+public:
+    FormRows(QGridLayout *grid, QWidget *owner, int firstRow = 0, int firstColumn = 0);
+    void add(const QString &caption, QWidget *field, QWidget *after = nullptr);
+    void add(const QString &caption, QWidget *field, const QString &unit);
+    // A widget across the given number of columns, on a row of its own.
+    void addWide(QWidget *w, int columns);
+    int nextRow() const { return m_row; }
+
+private:
+    QGridLayout *m_grid;
+    QWidget *m_owner;
+    int m_row;
+    int m_column;
+};
 
 } // namespace salon

@@ -74,22 +74,15 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
     grid->addWidget(heading, 0, 1, 1, 2);
-    int row = 1;
-    auto add = [&](const QString &text, QWidget *w, const QString &unit = QString()) {
-        grid->addWidget(new QLabel(text, box), row, 0, Qt::AlignRight);
-        grid->addWidget(w, row, 1);
-        if (!unit.isEmpty())
-            grid->addWidget(new QLabel(unit, box), row, 2);
-        ++row;
-    };
-    add(QStringLiteral("会员卡号"), cardEdit);
-    add(QStringLiteral("会员姓名"), nameEdit);
-    add(QStringLiteral("卡内金额"), balanceEdit, QStringLiteral("元"));
-    add(QStringLiteral("本次充值"), amountEdit, QStringLiteral("元"));
-    add(QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
-    add(QStringLiteral("业务员"), salespersonBox);
-    add(QStringLiteral("日期"), dateEdit);
-    add(QStringLiteral("经手人"), operatorLabel);
+    FormRows rows(grid, box, 1);
+    rows.add(QStringLiteral("会员卡号"), cardEdit);
+    rows.add(QStringLiteral("会员姓名"), nameEdit);
+    rows.add(QStringLiteral("卡内金额"), balanceEdit, QStringLiteral("元"));
+    rows.add(QStringLiteral("本次充值"), amountEdit, QStringLiteral("元"));
+    rows.add(QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
+    rows.add(QStringLiteral("业务员"), salespersonBox);
+    rows.add(QStringLiteral("日期"), dateEdit);
+    rows.add(QStringLiteral("经手人"), operatorLabel);
 
     auto *noteBox = new QGroupBox(this);
     noteBox->setObjectName(QStringLiteral("GroupBox2"));

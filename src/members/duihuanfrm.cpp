@@ -53,15 +53,11 @@ Tduihuan::Tduihuan(QWidget *parent) : QDialog(parent)
     phoneEdit = edit(memberBox, "Edit3", true);
     pointsEdit = edit(memberBox, "Edit4", true);
     auto *memberGrid = new QGridLayout(memberBox);
-    memberGrid->addWidget(new QLabel(QStringLiteral("会员卡号"), memberBox), 0, 0, Qt::AlignRight);
-    memberGrid->addWidget(cardEdit, 0, 1);
-    memberGrid->addWidget(new QLabel(QStringLiteral("会员姓名"), memberBox), 1, 0, Qt::AlignRight);
-    memberGrid->addWidget(nameEdit, 1, 1);
-    memberGrid->addWidget(new QLabel(QStringLiteral("联系电话"), memberBox), 2, 0, Qt::AlignRight);
-    memberGrid->addWidget(phoneEdit, 2, 1);
-    memberGrid->addWidget(new QLabel(QStringLiteral("现有积分"), memberBox), 3, 0, Qt::AlignRight);
-    memberGrid->addWidget(pointsEdit, 3, 1);
-    memberGrid->addWidget(new QLabel(QStringLiteral("分"), memberBox), 3, 2);
+    FormRows memberRows(memberGrid, memberBox);
+    memberRows.add(QStringLiteral("会员卡号"), cardEdit);
+    memberRows.add(QStringLiteral("会员姓名"), nameEdit);
+    memberRows.add(QStringLiteral("联系电话"), phoneEdit);
+    memberRows.add(QStringLiteral("现有积分"), pointsEdit, QStringLiteral("分"));
 
     auto *exchangeBox = new QGroupBox(QStringLiteral("兑换信息"), this);
     exchangeBox->setObjectName(QStringLiteral("GroupBox2"));
@@ -72,9 +68,7 @@ Tduihuan::Tduihuan(QWidget *parent) : QDialog(parent)
     noteEdit->setTabChangesFocus(true);
     noteEdit->setFixedHeight(80);
     auto *exchangeGrid = new QGridLayout(exchangeBox);
-    exchangeGrid->addWidget(new QLabel(QStringLiteral("兑换积分"), exchangeBox), 0, 0, Qt::AlignRight);
-    exchangeGrid->addWidget(exchangeEdit, 0, 1);
-    exchangeGrid->addWidget(new QLabel(QStringLiteral("分"), exchangeBox), 0, 2);
+    FormRows(exchangeGrid, exchangeBox).add(QStringLiteral("兑换积分"), exchangeEdit, QStringLiteral("分"));
     exchangeGrid->addWidget(new QLabel(QStringLiteral("兑换说明"), exchangeBox), 1, 0, Qt::AlignRight | Qt::AlignTop);
     exchangeGrid->addWidget(noteEdit, 1, 1, 1, 2);
 

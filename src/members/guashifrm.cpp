@@ -54,24 +54,16 @@ Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
 
     auto *form = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](const QString &label, QWidget *field, QWidget *extra = nullptr) {
-        form->addWidget(new QLabel(label, this), row, 0, Qt::AlignRight);
-        form->addWidget(field, row, 1);
-        if (extra)
-            form->addWidget(extra, row, 2);
-        ++row;
-    };
-    auto *hint = new QLabel(QStringLiteral("输入卡号和会员密码后点“继续”"), this);
-    form->addWidget(hint, row++, 0, 1, 3);
-    addRow(QStringLiteral("会员卡号"), cardEdit);
-    addRow(QStringLiteral("会员密码"), passwordEdit, confirmButton);
-    addRow(QStringLiteral("会员姓名"), nameEdit);
-    addRow(QStringLiteral("身份证号"), idNumberEdit);
-    addRow(QStringLiteral("现有金额"), balanceEdit);
-    addRow(QStringLiteral("联系电话"), phoneEdit);
-    addRow(QStringLiteral("起用日期"), startDateEdit);
-    addRow(QStringLiteral("新卡号"), newCardEdit);
+    FormRows rows(form, this);
+    rows.addWide(new QLabel(QStringLiteral("输入卡号和会员密码后点“继续”"), this), 3);
+    rows.add(QStringLiteral("会员卡号"), cardEdit);
+    rows.add(QStringLiteral("会员密码"), passwordEdit, confirmButton);
+    rows.add(QStringLiteral("会员姓名"), nameEdit);
+    rows.add(QStringLiteral("身份证号"), idNumberEdit);
+    rows.add(QStringLiteral("现有金额"), balanceEdit);
+    rows.add(QStringLiteral("联系电话"), phoneEdit);
+    rows.add(QStringLiteral("起用日期"), startDateEdit);
+    rows.add(QStringLiteral("新卡号"), newCardEdit);
 
     auto *buttons = centredButtonRow({saveButton, exitButton}, 20);
 

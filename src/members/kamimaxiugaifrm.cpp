@@ -49,27 +49,20 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
     typeLabel = value("Label12");
     addressLabel = value("Label13");
     auto *memberGrid = new QGridLayout(memberBox);
-    int row = 0;
-    for (const auto &[caption, label] : {std::pair{QStringLiteral("会员姓名："), nameLabel},
-                                         std::pair{QStringLiteral("联系电话："), phoneLabel},
-                                         std::pair{QStringLiteral("会员类型："), typeLabel},
-                                         std::pair{QStringLiteral("地址："), addressLabel}}) {
-        memberGrid->addWidget(new QLabel(caption, memberBox), row, 0, Qt::AlignRight);
-        memberGrid->addWidget(label, row, 1);
-        ++row;
-    }
+    FormRows memberRows(memberGrid, memberBox);
+    memberRows.add(QStringLiteral("会员姓名："), nameLabel);
+    memberRows.add(QStringLiteral("联系电话："), phoneLabel);
+    memberRows.add(QStringLiteral("会员类型："), typeLabel);
+    memberRows.add(QStringLiteral("地址："), addressLabel);
 
     auto *form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("刷卡或输入卡号后回车"), this), 0, 0, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("会员卡号"), this), 1, 0, Qt::AlignRight);
-    form->addWidget(cardEdit, 1, 1);
-    form->addWidget(memberBox, 2, 0, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("旧密码"), this), 3, 0, Qt::AlignRight);
-    form->addWidget(oldPasswordEdit, 3, 1);
-    form->addWidget(new QLabel(QStringLiteral("新密码"), this), 4, 0, Qt::AlignRight);
-    form->addWidget(newPasswordEdit, 4, 1);
-    form->addWidget(new QLabel(QStringLiteral("确认新密码"), this), 5, 0, Qt::AlignRight);
-    form->addWidget(confirmPasswordEdit, 5, 1);
+    FormRows rows(form, this);
+    rows.addWide(new QLabel(QStringLiteral("刷卡或输入卡号后回车"), this), 2);
+    rows.add(QStringLiteral("会员卡号"), cardEdit);
+    rows.addWide(memberBox, 2);
+    rows.add(QStringLiteral("旧密码"), oldPasswordEdit);
+    rows.add(QStringLiteral("新密码"), newPasswordEdit);
+    rows.add(QStringLiteral("确认新密码"), confirmPasswordEdit);
 
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("确定"), 80);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);

@@ -100,32 +100,23 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
-    auto label = [box](const QString &text) { return new QLabel(text, box); };
-    auto leftRow = [&](int row, const QString &text, QWidget *w) {
-        grid->addWidget(label(text), row, 0, Qt::AlignRight);
-        grid->addWidget(w, row, 1);
-    };
-    auto rightRow = [&](int row, const QString &text, QWidget *w, const QString &unit = QString()) {
-        grid->addWidget(label(text), row, 3, Qt::AlignRight);
-        grid->addWidget(w, row, 4);
-        if (!unit.isEmpty())
-            grid->addWidget(label(unit), row, 5);
-    };
-    leftRow(0, QStringLiteral("日期"), dateEdit);
-    leftRow(1, QStringLiteral("会员卡号"), cardEdit);
-    leftRow(2, QStringLiteral("会员姓名"), nameEdit);
-    leftRow(3, QStringLiteral("身份证号"), idNumberEdit);
-    leftRow(4, QStringLiteral("联系电话"), phoneEdit);
-    leftRow(5, QStringLiteral("地址"), addressBox);
-    leftRow(6, QStringLiteral("会员类型"), typeBox);
+    FormRows left(grid, box);
+    FormRows right(grid, box, 0, 3);
+    left.add(QStringLiteral("日期"), dateEdit);
+    left.add(QStringLiteral("会员卡号"), cardEdit);
+    left.add(QStringLiteral("会员姓名"), nameEdit);
+    left.add(QStringLiteral("身份证号"), idNumberEdit);
+    left.add(QStringLiteral("联系电话"), phoneEdit);
+    left.add(QStringLiteral("地址"), addressBox);
+    left.add(QStringLiteral("会员类型"), typeBox);
     grid->addWidget(memberTypesButton, 7, 1);
-    rightRow(0, QStringLiteral("服务折扣"), serviceDiscountBox, QStringLiteral("折"));
-    rightRow(1, QStringLiteral("商品折扣"), goodsDiscountBox, QStringLiteral("折"));
-    rightRow(2, QStringLiteral("首次充值"), chargeEdit, QStringLiteral("元"));
-    rightRow(3, QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
-    rightRow(4, QStringLiteral("业务员"), salespersonBox);
-    rightRow(5, QStringLiteral("顾客密码"), passwordEdit);
-    rightRow(6, QStringLiteral("确认密码"), confirmPasswordEdit);
+    right.add(QStringLiteral("服务折扣"), serviceDiscountBox, QStringLiteral("折"));
+    right.add(QStringLiteral("商品折扣"), goodsDiscountBox, QStringLiteral("折"));
+    right.add(QStringLiteral("首次充值"), chargeEdit, QStringLiteral("元"));
+    right.add(QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
+    right.add(QStringLiteral("业务员"), salespersonBox);
+    right.add(QStringLiteral("顾客密码"), passwordEdit);
+    right.add(QStringLiteral("确认密码"), confirmPasswordEdit);
     grid->setColumnMinimumWidth(2, 24);
 
     auto *note = new QLabel(QStringLiteral("特别说明：“首次充值”是指卡里充入的金额，而“实收金额”是指操作人员实际收取的金额，"

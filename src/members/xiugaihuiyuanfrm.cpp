@@ -93,24 +93,17 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
-    int row = 0;
-    auto add = [&](const QString &text, QWidget *w, QWidget *after = nullptr) {
-        grid->addWidget(new QLabel(text, box), row, 0, Qt::AlignRight);
-        grid->addWidget(w, row, 1);
-        if (after)
-            grid->addWidget(after, row, 2);
-        ++row;
-    };
-    add(QStringLiteral("会员卡号"), cardLabel);
-    add(QStringLiteral("会员姓名"), nameEdit);
-    add(QStringLiteral("积分"), pointsEdit);
-    add(QStringLiteral("身份证号"), idNumberEdit);
-    add(QStringLiteral("联系电话"), phoneEdit);
-    add(QStringLiteral("地址"), addressBox);
-    add(QStringLiteral("会员类型"), typeBox, memberTypesButton);
-    add(QStringLiteral("服务折扣"), serviceDiscountBox, new QLabel(QStringLiteral("折"), box));
-    add(QStringLiteral("商品折扣"), goodsDiscountBox, new QLabel(QStringLiteral("折"), box));
-    add(QStringLiteral("起用日期"), startDateEdit);
+    FormRows rows(grid, box);
+    rows.add(QStringLiteral("会员卡号"), cardLabel);
+    rows.add(QStringLiteral("会员姓名"), nameEdit);
+    rows.add(QStringLiteral("积分"), pointsEdit);
+    rows.add(QStringLiteral("身份证号"), idNumberEdit);
+    rows.add(QStringLiteral("联系电话"), phoneEdit);
+    rows.add(QStringLiteral("地址"), addressBox);
+    rows.add(QStringLiteral("会员类型"), typeBox, memberTypesButton);
+    rows.add(QStringLiteral("服务折扣"), serviceDiscountBox, new QLabel(QStringLiteral("折"), box));
+    rows.add(QStringLiteral("商品折扣"), goodsDiscountBox, new QLabel(QStringLiteral("折"), box));
+    rows.add(QStringLiteral("起用日期"), startDateEdit);
 
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
