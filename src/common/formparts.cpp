@@ -19,6 +19,14 @@ QDateEdit *makeDateField(QWidget *parent, const char *objectName, int minimumWid
     return d;
 }
 
+void addDateRange(QBoxLayout *row, QWidget *owner, QDateEdit *from, QDateEdit *to)
+{
+    row->addWidget(new QLabel(QStringLiteral("日期从"), owner));
+    row->addWidget(from);
+    row->addWidget(new QLabel(QStringLiteral("到"), owner));
+    row->addWidget(to);
+}
+
 QPushButton *makeButton(QWidget *parent, const char *objectName, const QString &text, int minimumWidth)
 {
     auto *b = new QPushButton(text, parent);

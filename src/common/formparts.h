@@ -4,6 +4,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QBoxLayout;
 class QDateEdit;
 class QGridLayout;
 class QHBoxLayout;
@@ -14,6 +15,9 @@ namespace salon {
 
 // A date field: yyyy-MM-dd with a calendar. A minimumWidth of 0 leaves the width to the layout.
 QDateEdit *makeDateField(QWidget *parent, const char *objectName, int minimumWidth = 0);
+
+// Adds "日期从" from "到" to to the row of a date-range filter; owner holds the two captions.
+void addDateRange(QBoxLayout *row, QWidget *owner, QDateEdit *from, QDateEdit *to);
 
 // A push button that Enter in a field never presses (not an auto-default button), at least
 // minimumWidth wide when that is given.

@@ -52,10 +52,7 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     rangeItem = item("N1", QStringLiteral("区间收款统计"), PeriodKind::Range);
     periodButton->setMenu(m_periodMenu.get());
     auto *periodLayout = new QHBoxLayout(periodGroup);
-    periodLayout->addWidget(new QLabel(QStringLiteral("日期从"), periodGroup));
-    periodLayout->addWidget(fromDate);
-    periodLayout->addWidget(new QLabel(QStringLiteral("到"), periodGroup));
-    periodLayout->addWidget(toDate);
+    addDateRange(periodLayout, periodGroup, fromDate, toDate);
     periodLayout->addSpacing(12);
     periodLayout->addWidget(periodButton);
 

@@ -43,10 +43,7 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     filter->addWidget(cardEdit);
     filter->addWidget(allCardsBox);
     filter->addSpacing(16);
-    filter->addWidget(new QLabel(QStringLiteral("日期从"), filterBox));
-    filter->addWidget(fromDate);
-    filter->addWidget(new QLabel(QStringLiteral("到"), filterBox));
-    filter->addWidget(toDate);
+    addDateRange(filter, filterBox, fromDate, toDate);
     filter->addWidget(allDatesBox);
     filter->addStretch();
 

@@ -36,10 +36,7 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
     allCardsBox = new QCheckBox(QStringLiteral("显示全部会员"), filterBox);
     allCardsBox->setObjectName(QStringLiteral("CheckBox1"));
     auto *filter = new QHBoxLayout(filterBox);
-    filter->addWidget(new QLabel(QStringLiteral("日期从"), filterBox));
-    filter->addWidget(fromDate);
-    filter->addWidget(new QLabel(QStringLiteral("到"), filterBox));
-    filter->addWidget(toDate);
+    addDateRange(filter, filterBox, fromDate, toDate);
     filter->addWidget(allDatesBox);
     filter->addSpacing(16);
     filter->addWidget(new QLabel(QStringLiteral("卡号"), filterBox));

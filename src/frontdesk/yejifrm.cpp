@@ -61,10 +61,7 @@ Tyiji::Tyiji(QWidget *parent) : QDialog(parent)
     allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), dateBox);
     allDatesBox->setObjectName(QStringLiteral("CheckBox1"));
     auto *dateLayout = new QHBoxLayout(dateBox);
-    dateLayout->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
-    dateLayout->addWidget(fromDate);
-    dateLayout->addWidget(new QLabel(QStringLiteral("到"), dateBox));
-    dateLayout->addWidget(toDate);
+    addDateRange(dateLayout, dateBox, fromDate, toDate);
     dateLayout->addWidget(allDatesBox);
 
     auto *personBox = new QGroupBox(QStringLiteral("业务员条件"), this);

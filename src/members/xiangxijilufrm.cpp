@@ -43,10 +43,7 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
     fromDate = makeDateField(dateBox, "DateTimePicker1", 120);
     toDate = makeDateField(dateBox, "DateTimePicker2", 120);
     auto *dateRow = new QHBoxLayout(dateBox);
-    dateRow->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
-    dateRow->addWidget(fromDate);
-    dateRow->addWidget(new QLabel(QStringLiteral("到"), dateBox));
-    dateRow->addWidget(toDate);
+    addDateRange(dateRow, dateBox, fromDate, toDate);
 
     auto *otherBox = new QGroupBox(QStringLiteral("其他条件"), this);
     otherBox->setObjectName(QStringLiteral("GroupBox2"));

@@ -40,10 +40,7 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     fromDate = makeDateField(dateBox, "DateTimePicker1", 120);
     toDate = makeDateField(dateBox, "DateTimePicker2", 120);
     auto *dateLayout = new QHBoxLayout(dateBox);
-    dateLayout->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
-    dateLayout->addWidget(fromDate);
-    dateLayout->addWidget(new QLabel(QStringLiteral("到"), dateBox));
-    dateLayout->addWidget(toDate);
+    addDateRange(dateLayout, dateBox, fromDate, toDate);
 
     auto *cardBox = new QGroupBox(QStringLiteral("会员卡号条件"), this);
     cardBox->setObjectName(QStringLiteral("GroupBox2"));

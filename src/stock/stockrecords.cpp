@@ -26,10 +26,7 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
     fromDate = makeDateField(dates, "DateTimePicker1", 110);
     toDate = makeDateField(dates, "DateTimePicker2", 110);
     auto *datesLayout = new QHBoxLayout(dates);
-    datesLayout->addWidget(new QLabel(QStringLiteral("日期从"), dates));
-    datesLayout->addWidget(fromDate);
-    datesLayout->addWidget(new QLabel(QStringLiteral("到"), dates));
-    datesLayout->addWidget(toDate);
+    addDateRange(datesLayout, dates, fromDate, toDate);
 
     periodButton = new QToolButton(this);
     periodButton->setObjectName(QStringLiteral("RzMenuButton1"));
