@@ -2,13 +2,10 @@
 
 #include "app/dm1frm.h"
 #include "common/datagrid.h"
-#include "common/dates.h"
-#include "common/dialogs.h"
 #include "common/exportgrid.h"
 #include "common/formparts.h"
 #include "common/printreceipt.h"
-#include "common/sql.h"
-#include "frontdesk/cardfilter.h"
+#include "frontdesk/cardjournalfields.h"
 #include "frontdesk/recordgrids.h"
 #include "reports/chongzhijilureport.h"
 
@@ -67,7 +64,8 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     layout->addWidget(listBox, 1);
     layout->addLayout(buttons);
 
-    connect(cardEdit, &QLineEdit::textChanged, this, &Tchongzhijilu::cardTyped);
+    m_filter = {cardEdit, allCardsBox, fromDate, toDate, allDatesBox};
+    m_filter.connectCardTyping(this);
     connect(queryButton, &QPushButton::clicked, this, &Tchongzhijilu::runQuery);
     connect(printButton, &QPushButton::clicked, this, &Tchongzhijilu::printList);
     connect(exportButton, &QPushButton::clicked, this, &Tchongzhijilu::exportList);
@@ -80,31 +78,13 @@ void Tchongzhijilu::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    cardEdit->clear();
-    fromDate->setDate(today());
-    toDate->setDate(today());
-    allCardsBox->setChecked(true);
-    allDatesBox->setChecked(true);
+    m_filter.reset();
     runQuery();
-}
-
-void Tchongzhijilu::cardTyped(const QString &text)
-{
-    if (!text.isEmpty())
-        allCardsBox->setChecked(false);
 }
 
 void Tchongzhijilu::runQuery()
 {
-    const WhereClause where = cardJournalWhere(
-        {allCardsBox->isChecked(), cardEdit->text(), allDatesBox->isChecked(), fromDate->date(), toDate->date()});
-    try {
-        openDataset(DM1->dataset(Dataset::RechargeHistory), DM1->db(),
-                    QStringLiteral("select rowid, * from 充值记录") + where.sql + QStringLiteral(" order by 日期, rowid"),
-                    where.args);
-    } catch (const SqlError &ex) {
-        salon::error(this, ex.text(), QStringLiteral("错误"));
-    }
+    listCardJournal(this, Dataset::RechargeHistory, QStringLiteral("充值记录"), m_filter);
 }
 
 // The A4 report of the rows the last query listed, in the order shown.

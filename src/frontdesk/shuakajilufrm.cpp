@@ -2,12 +2,9 @@
 
 #include "app/dm1frm.h"
 #include "common/datagrid.h"
-#include "common/dates.h"
-#include "common/dialogs.h"
 #include "common/exportgrid.h"
 #include "common/formparts.h"
-#include "common/sql.h"
-#include "frontdesk/cardfilter.h"
+#include "frontdesk/cardjournalfields.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -70,7 +67,8 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
     layout->addWidget(payments, 1);
     layout->addLayout(buttons);
 
-    connect(cardEdit, &QLineEdit::textChanged, this, &Tshuakajilu::cardTyped);
+    m_filter = {cardEdit, allCardsBox, fromDate, toDate, allDatesBox};
+    m_filter.connectCardTyping(this);
     connect(cardEdit, &QLineEdit::returnPressed, this, &Tshuakajilu::runQuery);
     connect(queryButton, &QPushButton::clicked, this, &Tshuakajilu::runQuery);
     connect(exportButton, &QPushButton::clicked, this, &Tshuakajilu::exportList);
@@ -83,31 +81,13 @@ void Tshuakajilu::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    cardEdit->clear();
-    fromDate->setDate(today());
-    toDate->setDate(today());
-    allCardsBox->setChecked(true);
-    allDatesBox->setChecked(true);
+    m_filter.reset();
     runQuery();
-}
-
-void Tshuakajilu::cardTyped(const QString &text)
-{
-    if (!text.isEmpty())
-        allCardsBox->setChecked(false);
 }
 
 void Tshuakajilu::runQuery()
 {
-    const WhereClause where = cardJournalWhere(
-        {allCardsBox->isChecked(), cardEdit->text(), allDatesBox->isChecked(), fromDate->date(), toDate->date()});
-    try {
-        openDataset(DM1->dataset(Dataset::CardPayments), DM1->db(),
-                    QStringLiteral("select rowid, * from 会员刷卡记录") + where.sql + QStringLiteral(" order by 日期, rowid"),
-                    where.args);
-    } catch (const SqlError &ex) {
-        salon::error(this, ex.text(), QStringLiteral("错误"));
-    }
+    listCardJournal(this, Dataset::CardPayments, QStringLiteral("会员刷卡记录"), m_filter);
 }
 
 // Guarded: an empty list exports nothing.
