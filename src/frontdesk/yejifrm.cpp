@@ -1,6 +1,7 @@
 #include "frontdesk/yejifrm.h"
 
 #include "app/dm1frm.h"
+#include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 using namespace salon;
@@ -138,9 +138,7 @@ void Tyiji::showEvent(QShowEvent *e)
     centreOnDesktop(this);
     salespersonBox->clear();
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 业务员 from 业务员 order by 业务员"));
-        while (q.next())
-            salespersonBox->addItem(q.value(0).toString());
+        salespersonBox->addItems(salespersonNames(DM1->db()));
     } catch (const SqlError &ex) {
         salon::error(this, ex.text(), QStringLiteral("错误"));
     }

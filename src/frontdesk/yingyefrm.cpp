@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "common/cashdrawer.h"
+#include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -453,9 +454,7 @@ void Tyingye::setUp()
 
     salespersonBox->clear();
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 业务员 from 业务员 order by 业务员"));
-        while (q.next())
-            salespersonBox->addItem(q.value(0).toString());
+        salespersonBox->addItems(salespersonNames(DM1->db()));
     } catch (const SqlError &ex) {
         showDatabaseError(ex.text());
     }

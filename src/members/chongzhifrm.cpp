@@ -2,6 +2,7 @@
 
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
+#include "common/choicelists.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 using namespace salon;
@@ -131,9 +131,7 @@ void Tchongzhi::prepare()
         e->clear();
     salespersonBox->clear();
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 业务员 from 业务员 order by 业务员"));
-        while (q.next())
-            salespersonBox->addItem(q.value(0).toString());
+        salespersonBox->addItems(salespersonNames(DM1->db()));
     } catch (const SqlError &ex) {
         showFailure(this, ex.text());
     }

@@ -4,6 +4,7 @@
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
 #include "app/permissions.h"
+#include "common/choicelists.h"
 #include "common/dates.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
@@ -34,15 +35,6 @@ using namespace salon;
 namespace {
 
 QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-
-QStringList columnTexts(const QString &sql)
-{
-    QStringList texts;
-    QSqlQuery q = run(DM1->db(), sql);
-    while (q.next())
-        texts << q.value(0).toString();
-    return texts;
-}
 
 void showFailure(QWidget *w, const QString &text)
 {
@@ -81,7 +73,7 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     addressBox = new DropDownBox(box);
     addressBox->setObjectName(QStringLiteral("ComboBox4"));
     addressBox->setMinimumWidth(150);
-    addressBox->fill = [] { return columnTexts(QStringLiteral("select distinct 地址 from 会员信息 order by 地址")); };
+    addressBox->fill = [] { return memberAddresses(DM1->db()); };
     typeBox = combo("ComboBox2");
     serviceDiscountBox = combo("ComboBox3");
     goodsDiscountBox = combo("ComboBox5");
@@ -183,7 +175,7 @@ void Txinkafafang::prepare()
         const QString op = operatorNo();
         memberListButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员档案管理")));
         memberTypesButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员类型设置")));
-        const QStringList types = columnTexts(QStringLiteral("select 会员类型 from 会员类型 order by rowid"));
+        const QStringList types = memberTypeNames(DM1->db());
         if (types.isEmpty()) {
             // Closing while the window is still being shown is left to the event loop.
             QTimer::singleShot(0, this, &Txinkafafang::closeWithoutTypes);
@@ -196,7 +188,7 @@ void Txinkafafang::prepare()
                              confirmPasswordEdit})
             e->clear();
         salespersonBox->clear();
-        salespersonBox->addItems(columnTexts(QStringLiteral("select 业务员 from 业务员 order by 业务员")));
+        salespersonBox->addItems(salespersonNames(DM1->db()));
         salespersonBox->setCurrentIndex(-1);
         salespersonBox->setEditText(op);
         addressBox->clear();

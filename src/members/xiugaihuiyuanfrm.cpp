@@ -4,6 +4,7 @@
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
 #include "app/permissions.h"
+#include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -30,15 +31,6 @@ Txiugaihuiyuan *xiugaihuiyuan = nullptr;
 using namespace salon;
 
 namespace {
-
-QStringList columnTexts(const QString &sql)
-{
-    QStringList texts;
-    QSqlQuery q = run(DM1->db(), sql);
-    while (q.next())
-        texts << q.value(0).toString();
-    return texts;
-}
 
 void showFailure(QWidget *w, const QString &text)
 {
@@ -83,7 +75,7 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     addressBox = new DropDownBox(box);
     addressBox->setObjectName(QStringLiteral("ComboBox2"));
     addressBox->setMinimumWidth(160);
-    addressBox->fill = [] { return columnTexts(QStringLiteral("select distinct 地址 from 会员信息 order by 地址")); };
+    addressBox->fill = [] { return memberAddresses(DM1->db()); };
     typeBox = combo("ComboBox3");
     serviceDiscountBox = combo("ComboBox1");
     goodsDiscountBox = combo("ComboBox5");
@@ -146,7 +138,7 @@ void Txiugaihuiyuan::fill()
         refillDiscounts(goodsDiscountBox, QString());
         memberTypesButton->setEnabled(hasPermission(db, loginform ? loginform->CurrentOperatorNo() : QString(),
                                                     QStringLiteral("会员类型设置")));
-        const QStringList types = columnTexts(QStringLiteral("select 会员类型 from 会员类型 order by rowid"));
+        const QStringList types = memberTypeNames(DM1->db());
         if (types.isEmpty()) {
             // The dialog is still being shown: it closes from the event loop.
             QTimer::singleShot(0, this, &Txiugaihuiyuan::closeWithoutTypes);
