@@ -1,8 +1,10 @@
 #include "common/formparts.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,6 +27,18 @@ void addDateRange(QBoxLayout *row, QWidget *owner, QDateEdit *from, QDateEdit *t
     row->addWidget(from);
     row->addWidget(new QLabel(QStringLiteral("到"), owner));
     row->addWidget(to);
+}
+
+QComboBox *makeTypedList(QWidget *parent, const char *objectName, int minimumWidth)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(objectName));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setCompleter(nullptr);
+    if (minimumWidth > 0)
+        c->setMinimumWidth(minimumWidth);
+    return c;
 }
 
 QPushButton *makeButton(QWidget *parent, const char *objectName, const QString &text, int minimumWidth)
@@ -77,6 +91,30 @@ void FormRows::add(const QString &caption, QWidget *field, const QString &unit)
 void FormRows::addWide(QWidget *w, int columns)
 {
     m_grid->addWidget(w, m_row++, m_column, 1, columns);
+}
+
+EnterChain::EnterChain(QObject *parent, std::initializer_list<std::pair<QWidget *, QWidget *>> chain)
+    : QObject(parent)
+{
+    for (const auto &[field, next] : chain) {
+        m_next.insert(field, next);
+        field->installEventFilter(this);
+    }
+}
+
+bool EnterChain::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (QWidget *next = m_next.value(o)) {
+                // A disabled field does not take the focus; the key is used up all the same.
+                next->setFocus();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(o, e);
 }
 
 } // namespace salon

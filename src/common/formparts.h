@@ -1,10 +1,14 @@
 // Small builders the windows share, so that a field, a button or a row of them looks and behaves
 // the same wherever it stands. Object names are set here only because the callers pass them.
 #pragma once
+#include <QHash>
+#include <QObject>
 #include <QString>
 #include <initializer_list>
+#include <utility>
 
 class QBoxLayout;
+class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QHBoxLayout;
@@ -18,6 +22,9 @@ QDateEdit *makeDateField(QWidget *parent, const char *objectName, int minimumWid
 
 // Adds "日期从" from "到" to to the row of a date-range filter; owner holds the two captions.
 void addDateRange(QBoxLayout *row, QWidget *owner, QDateEdit *from, QDateEdit *to);
+
+// An editable list for typed text: what is typed is not added as an item, and nothing is completed.
+QComboBox *makeTypedList(QWidget *parent, const char *objectName, int minimumWidth = 0);
 
 // A push button that Enter in a field never presses (not an auto-default button), at least
 // minimumWidth wide when that is given.
@@ -42,6 +49,19 @@ private:
     QWidget *m_owner;
     int m_row;
     int m_column;
+};
+
+// Enter in a field of the chain moves the focus on to the field named after it, and goes no
+// further. The chain is a child of parent and filters the fields' events itself.
+class EnterChain : public QObject {
+public:
+    EnterChain(QObject *parent, std::initializer_list<std::pair<QWidget *, QWidget *>> chain);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    QHash<QObject *, QWidget *> m_next;
 };
 
 } // namespace salon

@@ -15,6 +15,7 @@
 #include "common/printreceipt.h"
 #include "common/sql.h"
 #include "members/cards.h"
+#include "members/memberfields.h"
 #include "members/members.h"
 #include "members/membertypes.h"
 
@@ -23,10 +24,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpressionValidator>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,32 +55,20 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
         e->setMinimumWidth(150);
         return e;
     };
-    auto combo = [box](const char *name) {
-        auto *c = new QComboBox(box);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setCompleter(nullptr);
-        c->setMinimumWidth(150);
-        return c;
-    };
     dateEdit = makeDateField(box, "DateTimePicker1");
     cardEdit = edit("Edit6");
     nameEdit = edit("Edit1");
     idNumberEdit = edit("Edit2");
     phoneEdit = edit("Edit3");
-    addressBox = new DropDownBox(box);
-    addressBox->setObjectName(QStringLiteral("ComboBox4"));
-    addressBox->setMinimumWidth(150);
-    addressBox->fill = [] { return memberAddresses(DM1->db()); };
-    typeBox = combo("ComboBox2");
-    serviceDiscountBox = combo("ComboBox3");
-    goodsDiscountBox = combo("ComboBox5");
+    addressBox = makeAddressBox(box, "ComboBox4", 150);
+    typeBox = makeTypedList(box, "ComboBox2", 150);
+    serviceDiscountBox = makeTypedList(box, "ComboBox3", 150);
+    goodsDiscountBox = makeTypedList(box, "ComboBox5", 150);
     chargeEdit = edit("Edit4");
     paidEdit = edit("Edit5");
     for (QLineEdit *e : {chargeEdit, paidEdit})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), e));
-    salespersonBox = combo("ComboBox1");
+    salespersonBox = makeTypedList(box, "ComboBox1", 150);
     passwordEdit = edit("Edit7");
     confirmPasswordEdit = edit("Edit8");
     for (QLineEdit *e : {passwordEdit, confirmPasswordEdit})
@@ -130,21 +117,22 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     layout->addWidget(box);
     layout->addLayout(buttons);
 
-    m_enterNext = {{cardEdit, nameEdit},
-                   {nameEdit, idNumberEdit},
-                   {idNumberEdit, phoneEdit},
-                   {phoneEdit, addressBox},
-                   {addressBox, typeBox},
-                   {typeBox, chargeEdit},
-                   {serviceDiscountBox, goodsDiscountBox},
-                   {goodsDiscountBox, chargeEdit},
-                   {chargeEdit, paidEdit},
-                   {paidEdit, salespersonBox},
-                   {salespersonBox, passwordEdit},
-                   {passwordEdit, confirmPasswordEdit},
-                   {confirmPasswordEdit, saveButton}};
-    for (QObject *o : m_enterNext.keys())
-        o->installEventFilter(this);
+    // Leaving the card or the charge field is watched here; Enter moves on along the chain.
+    cardEdit->installEventFilter(this);
+    chargeEdit->installEventFilter(this);
+    new EnterChain(this, {{cardEdit, nameEdit},
+                          {nameEdit, idNumberEdit},
+                          {idNumberEdit, phoneEdit},
+                          {phoneEdit, addressBox},
+                          {addressBox, typeBox},
+                          {typeBox, chargeEdit},
+                          {serviceDiscountBox, goodsDiscountBox},
+                          {goodsDiscountBox, chargeEdit},
+                          {chargeEdit, paidEdit},
+                          {paidEdit, salespersonBox},
+                          {salespersonBox, passwordEdit},
+                          {passwordEdit, confirmPasswordEdit},
+                          {confirmPasswordEdit, saveButton}});
 
     connect(typeBox, &QComboBox::activated, this, &Txinkafafang::typeChosen);
     connect(saveButton, &QPushButton::clicked, this, &Txinkafafang::saveCard);
@@ -223,12 +211,7 @@ void Txinkafafang::openMemberTypes()
 void Txinkafafang::typeChosen()
 {
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 服务折扣, 商品折扣 from 会员类型 where 会员类型=?"),
-                          {typeBox->currentText()});
-        if (q.next()) {
-            refillDiscounts(serviceDiscountBox, gridText(q.value(0)));
-            refillDiscounts(goodsDiscountBox, gridText(q.value(1)));
-        }
+        showTypeDiscounts(typeBox->currentText(), serviceDiscountBox, goodsDiscountBox);
     } catch (const SqlError &ex) {
         showFailure(this, ex.text());
         return;
@@ -239,16 +222,6 @@ void Txinkafafang::typeChosen()
 
 bool Txinkafafang::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (QWidget *next = m_enterNext.value(o)) {
-                if (next != saveButton || saveButton->isEnabled())
-                    next->setFocus();
-                return true;
-            }
-        }
-    }
     if (e->type() == QEvent::FocusOut) {
         // Only a move to another field of this window counts as leaving.
         const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();

@@ -13,6 +13,7 @@
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
+#include "members/memberfields.h"
 #include "members/members.h"
 #include "members/membertypes.h"
 
@@ -20,7 +21,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
 #include <QTimer>
@@ -54,15 +54,6 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
         e->setMinimumWidth(160);
         return e;
     };
-    auto combo = [box](const char *name) {
-        auto *c = new QComboBox(box);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setCompleter(nullptr);
-        c->setMinimumWidth(160);
-        return c;
-    };
     cardLabel = new QLabel(box);
     cardLabel->setObjectName(QStringLiteral("Label13"));
     cardLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
@@ -72,13 +63,10 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), pointsEdit));
     idNumberEdit = edit("Edit2");
     phoneEdit = edit("Edit3");
-    addressBox = new DropDownBox(box);
-    addressBox->setObjectName(QStringLiteral("ComboBox2"));
-    addressBox->setMinimumWidth(160);
-    addressBox->fill = [] { return memberAddresses(DM1->db()); };
-    typeBox = combo("ComboBox3");
-    serviceDiscountBox = combo("ComboBox1");
-    goodsDiscountBox = combo("ComboBox5");
+    addressBox = makeAddressBox(box, "ComboBox2", 160);
+    typeBox = makeTypedList(box, "ComboBox3", 160);
+    serviceDiscountBox = makeTypedList(box, "ComboBox1", 160);
+    goodsDiscountBox = makeTypedList(box, "ComboBox5", 160);
     startDateEdit = makeDateField(box, "DateTimePicker1");
     memberTypesButton = makeButton(box, "BitBtn4", QStringLiteral("设置会员类型"));
 
@@ -104,17 +92,15 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     layout->addWidget(box);
     layout->addLayout(buttons);
 
-    m_enterNext = {{nameEdit, pointsEdit},
-                   {pointsEdit, idNumberEdit},
-                   {idNumberEdit, phoneEdit},
-                   {phoneEdit, addressBox},
-                   {addressBox, typeBox},
-                   {typeBox, startDateEdit},
-                   {serviceDiscountBox, goodsDiscountBox},
-                   {goodsDiscountBox, startDateEdit},
-                   {startDateEdit, saveButton}};
-    for (QObject *o : m_enterNext.keys())
-        o->installEventFilter(this);
+    new EnterChain(this, {{nameEdit, pointsEdit},
+                          {pointsEdit, idNumberEdit},
+                          {idNumberEdit, phoneEdit},
+                          {phoneEdit, addressBox},
+                          {addressBox, typeBox},
+                          {typeBox, startDateEdit},
+                          {serviceDiscountBox, goodsDiscountBox},
+                          {goodsDiscountBox, startDateEdit},
+                          {startDateEdit, saveButton}});
 
     connect(typeBox, &QComboBox::activated, this, &Txiugaihuiyuan::typeChosen);
     connect(saveButton, &QPushButton::clicked, this, &Txiugaihuiyuan::saveMember);
@@ -198,29 +184,10 @@ void Txiugaihuiyuan::openMemberTypes()
 void Txiugaihuiyuan::typeChosen()
 {
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 服务折扣, 商品折扣 from 会员类型 where 会员类型=?"),
-                          {typeBox->currentText()});
-        if (q.next()) {
-            refillDiscounts(serviceDiscountBox, gridText(q.value(0)));
-            refillDiscounts(goodsDiscountBox, gridText(q.value(1)));
-        }
+        showTypeDiscounts(typeBox->currentText(), serviceDiscountBox, goodsDiscountBox);
     } catch (const SqlError &ex) {
         showFailure(this, ex.text());
     }
-}
-
-bool Txiugaihuiyuan::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (QWidget *next = m_enterNext.value(o)) {
-                next->setFocus();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void Txiugaihuiyuan::refuse(const QString &text, QWidget *focus)
