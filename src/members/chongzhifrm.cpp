@@ -60,11 +60,7 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
     paidEdit = edit("Edit5");
     for (QLineEdit *e : {amountEdit, paidEdit})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), e));
-    salespersonBox = new QComboBox(box);
-    salespersonBox->setObjectName(QStringLiteral("ComboBox1"));
-    salespersonBox->setEditable(true);
-    salespersonBox->setInsertPolicy(QComboBox::NoInsert);
-    salespersonBox->setCompleter(nullptr);
+    salespersonBox = makeTypedList(box, "ComboBox1");
     dateEdit = makeDateField(box, "DateTimePicker1");
     operatorLabel = new QLabel(box);
     operatorLabel->setObjectName(QStringLiteral("Label5"));
