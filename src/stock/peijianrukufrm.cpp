@@ -10,6 +10,7 @@
 #include "common/placement.h"
 #include "common/sql.h"
 #include "stock/goods.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -38,18 +39,9 @@ Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
     lines = new EntryGrid(entryGridSpec(EntryGridKind::StockIn), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
-    int width = 0;
-    for (const EntryColumn &c : lines->spec().columns)
-        width += c.width;
-    lines->setMinimumSize(width + 24, 420);
+    lines->setMinimumSize(columnsWidth(lines) + 24, 420);
 
-    waitNotice = new QLabel(QStringLiteral("请稍候！...."), this);
-    waitNotice->setObjectName(QStringLiteral("Label2"));
-    waitNotice->setAlignment(Qt::AlignCenter);
-    waitNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; "
-                                             "font-size: 16pt; padding: 8px; }"));
-    waitNotice->adjustSize();
-    waitNotice->hide();
+    waitNotice = makeWaitNotice(this, NoticeSize::Large);
 
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
@@ -87,7 +79,7 @@ void Tpeijianruku::resizeEvent(QResizeEvent *e)
 void Tpeijianruku::placeNotice()
 {
     const QRect g = lines->geometry();
-    waitNotice->move(g.center() - QPoint(waitNotice->width() / 2, waitNotice->height() / 2));
+    centreWaitNotice(waitNotice, g);
 }
 
 void Tpeijianruku::prepare()
@@ -137,13 +129,9 @@ void Tpeijianruku::saveDelivery()
             continue;
         double numbers[3];
         for (int c = 4; c <= 6; ++c) {
-            const std::optional<double> v = parseNumber(lines->text(r, c));
-            if (!v) {
-                error(this, notANumberMessage(lines->text(r, c)));
-                lines->goToCell(r, c);
-                lines->setFocus();
+            const std::optional<double> v = readNumberCell(this, lines, r, c);
+            if (!v)
                 return;
-            }
             numbers[c - 4] = *v;
         }
         delivery.append({lines->text(r, 1), lines->text(r, 2), lines->text(r, 3), numbers[0], numbers[1], numbers[2],
@@ -151,9 +139,7 @@ void Tpeijianruku::saveDelivery()
     }
 
     placeNotice();
-    waitNotice->show();
-    waitNotice->raise();
-    waitNotice->repaint();
+    showWaitNotice(waitNotice);
     try {
         takeIntoStock(DM1->db(), delivery, dateText(stockInDate->date()), operatorNo());
     } catch (const SqlError &ex) {

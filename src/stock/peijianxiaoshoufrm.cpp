@@ -15,6 +15,7 @@
 #include "members/cards.h"
 #include "reports/peijianxiaoshoureceipt.h"
 #include "stock/goods.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -107,10 +108,7 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     lines = new EntryGrid(entryGridSpec(EntryGridKind::GoodsSale), m_gridArea);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
-    int width = 0;
-    for (const EntryColumn &c : lines->spec().columns)
-        width += c.width;
-    lines->setMinimumSize(width + 24, 330);
+    lines->setMinimumSize(columnsWidth(lines) + 24, 330);
     auto *gridLayout = new QVBoxLayout(m_gridArea);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(lines);
@@ -141,13 +139,7 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     picker->resize(330, 310);
     picker->hide();
 
-    waitNotice = new QLabel(QStringLiteral("请稍候！...."), m_gridArea);
-    waitNotice->setObjectName(QStringLiteral("Label2"));
-    waitNotice->setAlignment(Qt::AlignCenter);
-    waitNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; "
-                                             "font-size: 16pt; padding: 8px; }"));
-    waitNotice->adjustSize();
-    waitNotice->hide();
+    waitNotice = makeWaitNotice(m_gridArea, NoticeSize::Large);
 
     totalEdit = edit("Edit1", this, 100, true);
     discountBox = new QComboBox(this);
@@ -491,13 +483,9 @@ void Tpeijianxiaoshou::saveSale()
     for (int r : lines->filledRows()) {
         double numbers[3];
         for (int c : {Price, Quantity, Amount}) {
-            const std::optional<double> v = parseNumber(lines->text(r, c));
-            if (!v) {
-                error(this, notANumberMessage(lines->text(r, c)));
-                lines->goToCell(r, c);
-                lines->setFocus();
+            const std::optional<double> v = readNumberCell(this, lines, r, c);
+            if (!v)
                 return;
-            }
             numbers[c - Price] = *v;
         }
         SaleLine l;
@@ -531,9 +519,7 @@ void Tpeijianxiaoshou::saveSale()
     sale.operatorNo = operatorNo();
 
     placeOverlays();
-    waitNotice->show();
-    waitNotice->raise();
-    waitNotice->repaint();
+    showWaitNotice(waitNotice);
     QString saleNo;
     try {
         saleNo = sellGoods(db, sale);

@@ -7,10 +7,10 @@
 #include "common/dialogs.h"
 #include "common/entrygrids.h"
 #include "common/formparts.h"
-#include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
 #include "stock/rawmaterials.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -35,7 +35,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     lines = new EntryGrid(entryGridSpec(EntryGridKind::Consumption), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
-    lines->setMinimumSize(35 + 200 + 60 + 70 + 70 + 100 + 30, 420);
+    lines->setMinimumSize(columnsWidth(lines) + 30, 420);
 
     picker = new QGroupBox(this);
     picker->setObjectName(QStringLiteral("GroupBox1"));
@@ -66,12 +66,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     picker->resize(150 + 60 + 70 + 36, 400);
     picker->hide();
 
-    savingNotice = new QLabel(QStringLiteral("请稍候！...."), this);
-    savingNotice->setObjectName(QStringLiteral("Label2"));
-    savingNotice->setAlignment(Qt::AlignCenter);
-    savingNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; }"));
-    savingNotice->setFixedSize(savingNotice->sizeHint() + QSize(40, 16));
-    savingNotice->hide();
+    savingNotice = makeWaitNotice(this, NoticeSize::Plain);
 
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
     closeButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
@@ -118,16 +113,7 @@ void Tyuanliaozhichu::placeOverlays()
     const QRect g = lines->geometry();
     picker->setGeometry(g.right() - picker->width() + 1, g.top(), picker->width(), g.height());
     picker->raise();
-    savingNotice->move(g.center() - QPoint(savingNotice->width() / 2, savingNotice->height() / 2));
-}
-
-void Tyuanliaozhichu::showNotice(bool on)
-{
-    savingNotice->setVisible(on);
-    if (on) {
-        savingNotice->raise();
-        savingNotice->repaint();
-    }
+    centreWaitNotice(savingNotice, g);
 }
 
 void Tyuanliaozhichu::listMaterials(const QString &part)
@@ -177,27 +163,22 @@ void Tyuanliaozhichu::saveConsumption()
     // Every quantity is read before anything is written.
     QList<RawConsumptionLine> consumption;
     for (int r : lines->filledRows()) {
-        const QString typed = lines->text(r, 4);
-        const std::optional<double> quantity = parseNumber(typed);
-        if (!quantity) {
-            error(this, notANumberMessage(typed));
-            lines->goToCell(r, 4);
-            lines->setFocus();
+        const std::optional<double> quantity = readNumberCell(this, lines, r, 4);
+        if (!quantity)
             return;
-        }
         consumption << RawConsumptionLine{lines->text(r, 1), lines->text(r, 2), *quantity, lines->text(r, 5)};
     }
 
-    showNotice(true);
+    showWaitNotice(savingNotice);
     try {
         saveRawConsumption(DM1->db(), consumption, dateText(consumptionDate->date()),
                            loginform->CurrentOperatorNo());
     } catch (const SqlError &e) {
-        showNotice(false);
+        savingNotice->hide();
         dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::None);
         return;
     }
-    showNotice(false);
+    savingNotice->hide();
     info(this, QStringLiteral("原料支出成功！"));
     lines->clearAfterSave();
 }
