@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace salon {
@@ -27,6 +28,16 @@ void addDateRange(QBoxLayout *row, QWidget *owner, QDateEdit *from, QDateEdit *t
     row->addWidget(from);
     row->addWidget(new QLabel(QStringLiteral("到"), owner));
     row->addWidget(to);
+}
+
+QLineEdit *makeLineEdit(QWidget *parent, const char *objectName, int minimumWidth, bool readOnly)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(objectName));
+    e->setReadOnly(readOnly);
+    if (minimumWidth > 0)
+        e->setMinimumWidth(minimumWidth);
+    return e;
 }
 
 QComboBox *makeTypedList(QWidget *parent, const char *objectName, int minimumWidth)

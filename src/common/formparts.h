@@ -12,6 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QGridLayout;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -22,6 +23,9 @@ QDateEdit *makeDateField(QWidget *parent, const char *objectName, int minimumWid
 
 // Adds "日期从" from "到" to to the row of a date-range filter; owner holds the two captions.
 void addDateRange(QBoxLayout *row, QWidget *owner, QDateEdit *from, QDateEdit *to);
+
+// A line edit, at least minimumWidth wide when that is given; a read-only one only shows.
+QLineEdit *makeLineEdit(QWidget *parent, const char *objectName, int minimumWidth = 0, bool readOnly = false);
 
 // An editable list for typed text: what is typed is not added as an item, and nothing is completed.
 QComboBox *makeTypedList(QWidget *parent, const char *objectName, int minimumWidth = 0);

@@ -45,14 +45,6 @@ constexpr int kBillNoColumn = 3;
 
 enum ListColumn { IdColumn = 0, BillNoColumn = 1, AmountColumn = 10, StateColumn = 11 };
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 } // namespace
 
 const QStringList &Tqiankuanjiezhang::listColumns()
@@ -87,7 +79,7 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     searchColumnBox->setMinimumWidth(110);
     auto *equals = new QLabel(QStringLiteral("="), otherGroup);
     equals->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    searchValueEdit = lineEdit(otherGroup, "Edit8");
+    searchValueEdit = makeLineEdit(otherGroup, "Edit8");
     searchValueEdit->setMinimumWidth(160);
     auto *otherLayout = new QHBoxLayout(otherGroup);
     otherLayout->addWidget(searchColumnBox);
@@ -180,12 +172,12 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
 
     cardGroup = new QGroupBox(QStringLiteral("会员卡支付"), paymentPanel);
     cardGroup->setObjectName(QStringLiteral("RzGroupBox1"));
-    cardNoEdit = lineEdit(cardGroup, "Edit2");
-    cardPasswordEdit = lineEdit(cardGroup, "Edit6");
+    cardNoEdit = makeLineEdit(cardGroup, "Edit2");
+    cardPasswordEdit = makeLineEdit(cardGroup, "Edit6");
     cardPasswordEdit->setEchoMode(QLineEdit::Password);
-    memberNameEdit = lineEdit(cardGroup, "Edit3", true);
-    memberPhoneEdit = lineEdit(cardGroup, "Edit4", true);
-    balanceEdit = lineEdit(cardGroup, "Edit5", true);
+    memberNameEdit = makeLineEdit(cardGroup, "Edit3", 0, true);
+    memberPhoneEdit = makeLineEdit(cardGroup, "Edit4", 0, true);
+    balanceEdit = makeLineEdit(cardGroup, "Edit5", 0, true);
     auto *cardLayout = new QGridLayout(cardGroup);
     cardLayout->addWidget(new QLabel(QStringLiteral("卡号"), cardGroup), 0, 0);
     cardLayout->addWidget(cardNoEdit, 0, 1);

@@ -59,14 +59,6 @@ QLabel *caption(const QString &text, QWidget *parent)
     return l;
 }
 
-QLineEdit *edit(const char *name, QWidget *parent, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 } // namespace
 
 Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
@@ -117,12 +109,12 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     // The member.
     memberGroup = new QGroupBox(QStringLiteral("会员信息"), this);
     memberGroup->setObjectName(QStringLiteral("GroupBox1"));
-    cardNoEdit = edit("Edit1", memberGroup);
-    memberNameEdit = edit("Edit2", memberGroup);
-    memberPhoneEdit = edit("Edit6", memberGroup);
-    addressEdit = edit("Edit17", memberGroup, true);
-    memberTypeEdit = edit("Edit18", memberGroup, true);
-    balanceEdit = edit("Edit3", memberGroup, true);
+    cardNoEdit = makeLineEdit(memberGroup, "Edit1");
+    memberNameEdit = makeLineEdit(memberGroup, "Edit2");
+    memberPhoneEdit = makeLineEdit(memberGroup, "Edit6");
+    addressEdit = makeLineEdit(memberGroup, "Edit17", 0, true);
+    memberTypeEdit = makeLineEdit(memberGroup, "Edit18", 0, true);
+    balanceEdit = makeLineEdit(memberGroup, "Edit3", 0, true);
     auto *cardHint = new QLabel(QStringLiteral("请您刷卡或者输入卡号回车！"), memberGroup);
     {
         QPalette p = cardHint->palette();
@@ -152,8 +144,8 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     // The walk-in customer.
     walkInGroup = new QGroupBox(QStringLiteral("散客信息"), this);
     walkInGroup->setObjectName(QStringLiteral("GroupBox2"));
-    walkInNameEdit = edit("Edit7", walkInGroup);
-    walkInPhoneEdit = edit("Edit9", walkInGroup);
+    walkInNameEdit = makeLineEdit(walkInGroup, "Edit7");
+    walkInPhoneEdit = makeLineEdit(walkInGroup, "Edit9");
     auto *wg = new QGridLayout(walkInGroup);
     wg->setVerticalSpacing(5);
     wg->addWidget(caption(QStringLiteral("姓名"), walkInGroup), 0, 0);
@@ -171,7 +163,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
         field = new QComboBox(g);
         field->setObjectName(QLatin1String(fieldName));
         field->setMinimumWidth(84);
-        text = edit(textName, g);
+        text = makeLineEdit(g, textName);
         go = makeButton(g, goName, QStringLiteral("查找"), 76);
         go->setToolTip(QStringLiteral("查找"));
         go->setMinimumWidth(56);
@@ -226,9 +218,9 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     customer->addLayout(searches, 3);
 
     // The entry boxes of the next line.
-    serviceItemEdit = edit("Edit16", this);
+    serviceItemEdit = makeLineEdit(this, "Edit16");
     serviceItemEdit->setToolTip(QStringLiteral("双击选择服务项目"));
-    priceEdit = edit("Edit12", this);
+    priceEdit = makeLineEdit(this, "Edit12");
     discountBox = makeTypedList(this, "ComboBox2");
     quantitySpin = new QSpinBox(this);
     quantitySpin->setObjectName(QStringLiteral("AdvSpinEdit1"));
@@ -267,7 +259,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
 
     // Total, payment and the buttons.
     auto *totalCaption = new QLabel(QStringLiteral("合计金额："), this);
-    totalEdit = edit("Edit4", this, true);
+    totalEdit = makeLineEdit(this, "Edit4", 0, true);
     totalEdit->setMinimumWidth(130);
     totalEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     {

@@ -42,22 +42,16 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
 
     auto *box = new QGroupBox(QStringLiteral("会员充值"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
-    auto edit = [box](const char *name) {
-        auto *e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(170);
-        return e;
-    };
     auto *heading = new QLabel(QStringLiteral("直接刷卡或输入卡号后回车"), box);
     heading->setObjectName(QStringLiteral("Label1"));
     heading->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    cardEdit = edit("Edit2");
-    nameEdit = edit("Edit3");
+    cardEdit = makeLineEdit(box, "Edit2", 170);
+    nameEdit = makeLineEdit(box, "Edit3", 170);
     nameEdit->setReadOnly(true);
-    balanceEdit = edit("Edit8");
+    balanceEdit = makeLineEdit(box, "Edit8", 170);
     balanceEdit->setReadOnly(true);
-    amountEdit = edit("Edit4");
-    paidEdit = edit("Edit5");
+    amountEdit = makeLineEdit(box, "Edit4", 170);
+    paidEdit = makeLineEdit(box, "Edit5", 170);
     for (QLineEdit *e : {amountEdit, paidEdit})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), e));
     salespersonBox = makeTypedList(box, "ComboBox1");

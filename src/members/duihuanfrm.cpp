@@ -38,20 +38,12 @@ Tduihuan::Tduihuan(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("积分兑换"));
     setModal(true);
 
-    auto edit = [](QWidget *parent, const char *name, bool readOnly) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(readOnly);
-        e->setMinimumWidth(180);
-        return e;
-    };
-
     auto *memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
     memberBox->setObjectName(QStringLiteral("GroupBox1"));
-    cardEdit = edit(memberBox, "Edit1", true);
-    nameEdit = edit(memberBox, "Edit2", true);
-    phoneEdit = edit(memberBox, "Edit3", true);
-    pointsEdit = edit(memberBox, "Edit4", true);
+    cardEdit = makeLineEdit(memberBox, "Edit1", 180, true);
+    nameEdit = makeLineEdit(memberBox, "Edit2", 180, true);
+    phoneEdit = makeLineEdit(memberBox, "Edit3", 180, true);
+    pointsEdit = makeLineEdit(memberBox, "Edit4", 180, true);
     auto *memberGrid = new QGridLayout(memberBox);
     FormRows memberRows(memberGrid, memberBox);
     memberRows.add(QStringLiteral("会员卡号"), cardEdit);
@@ -61,7 +53,7 @@ Tduihuan::Tduihuan(QWidget *parent) : QDialog(parent)
 
     auto *exchangeBox = new QGroupBox(QStringLiteral("兑换信息"), this);
     exchangeBox->setObjectName(QStringLiteral("GroupBox2"));
-    exchangeEdit = edit(exchangeBox, "Edit5", false);
+    exchangeEdit = makeLineEdit(exchangeBox, "Edit5", 180);
     exchangeEdit->setStyleSheet(QStringLiteral("color: blue;"));
     noteEdit = new QPlainTextEdit(exchangeBox);
     noteEdit->setObjectName(QStringLiteral("Memo1"));

@@ -32,22 +32,15 @@ Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
     auto *noteLayout = new QVBoxLayout(noteBox);
     noteLayout->addWidget(note);
 
-    auto edit = [this](const char *name, bool readOnly) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(readOnly);
-        e->setMinimumWidth(200);
-        return e;
-    };
-    cardEdit = edit("Edit1", false);
-    passwordEdit = edit("Edit2", false);
+    cardEdit = makeLineEdit(this, "Edit1", 200);
+    passwordEdit = makeLineEdit(this, "Edit2", 200);
     passwordEdit->setEchoMode(QLineEdit::Password);
-    nameEdit = edit("Edit4", true);
-    idNumberEdit = edit("Edit6", true);
-    balanceEdit = edit("Edit7", true);
-    phoneEdit = edit("Edit8", true);
-    startDateEdit = edit("Edit9", true);
-    newCardEdit = edit("Edit3", false);
+    nameEdit = makeLineEdit(this, "Edit4", 200, true);
+    idNumberEdit = makeLineEdit(this, "Edit6", 200, true);
+    balanceEdit = makeLineEdit(this, "Edit7", 200, true);
+    phoneEdit = makeLineEdit(this, "Edit8", 200, true);
+    startDateEdit = makeLineEdit(this, "Edit9", 200, true);
+    newCardEdit = makeLineEdit(this, "Edit3", 200);
 
     confirmButton = makeButton(this, "BitBtn3", QStringLiteral("继续"), 80);
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);

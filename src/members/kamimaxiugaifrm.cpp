@@ -22,18 +22,12 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("kamimaxiugai"));
     setWindowTitle(QStringLiteral("会员卡密码修改"));
 
-    auto edit = [this](const char *name, bool password) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(200);
-        if (password)
-            e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
-    cardEdit = edit("Edit1", false);
-    oldPasswordEdit = edit("Edit2", true);
-    newPasswordEdit = edit("Edit3", true);
-    confirmPasswordEdit = edit("Edit4", true);
+    cardEdit = makeLineEdit(this, "Edit1", 200);
+    oldPasswordEdit = makeLineEdit(this, "Edit2", 200);
+    newPasswordEdit = makeLineEdit(this, "Edit3", 200);
+    confirmPasswordEdit = makeLineEdit(this, "Edit4", 200);
+    for (QLineEdit *e : {oldPasswordEdit, newPasswordEdit, confirmPasswordEdit})
+        e->setEchoMode(QLineEdit::Password);
 
     auto *memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
     memberBox->setObjectName(QStringLiteral("GroupBox1"));

@@ -49,28 +49,22 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
 
     auto *box = new QGroupBox(QStringLiteral("会员信息"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
-    auto edit = [box](const char *name) {
-        auto *e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(150);
-        return e;
-    };
     dateEdit = makeDateField(box, "DateTimePicker1");
-    cardEdit = edit("Edit6");
-    nameEdit = edit("Edit1");
-    idNumberEdit = edit("Edit2");
-    phoneEdit = edit("Edit3");
+    cardEdit = makeLineEdit(box, "Edit6", 150);
+    nameEdit = makeLineEdit(box, "Edit1", 150);
+    idNumberEdit = makeLineEdit(box, "Edit2", 150);
+    phoneEdit = makeLineEdit(box, "Edit3", 150);
     addressBox = makeAddressBox(box, "ComboBox4", 150);
     typeBox = makeTypedList(box, "ComboBox2", 150);
     serviceDiscountBox = makeTypedList(box, "ComboBox3", 150);
     goodsDiscountBox = makeTypedList(box, "ComboBox5", 150);
-    chargeEdit = edit("Edit4");
-    paidEdit = edit("Edit5");
+    chargeEdit = makeLineEdit(box, "Edit4", 150);
+    paidEdit = makeLineEdit(box, "Edit5", 150);
     for (QLineEdit *e : {chargeEdit, paidEdit})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), e));
     salespersonBox = makeTypedList(box, "ComboBox1", 150);
-    passwordEdit = edit("Edit7");
-    confirmPasswordEdit = edit("Edit8");
+    passwordEdit = makeLineEdit(box, "Edit7", 150);
+    confirmPasswordEdit = makeLineEdit(box, "Edit8", 150);
     for (QLineEdit *e : {passwordEdit, confirmPasswordEdit})
         e->setEchoMode(QLineEdit::Password);
 

@@ -48,21 +48,15 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
 
     auto *box = new QGroupBox(QStringLiteral("会员信息"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
-    auto edit = [box](const char *name) {
-        auto *e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(160);
-        return e;
-    };
     cardLabel = new QLabel(box);
     cardLabel->setObjectName(QStringLiteral("Label13"));
     cardLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
-    nameEdit = edit("Edit1");
-    pointsEdit = edit("Edit4");
+    nameEdit = makeLineEdit(box, "Edit1", 160);
+    pointsEdit = makeLineEdit(box, "Edit4", 160);
     pointsEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), pointsEdit));
-    idNumberEdit = edit("Edit2");
-    phoneEdit = edit("Edit3");
+    idNumberEdit = makeLineEdit(box, "Edit2", 160);
+    phoneEdit = makeLineEdit(box, "Edit3", 160);
     addressBox = makeAddressBox(box, "ComboBox2", 160);
     typeBox = makeTypedList(box, "ComboBox3", 160);
     serviceDiscountBox = makeTypedList(box, "ComboBox1", 160);

@@ -56,15 +56,8 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
             [this](const QPoint &p) { gridMenu->popup(stockGrid->view()->viewport()->mapToGlobal(p)); });
     connect(editItem, &QAction::triggered, this, &Tpeijiankucun::editChosenRow);
 
-    auto total = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(true);
-        e->setMinimumWidth(110);
-        return e;
-    };
-    costTotalEdit = total("Edit1");
-    saleTotalEdit = total("Edit2");
+    costTotalEdit = makeLineEdit(this, "Edit1", 110, true);
+    saleTotalEdit = makeLineEdit(this, "Edit2", 110, true);
 
     editButton = makeButton(this, "BitBtn4", QStringLiteral("修改"), 76);
     deleteButton = makeButton(this, "BitBtn1", QStringLiteral("删除"), 76);

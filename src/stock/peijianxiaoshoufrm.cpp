@@ -46,14 +46,6 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("peijianxiaoshou"));
     setWindowTitle(QStringLiteral("商品销售"));
 
-    auto edit = [](const char *name, QWidget *owner, int width, bool readOnly = false) {
-        auto *e = new QLineEdit(owner);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(width);
-        e->setReadOnly(readOnly);
-        return e;
-    };
-
     customerType = new QGroupBox(QStringLiteral("顾客类型"), this);
     customerType->setObjectName(QStringLiteral("RzRadioGroup1"));
     memberChoice = new QRadioButton(QStringLiteral("会员"), customerType);
@@ -67,12 +59,12 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
 
     memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
     memberBox->setObjectName(QStringLiteral("GroupBox2"));
-    cardEdit = edit("Edit3", memberBox, 130);
-    passwordEdit = edit("Edit7", memberBox, 110);
+    cardEdit = makeLineEdit(memberBox, "Edit3", 130);
+    passwordEdit = makeLineEdit(memberBox, "Edit7", 110);
     passwordEdit->setEchoMode(QLineEdit::Password);
-    balanceEdit = edit("Edit5", memberBox, 90, true);
-    memberTypeEdit = edit("Edit10", memberBox, 130);
-    addressEdit = edit("Edit9", memberBox, 110);
+    balanceEdit = makeLineEdit(memberBox, "Edit5", 90, true);
+    memberTypeEdit = makeLineEdit(memberBox, "Edit10", 130);
+    addressEdit = makeLineEdit(memberBox, "Edit9", 110);
     auto *memberLayout = new QGridLayout(memberBox);
     memberLayout->addWidget(new QLabel(QStringLiteral("卡号"), memberBox), 0, 0);
     memberLayout->addWidget(cardEdit, 0, 1);
@@ -95,8 +87,8 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     dateLayout->addWidget(saleDate);
     dateLayout->addStretch();
 
-    nameEdit = edit("Edit4", this, 130);
-    phoneEdit = edit("Edit6", this, 130);
+    nameEdit = makeLineEdit(this, "Edit4", 130);
+    phoneEdit = makeLineEdit(this, "Edit6", 130);
     auto *saleNoCaption = new QLabel(QStringLiteral("单号："), this);
     saleNoLabel = new QLabel(this);
     saleNoLabel->setObjectName(QStringLiteral("Label16"));
@@ -125,7 +117,7 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     pickerGrid->setModel(DM1->dataset(Dataset::GoodsPicker));
     auto *filterBox = new QGroupBox(QStringLiteral("快速筛选"), picker);
     filterBox->setObjectName(QStringLiteral("GroupBox4"));
-    pickerFilter = edit("Edit11", filterBox, 120);
+    pickerFilter = makeLineEdit(filterBox, "Edit11", 120);
     hidePickerButton = makeButton(picker, "Button1", QStringLiteral("隐藏"));
     auto *filterLayout = new QHBoxLayout(filterBox);
     filterLayout->addWidget(new QLabel(QStringLiteral("商品名称包含"), filterBox));
@@ -141,13 +133,13 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
 
     waitNotice = makeWaitNotice(m_gridArea, NoticeSize::Large);
 
-    totalEdit = edit("Edit1", this, 100, true);
+    totalEdit = makeLineEdit(this, "Edit1", 100, true);
     discountBox = new QComboBox(this);
     discountBox->setObjectName(QStringLiteral("ComboBox2"));
     discountBox->setEditable(true);
     discountBox->setInsertPolicy(QComboBox::NoInsert);
     discountBox->setMinimumWidth(80);
-    payEdit = edit("Edit8", this, 100);
+    payEdit = makeLineEdit(this, "Edit8", 100);
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
 
