@@ -359,21 +359,20 @@ void Tpeijianxiaoshou::openPicker(int row)
         const QSignalBlocker block(pickerFilter);
         pickerFilter->clear();
     }
-    try {
-        openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
-                    QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
-                    {likeContaining(lines->text(row, Name))});
-    } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
-    }
+    listPickerGoods(lines->text(row, Name));
 }
 
 void Tpeijianxiaoshou::filterPicker()
 {
+    listPickerGoods(pickerFilter->text());
+}
+
+void Tpeijianxiaoshou::listPickerGoods(const QString &part)
+{
     try {
         openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
                     QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
-                    {likeContaining(pickerFilter->text())});
+                    {likeContaining(part)});
     } catch (const SqlError &ex) {
         showDatabaseError(ex.text());
     }
