@@ -28,14 +28,6 @@ W *openChild(QAction *item, const QString &caption)
     return childWindow<W>(caption);
 }
 
-// The record fixture written and the program started on it.
-bool startWithRecords(TestEnv &env)
-{
-    fixRecordClock();
-    addRecordFixture(env);
-    return env.start();
-}
-
 // Exports the list with button into file.csv and gives what was written.
 QString exportCsv(TestEnv &env, QPushButton *button, const QString &file)
 {

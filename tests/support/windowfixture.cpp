@@ -1,6 +1,7 @@
 #include "windowfixture.h"
 
 #include "common/sql.h"
+#include "recordfixture.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,6 +17,13 @@ QStringList queryRows(const TestEnv &env, const QString &sql, const QString &nul
         out << cells.join(QLatin1Char('|'));
     }
     return out;
+}
+
+bool startWithRecords(TestEnv &env)
+{
+    fixRecordClock();
+    addRecordFixture(env);
+    return env.start();
 }
 
 void addGoods(const TestEnv &env, const QString &barcode, const QString &name, const QString &unit, double cost,

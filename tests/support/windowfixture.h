@@ -50,6 +50,10 @@ void runModalWindow(QAction *item, std::function<void(W *)> fn)
     QVERIFY(modalQueueEmpty());
 }
 
+// The record fixture (recordfixture.h) written, its clock set, and the program started on it;
+// false when the program did not start.
+bool startWithRecords(TestEnv &env);
+
 // A row of 商品管理.
 void addGoods(const TestEnv &env, const QString &barcode, const QString &name, const QString &unit, double cost,
               double price, double quantity);
