@@ -32,15 +32,7 @@ double member(TestEnv &env, const QString &field, const QString &card)
 
 SaleLine line(const QString &barcode, double price, double quantity, const QString &name = QStringLiteral("洗发水"))
 {
-    SaleLine l;
-    l.barcode = barcode;
-    l.name = name;
-    l.unit = QStringLiteral("瓶");
-    l.price = price;
-    l.quantity = quantity;
-    l.amount = price * quantity;
-    l.salesperson = QStringLiteral("0001");
-    return l;
+    return bottleLine(barcode, name, price, quantity, QStringLiteral("0001"));
 }
 
 GoodsSale walkIn(const QList<SaleLine> &lines, double paid, const QString &discount = QStringLiteral("10"))

@@ -41,14 +41,7 @@ QString sale(TestEnv &env, const QString &card, const QString &customer, const Q
     s.date = date;
     s.time = QStringLiteral("11:00:00");
     s.operatorNo = QStringLiteral("0001");
-    SaleLine l;
-    l.barcode = barcode;
-    l.name = name;
-    l.unit = QStringLiteral("瓶");
-    l.price = price;
-    l.quantity = quantity;
-    l.amount = price * quantity;
-    s.lines = {l};
+    s.lines = {bottleLine(barcode, name, price, quantity)};
     return sellGoods(env.db(), s);
 }
 

@@ -32,3 +32,17 @@ void addGoods(const TestEnv &env, const QString &barcode, const QString &name, c
     env.exec(QStringLiteral("insert into 商品管理(条形码,商品名称,单位,进价,售价,数量) values(?,?,?,?,?,?)"),
              {barcode, name, unit, cost, price, quantity});
 }
+
+salon::SaleLine bottleLine(const QString &barcode, const QString &name, double price, double quantity,
+                           const QString &salesperson)
+{
+    salon::SaleLine l;
+    l.barcode = barcode;
+    l.name = name;
+    l.unit = QStringLiteral("瓶");
+    l.price = price;
+    l.quantity = quantity;
+    l.amount = price * quantity;
+    l.salesperson = salesperson;
+    return l;
+}

@@ -2,6 +2,7 @@
 // the modal windows a menu item opens, and goods put straight into stock.
 #pragma once
 #include "app/mainfrm.h"
+#include "stock/goods.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -57,3 +58,6 @@ bool startWithRecords(TestEnv &env);
 // A row of 商品管理.
 void addGoods(const TestEnv &env, const QString &barcode, const QString &name, const QString &unit, double cost,
               double price, double quantity);
+// A sale line of goods sold by the bottle (瓶), its amount price × quantity.
+salon::SaleLine bottleLine(const QString &barcode, const QString &name, double price, double quantity,
+                           const QString &salesperson = QString());
