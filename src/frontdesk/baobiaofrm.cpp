@@ -4,6 +4,7 @@
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/periodfilter.h"
 #include "common/printreceipt.h"
@@ -24,16 +25,6 @@ using namespace salon;
 
 namespace {
 
-QDateEdit *dateField(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumWidth(120);
-    return d;
-}
-
 // Statements that list nothing, so both grids show their columns before a period is chosen.
 const QString kNoTotals = QStringLiteral("select 经手人, 金额 as 总金额 from 收款记录 where 0");
 const QString kNoRows = QStringLiteral("select rowid, * from 收款记录 where 0");
@@ -45,11 +36,9 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("baobiao"));
 
     auto *periodGroup = new QGroupBox(QStringLiteral("查询条件"), this);
-    fromDate = dateField(periodGroup, "DateTimePicker1");
-    toDate = dateField(periodGroup, "DateTimePicker2");
-    periodButton = new QPushButton(QStringLiteral("统计方式"), periodGroup);
-    periodButton->setObjectName(QStringLiteral("RzMenuButton1"));
-    periodButton->setMinimumWidth(110);
+    fromDate = makeDateField(periodGroup, "DateTimePicker1", 120);
+    toDate = makeDateField(periodGroup, "DateTimePicker2", 120);
+    periodButton = makeButton(periodGroup, "RzMenuButton1", QStringLiteral("统计方式"), 110);
     m_periodMenu = std::make_unique<QMenu>();
     auto item = [this](const char *name, const QString &text, PeriodKind kind) {
         QAction *a = m_periodMenu->addAction(text);
@@ -63,22 +52,13 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     rangeItem = item("N1", QStringLiteral("区间收款统计"), PeriodKind::Range);
     periodButton->setMenu(m_periodMenu.get());
     auto *periodLayout = new QHBoxLayout(periodGroup);
-    periodLayout->addWidget(new QLabel(QStringLiteral("日期从"), periodGroup));
-    periodLayout->addWidget(fromDate);
-    periodLayout->addWidget(new QLabel(QStringLiteral("到"), periodGroup));
-    periodLayout->addWidget(toDate);
+    addDateRange(periodLayout, periodGroup, fromDate, toDate);
     periodLayout->addSpacing(12);
     periodLayout->addWidget(periodButton);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(110);
-        return b;
-    };
-    printReceiptButton = button("BitBtn3", QStringLiteral("打印汇总报表"));
-    printReportButton = button("BitBtn1", QStringLiteral("打印明细报表"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
+    printReceiptButton = makeButton(this, "BitBtn3", QStringLiteral("打印汇总报表"), 110);
+    printReportButton = makeButton(this, "BitBtn1", QStringLiteral("打印明细报表"), 110);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 110);
     auto *top = new QHBoxLayout;
     top->addWidget(periodGroup);
     top->addStretch();

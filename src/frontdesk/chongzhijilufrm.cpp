@@ -2,12 +2,10 @@
 
 #include "app/dm1frm.h"
 #include "common/datagrid.h"
-#include "common/dates.h"
-#include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/printreceipt.h"
-#include "common/sql.h"
-#include "frontdesk/cardfilter.h"
+#include "frontdesk/cardjournalfields.h"
 #include "frontdesk/recordgrids.h"
 #include "reports/chongzhijilureport.h"
 
@@ -31,8 +29,8 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     cardEdit = new QLineEdit(filterBox);
     cardEdit->setObjectName(QStringLiteral("Edit1"));
     cardEdit->setMinimumWidth(130);
-    fromDate = makeDateField(filterBox, "DateTimePicker1");
-    toDate = makeDateField(filterBox, "DateTimePicker2");
+    fromDate = makeDateField(filterBox, "DateTimePicker1", 110);
+    toDate = makeDateField(filterBox, "DateTimePicker2", 110);
     allCardsBox = new QCheckBox(QStringLiteral("显示全部会员"), filterBox);
     allCardsBox->setObjectName(QStringLiteral("CheckBox1"));
     allDatesBox = new QCheckBox(QStringLiteral("显示全部日期"), filterBox);
@@ -42,29 +40,15 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     filter->addWidget(cardEdit);
     filter->addWidget(allCardsBox);
     filter->addSpacing(16);
-    filter->addWidget(new QLabel(QStringLiteral("日期从"), filterBox));
-    filter->addWidget(fromDate);
-    filter->addWidget(new QLabel(QStringLiteral("到"), filterBox));
-    filter->addWidget(toDate);
+    addDateRange(filter, filterBox, fromDate, toDate);
     filter->addWidget(allDatesBox);
     filter->addStretch();
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        return b;
-    };
-    queryButton = button("BitBtn1", QStringLiteral("查询"));
-    printButton = button("BitBtn4", QStringLiteral("打印"));
-    exportButton = button("BitBtn3", QStringLiteral("导出到EXCEL"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {queryButton, printButton, exportButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    queryButton = makeButton(this, "BitBtn1", QStringLiteral("查询"), 90);
+    printButton = makeButton(this, "BitBtn4", QStringLiteral("打印"), 90);
+    exportButton = makeButton(this, "BitBtn3", QStringLiteral("导出到EXCEL"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
+    auto *buttons = centredButtonRow({queryButton, printButton, exportButton, exitButton});
 
     auto *listBox = new QGroupBox(QStringLiteral("会员充值历史记录"), this);
     listBox->setObjectName(QStringLiteral("GroupBox2"));
@@ -80,7 +64,8 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     layout->addWidget(listBox, 1);
     layout->addLayout(buttons);
 
-    connect(cardEdit, &QLineEdit::textChanged, this, &Tchongzhijilu::cardTyped);
+    m_filter = {cardEdit, allCardsBox, fromDate, toDate, allDatesBox};
+    m_filter.connectCardTyping(this);
     connect(queryButton, &QPushButton::clicked, this, &Tchongzhijilu::runQuery);
     connect(printButton, &QPushButton::clicked, this, &Tchongzhijilu::printList);
     connect(exportButton, &QPushButton::clicked, this, &Tchongzhijilu::exportList);
@@ -93,31 +78,13 @@ void Tchongzhijilu::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    cardEdit->clear();
-    fromDate->setDate(today());
-    toDate->setDate(today());
-    allCardsBox->setChecked(true);
-    allDatesBox->setChecked(true);
+    m_filter.reset();
     runQuery();
-}
-
-void Tchongzhijilu::cardTyped(const QString &text)
-{
-    if (!text.isEmpty())
-        allCardsBox->setChecked(false);
 }
 
 void Tchongzhijilu::runQuery()
 {
-    const WhereClause where = cardJournalWhere(
-        {allCardsBox->isChecked(), cardEdit->text(), allDatesBox->isChecked(), fromDate->date(), toDate->date()});
-    try {
-        openDataset(DM1->dataset(Dataset::RechargeHistory), DM1->db(),
-                    QStringLiteral("select rowid, * from 充值记录") + where.sql + QStringLiteral(" order by 日期, rowid"),
-                    where.args);
-    } catch (const SqlError &ex) {
-        salon::error(this, ex.text(), QStringLiteral("错误"));
-    }
+    listCardJournal(this, Dataset::RechargeHistory, QStringLiteral("充值记录"), m_filter);
 }
 
 // The A4 report of the rows the last query listed, in the order shown.

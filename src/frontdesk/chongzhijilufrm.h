@@ -1,6 +1,8 @@
 // The window "会员充值历史记录": recharges and refunds to cards, by card and date range, with
 // totals, an A4 report and an export.
 #pragma once
+#include "frontdesk/cardjournalfields.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -37,6 +39,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void cardTyped(const QString &text);
+    salon::CardJournalFields m_filter;
     bool m_shown = false;
 };

@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/placement.h"
 #include "common/sql.h"
 
@@ -49,9 +50,7 @@ Tdanxuanxiangmu::Tdanxuanxiangmu(QWidget *parent)
     auto *filterLabel = new QLabel(QStringLiteral("服务项目包含"), filterGroup);
     filterEdit = new QLineEdit(filterGroup);
     filterEdit->setObjectName(QStringLiteral("Edit1"));
-    showAllButton = new QPushButton(QStringLiteral("显示全部"), filterGroup);
-    showAllButton->setObjectName(QStringLiteral("BitBtn1"));
-    showAllButton->setAutoDefault(false);
+    showAllButton = makeButton(filterGroup, "BitBtn1", QStringLiteral("显示全部"));
     auto *fg = new QHBoxLayout(filterGroup);
     fg->addWidget(filterLabel);
     fg->addWidget(filterEdit, 1);

@@ -7,6 +7,7 @@
 #include "common/dialogs.h"
 #include "common/dropdownbox.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/periodfilter.h"
 #include "common/sql.h"
@@ -35,16 +36,6 @@ constexpr int kBillNoColumn = 4;
 bool isCardColumn(const QString &column)
 {
     return column == QStringLiteral("会员卡号") || column == QStringLiteral("补收款付款卡号");
-}
-
-QDateEdit *dateField(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumWidth(120);
-    return d;
 }
 
 // A radio group of three choices side by side.
@@ -80,8 +71,8 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("jiluchaxun"));
 
     auto *datesGroup = new QGroupBox(QStringLiteral("日期条件"), this);
-    fromDate = dateField(datesGroup, "DateTimePicker1");
-    toDate = dateField(datesGroup, "DateTimePicker2");
+    fromDate = makeDateField(datesGroup, "DateTimePicker1", 120);
+    toDate = makeDateField(datesGroup, "DateTimePicker2", 120);
     allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), datesGroup);
     allDatesBox->setObjectName(QStringLiteral("CheckBox1"));
     auto *datesLayout = new QGridLayout(datesGroup);
@@ -126,16 +117,10 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     radios->addWidget(customerGroup);
     radios->addWidget(stateGroup);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setMinimumWidth(110);
-        return b;
-    };
-    queryButton = button("BitBtn4", QStringLiteral("查询"));
-    exportButton = button("BitBtn2", QStringLiteral("导出到EXCEL"));
-    deleteButton = button("BitBtn3", QStringLiteral("删除营业记录"));
-    exitButton = button("BitBtn1", QStringLiteral("退出"));
+    queryButton = makeButton(this, "BitBtn4", QStringLiteral("查询"), 110);
+    exportButton = makeButton(this, "BitBtn2", QStringLiteral("导出到EXCEL"), 110);
+    deleteButton = makeButton(this, "BitBtn3", QStringLiteral("删除营业记录"), 110);
+    exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 110);
     auto *buttons = new QGridLayout;
     buttons->addWidget(queryButton, 0, 0);
     buttons->addWidget(exportButton, 0, 1);

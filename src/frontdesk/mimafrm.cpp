@@ -1,5 +1,6 @@
 #include "frontdesk/mimafrm.h"
 
+#include "common/formparts.h"
 #include "common/placement.h"
 
 #include <QHBoxLayout>
@@ -20,21 +21,13 @@ Tmima::Tmima(QWidget *parent)
     passwordEdit->setObjectName(QStringLiteral("Edit1"));
     passwordEdit->setEchoMode(QLineEdit::Password);
     passwordEdit->setMinimumWidth(180);
-    confirmButton = new QPushButton(QStringLiteral("确定"), this);
-    confirmButton->setObjectName(QStringLiteral("BitBtn1"));
-    confirmButton->setAutoDefault(false);
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    exitButton->setAutoDefault(false);
+    confirmButton = salon::makeButton(this, "BitBtn1", QStringLiteral("确定"));
+    exitButton = salon::makeButton(this, "BitBtn2", QStringLiteral("退出"));
 
     auto *field = new QHBoxLayout;
     field->addWidget(label);
     field->addWidget(passwordEdit, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(confirmButton);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    auto *buttons = salon::centredButtonRow({confirmButton, exitButton});
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(20, 20, 20, 16);
     main->setSpacing(16);

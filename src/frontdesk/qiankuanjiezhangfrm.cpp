@@ -6,6 +6,7 @@
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/inifile.h"
 #include "common/numbers.h"
 #include "common/periodfilter.h"
@@ -44,24 +45,6 @@ constexpr int kBillNoColumn = 3;
 
 enum ListColumn { IdColumn = 0, BillNoColumn = 1, AmountColumn = 10, StateColumn = 11 };
 
-QDateEdit *dateField(QWidget *parent, const char *name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumWidth(120);
-    return d;
-}
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 } // namespace
 
 const QStringList &Tqiankuanjiezhang::listColumns()
@@ -80,18 +63,10 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("qiankuanjiezhang"));
     setWindowTitle(QStringLiteral("欠款结账"));
 
-    auto button = [this](QWidget *parent, const char *name, const QString &text) {
-        auto *b = new QPushButton(text, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(100);
-        return b;
-    };
-
     // Search area
     auto *datesGroup = new QGroupBox(QStringLiteral("欠款日期"), this);
-    debtFromDate = dateField(datesGroup, "DateTimePicker2");
-    debtToDate = dateField(datesGroup, "DateTimePicker3");
+    debtFromDate = makeDateField(datesGroup, "DateTimePicker2", 120);
+    debtToDate = makeDateField(datesGroup, "DateTimePicker3", 120);
     auto *datesLayout = new QGridLayout(datesGroup);
     datesLayout->addWidget(new QLabel(QStringLiteral("从"), datesGroup), 0, 0);
     datesLayout->addWidget(debtFromDate, 0, 1);
@@ -104,7 +79,7 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     searchColumnBox->setMinimumWidth(110);
     auto *equals = new QLabel(QStringLiteral("="), otherGroup);
     equals->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    searchValueEdit = lineEdit(otherGroup, "Edit8");
+    searchValueEdit = makeLineEdit(otherGroup, "Edit8");
     searchValueEdit->setMinimumWidth(160);
     auto *otherLayout = new QHBoxLayout(otherGroup);
     otherLayout->addWidget(searchColumnBox);
@@ -119,9 +94,9 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     boxes->addWidget(allDatesBox);
     boxes->addWidget(allColumnsBox);
 
-    searchButton = button(this, "BitBtn2", QStringLiteral("检索欠款信息"));
-    settleButton = button(this, "BitBtn4", QStringLiteral("补收欠款"));
-    exitButton = button(this, "BitBtn3", QStringLiteral("退出"));
+    searchButton = makeButton(this, "BitBtn2", QStringLiteral("检索欠款信息"), 100);
+    settleButton = makeButton(this, "BitBtn4", QStringLiteral("补收欠款"), 100);
+    exitButton = makeButton(this, "BitBtn3", QStringLiteral("退出"), 100);
     auto *searchButtons = new QGridLayout;
     searchButtons->addWidget(searchButton, 0, 0);
     searchButtons->addWidget(settleButton, 0, 1);
@@ -138,7 +113,7 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     tickAllBox = new QCheckBox(listGroup);
     tickAllBox->setObjectName(QStringLiteral("CheckBox1"));
     tickAllBox->setToolTip(QStringLiteral("全选/反选"));
-    settlementDate = dateField(listGroup, "DateTimePicker1");
+    settlementDate = makeDateField(listGroup, "DateTimePicker1", 120);
     auto *totalCaption = new QLabel(QStringLiteral("注意：需要补收的欠款金额为："), listGroup);
     totalCaption->setStyleSheet(QStringLiteral("color: red;"));
     debtTotalLabel = new QLabel(QStringLiteral("0"), listGroup);
@@ -197,12 +172,12 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
 
     cardGroup = new QGroupBox(QStringLiteral("会员卡支付"), paymentPanel);
     cardGroup->setObjectName(QStringLiteral("RzGroupBox1"));
-    cardNoEdit = lineEdit(cardGroup, "Edit2");
-    cardPasswordEdit = lineEdit(cardGroup, "Edit6");
+    cardNoEdit = makeLineEdit(cardGroup, "Edit2");
+    cardPasswordEdit = makeLineEdit(cardGroup, "Edit6");
     cardPasswordEdit->setEchoMode(QLineEdit::Password);
-    memberNameEdit = lineEdit(cardGroup, "Edit3", true);
-    memberPhoneEdit = lineEdit(cardGroup, "Edit4", true);
-    balanceEdit = lineEdit(cardGroup, "Edit5", true);
+    memberNameEdit = makeLineEdit(cardGroup, "Edit3", 0, true);
+    memberPhoneEdit = makeLineEdit(cardGroup, "Edit4", 0, true);
+    balanceEdit = makeLineEdit(cardGroup, "Edit5", 0, true);
     auto *cardLayout = new QGridLayout(cardGroup);
     cardLayout->addWidget(new QLabel(QStringLiteral("卡号"), cardGroup), 0, 0);
     cardLayout->addWidget(cardNoEdit, 0, 1);
@@ -218,8 +193,8 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     cardLayout->setColumnStretch(1, 1);
     cardLayout->setColumnStretch(3, 1);
 
-    saveButton = button(paymentPanel, "BitBtn6", QStringLiteral("保存"));
-    cancelButton = button(paymentPanel, "BitBtn5", QStringLiteral("取消"));
+    saveButton = makeButton(paymentPanel, "BitBtn6", QStringLiteral("保存"), 100);
+    cancelButton = makeButton(paymentPanel, "BitBtn5", QStringLiteral("取消"), 100);
 
     auto *amountBox = new QVBoxLayout;
     auto *amountRow = new QHBoxLayout;

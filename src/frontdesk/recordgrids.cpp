@@ -2,8 +2,6 @@
 
 #include "common/datagrid.h"
 
-#include <QDateEdit>
-
 namespace salon {
 
 namespace {
@@ -53,16 +51,6 @@ void showRechargeColumns(DataGrid *grid)
     grid->setFooterText(QStringLiteral("时间"), QStringLiteral("合计金额"));
     grid->setFooterSum(QStringLiteral("充值金额"));
     grid->setFooterSum(QStringLiteral("实收金额"));
-}
-
-QDateEdit *makeDateField(QWidget *parent, const char *objectName)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(objectName));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setMinimumWidth(110);
-    return d;
 }
 
 } // namespace salon

@@ -1,11 +1,6 @@
 // The record grids that several report windows show alike (service lines, goods sale lines,
-// recharges), and the date fields of their filters.
+// recharges).
 #pragma once
-#include <QDate>
-
-class QDateEdit;
-class QWidget;
-
 namespace salon {
 
 class DataGrid;
@@ -16,8 +11,5 @@ void showBusinessLineColumns(DataGrid *grid);
 void showGoodsSaleColumns(DataGrid *grid);
 // 充值记录 rows, fitted to the width: footer 合计次数 / count / 合计金额 / sums of 充值金额 and 实收金额.
 void showRechargeColumns(DataGrid *grid);
-
-// A date field of a filter: yyyy-MM-dd with a calendar.
-QDateEdit *makeDateField(QWidget *parent, const char *objectName);
 
 } // namespace salon

@@ -2,6 +2,7 @@
 
 #include "app/dm1frm.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/placement.h"
 #include "common/sql.h"
 
@@ -38,11 +39,7 @@ Tshezhiqiankuan::Tshezhiqiankuan(QWidget *parent)
     saveButton->setObjectName(QStringLiteral("BitBtn1"));
     exitButton = new QPushButton(QStringLiteral("退出"), this);
     exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, exitButton});
     auto *main = new QVBoxLayout(this);
     main->setContentsMargins(20, 16, 20, 16);
     main->setSpacing(14);

@@ -2,12 +2,9 @@
 
 #include "app/dm1frm.h"
 #include "common/datagrid.h"
-#include "common/dates.h"
-#include "common/dialogs.h"
 #include "common/exportgrid.h"
-#include "common/sql.h"
-#include "frontdesk/cardfilter.h"
-#include "frontdesk/recordgrids.h"
+#include "common/formparts.h"
+#include "frontdesk/cardjournalfields.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -26,8 +23,8 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
 
     auto *filterBox = new QGroupBox(QStringLiteral("查询条件"), this);
     filterBox->setObjectName(QStringLiteral("GroupBox1"));
-    fromDate = makeDateField(filterBox, "DateTimePicker1");
-    toDate = makeDateField(filterBox, "DateTimePicker2");
+    fromDate = makeDateField(filterBox, "DateTimePicker1", 110);
+    toDate = makeDateField(filterBox, "DateTimePicker2", 110);
     allDatesBox = new QCheckBox(QStringLiteral("显示全部日期"), filterBox);
     allDatesBox->setObjectName(QStringLiteral("CheckBox2"));
     cardEdit = new QLineEdit(filterBox);
@@ -36,10 +33,7 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
     allCardsBox = new QCheckBox(QStringLiteral("显示全部会员"), filterBox);
     allCardsBox->setObjectName(QStringLiteral("CheckBox1"));
     auto *filter = new QHBoxLayout(filterBox);
-    filter->addWidget(new QLabel(QStringLiteral("日期从"), filterBox));
-    filter->addWidget(fromDate);
-    filter->addWidget(new QLabel(QStringLiteral("到"), filterBox));
-    filter->addWidget(toDate);
+    addDateRange(filter, filterBox, fromDate, toDate);
     filter->addWidget(allDatesBox);
     filter->addSpacing(16);
     filter->addWidget(new QLabel(QStringLiteral("卡号"), filterBox));
@@ -47,21 +41,10 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
     filter->addWidget(allCardsBox);
     filter->addStretch();
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        return b;
-    };
-    queryButton = button("BitBtn3", QStringLiteral("查询"));
-    exportButton = button("BitBtn4", QStringLiteral("EXCEL"));
-    exitButton = button("BitBtn1", QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {queryButton, exportButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    queryButton = makeButton(this, "BitBtn3", QStringLiteral("查询"), 90);
+    exportButton = makeButton(this, "BitBtn4", QStringLiteral("EXCEL"), 90);
+    exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 90);
+    auto *buttons = centredButtonRow({queryButton, exportButton, exitButton});
 
     payments = new DataGrid(this);
     payments->setObjectName(QStringLiteral("DBGridEh2"));
@@ -84,7 +67,8 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
     layout->addWidget(payments, 1);
     layout->addLayout(buttons);
 
-    connect(cardEdit, &QLineEdit::textChanged, this, &Tshuakajilu::cardTyped);
+    m_filter = {cardEdit, allCardsBox, fromDate, toDate, allDatesBox};
+    m_filter.connectCardTyping(this);
     connect(cardEdit, &QLineEdit::returnPressed, this, &Tshuakajilu::runQuery);
     connect(queryButton, &QPushButton::clicked, this, &Tshuakajilu::runQuery);
     connect(exportButton, &QPushButton::clicked, this, &Tshuakajilu::exportList);
@@ -97,31 +81,13 @@ void Tshuakajilu::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    cardEdit->clear();
-    fromDate->setDate(today());
-    toDate->setDate(today());
-    allCardsBox->setChecked(true);
-    allDatesBox->setChecked(true);
+    m_filter.reset();
     runQuery();
-}
-
-void Tshuakajilu::cardTyped(const QString &text)
-{
-    if (!text.isEmpty())
-        allCardsBox->setChecked(false);
 }
 
 void Tshuakajilu::runQuery()
 {
-    const WhereClause where = cardJournalWhere(
-        {allCardsBox->isChecked(), cardEdit->text(), allDatesBox->isChecked(), fromDate->date(), toDate->date()});
-    try {
-        openDataset(DM1->dataset(Dataset::CardPayments), DM1->db(),
-                    QStringLiteral("select rowid, * from 会员刷卡记录") + where.sql + QStringLiteral(" order by 日期, rowid"),
-                    where.args);
-    } catch (const SqlError &ex) {
-        salon::error(this, ex.text(), QStringLiteral("错误"));
-    }
+    listCardJournal(this, Dataset::CardPayments, QStringLiteral("会员刷卡记录"), m_filter);
 }
 
 // Guarded: an empty list exports nothing.

@@ -1,5 +1,7 @@
 // The window "会员卡刷卡记录": card payments, by card and date range, with totals and an export.
 #pragma once
+#include "frontdesk/cardjournalfields.h"
+
 #include <QWidget>
 
 class QCheckBox;
@@ -34,6 +36,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void cardTyped(const QString &text);
+    salon::CardJournalFields m_filter;
     bool m_shown = false;
 };

@@ -1,10 +1,12 @@
 #include "frontdesk/yejifrm.h"
 
 #include "app/dm1frm.h"
+#include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/periodfilter.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -23,7 +25,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 using namespace salon;
@@ -55,15 +56,12 @@ Tyiji::Tyiji(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    fromDate = makeDateField(dateBox, "DateTimePicker1");
-    toDate = makeDateField(dateBox, "DateTimePicker2");
+    fromDate = makeDateField(dateBox, "DateTimePicker1", 110);
+    toDate = makeDateField(dateBox, "DateTimePicker2", 110);
     allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), dateBox);
     allDatesBox->setObjectName(QStringLiteral("CheckBox1"));
     auto *dateLayout = new QHBoxLayout(dateBox);
-    dateLayout->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
-    dateLayout->addWidget(fromDate);
-    dateLayout->addWidget(new QLabel(QStringLiteral("到"), dateBox));
-    dateLayout->addWidget(toDate);
+    addDateRange(dateLayout, dateBox, fromDate, toDate);
     dateLayout->addWidget(allDatesBox);
 
     auto *personBox = new QGroupBox(QStringLiteral("业务员条件"), this);
@@ -79,10 +77,8 @@ Tyiji::Tyiji(QWidget *parent) : QDialog(parent)
     personLayout->addWidget(salespersonBox);
     personLayout->addWidget(allSalespersonsBox);
 
-    sumButton = new QPushButton(QStringLiteral("汇总查询"), this);
-    sumButton->setObjectName(QStringLiteral("BitBtn1"));
-    detailButton = new QPushButton(QStringLiteral("查询明细"), this);
-    detailButton->setObjectName(QStringLiteral("RzMenuButton1"));
+    sumButton = makeButton(this, "BitBtn1", QStringLiteral("汇总查询"), 100);
+    detailButton = makeButton(this, "RzMenuButton1", QStringLiteral("查询明细"), 100);
     auto *detailMenu = new QMenu(detailButton);
     detailMenu->setObjectName(QStringLiteral("PopupMenu1"));
     businessDetailItem = detailMenu->addAction(QStringLiteral("查询前台营业情况明细"));
@@ -92,16 +88,8 @@ Tyiji::Tyiji(QWidget *parent) : QDialog(parent)
     goodsDetailItem = detailMenu->addAction(QStringLiteral("查询商品销售明细"));
     goodsDetailItem->setObjectName(QStringLiteral("N3"));
     detailButton->setMenu(detailMenu);
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {sumButton, detailButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(100);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 100);
+    auto *buttons = centredButtonRow({sumButton, detailButton, exitButton});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(dateBox);
@@ -150,9 +138,7 @@ void Tyiji::showEvent(QShowEvent *e)
     centreOnDesktop(this);
     salespersonBox->clear();
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 业务员 from 业务员 order by 业务员"));
-        while (q.next())
-            salespersonBox->addItem(q.value(0).toString());
+        salespersonBox->addItems(salespersonNames(DM1->db()));
     } catch (const SqlError &ex) {
         salon::error(this, ex.text(), QStringLiteral("错误"));
     }

@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/periodfilter.h"
 #include "common/sql.h"
 #include "frontdesk/recordgrids.h"
@@ -31,11 +32,9 @@ Tyewuyilan::Tyewuyilan(QWidget *parent) : QWidget(parent)
     heading->setFont(big);
     heading->setStyleSheet(QStringLiteral("color: blue;"));
 
-    fromDate = makeDateField(this, "DateTimePicker1");
-    toDate = makeDateField(this, "DateTimePicker2");
-    queryButton = new QPushButton(QStringLiteral("查询"), this);
-    queryButton->setObjectName(QStringLiteral("BitBtn1"));
-    queryButton->setMinimumWidth(80);
+    fromDate = makeDateField(this, "DateTimePicker1", 110);
+    toDate = makeDateField(this, "DateTimePicker2", 110);
+    queryButton = makeButton(this, "BitBtn1", QStringLiteral("查询"), 80);
 
     auto *filter = new QHBoxLayout;
     filter->addWidget(heading);

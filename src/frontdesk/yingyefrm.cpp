@@ -3,12 +3,14 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "common/cashdrawer.h"
+#include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/discount.h"
 #include "common/dropdownbox.h"
 #include "common/entrygrids.h"
+#include "common/formparts.h"
 #include "common/inifile.h"
 #include "common/numbers.h"
 #include "common/printreceipt.h"
@@ -57,23 +59,6 @@ QLabel *caption(const QString &text, QWidget *parent)
     return l;
 }
 
-QLineEdit *edit(const char *name, QWidget *parent, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QPushButton *button(const char *name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(76);
-    return b;
-}
-
 } // namespace
 
 Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
@@ -109,11 +94,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     ctl->addWidget(walkInRadio);
 
     auto *dateCaption = new QLabel(QStringLiteral("日期"), this);
-    businessDateEdit = new QDateEdit(this);
-    businessDateEdit->setObjectName(QStringLiteral("DateTimePicker2"));
-    businessDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    businessDateEdit->setCalendarPopup(true);
-    businessDateEdit->setMinimumWidth(120);
+    businessDateEdit = makeDateField(this, "DateTimePicker2", 120);
 
     auto *top = new QHBoxLayout;
     top->addWidget(billNoCaption);
@@ -128,12 +109,12 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     // The member.
     memberGroup = new QGroupBox(QStringLiteral("会员信息"), this);
     memberGroup->setObjectName(QStringLiteral("GroupBox1"));
-    cardNoEdit = edit("Edit1", memberGroup);
-    memberNameEdit = edit("Edit2", memberGroup);
-    memberPhoneEdit = edit("Edit6", memberGroup);
-    addressEdit = edit("Edit17", memberGroup, true);
-    memberTypeEdit = edit("Edit18", memberGroup, true);
-    balanceEdit = edit("Edit3", memberGroup, true);
+    cardNoEdit = makeLineEdit(memberGroup, "Edit1");
+    memberNameEdit = makeLineEdit(memberGroup, "Edit2");
+    memberPhoneEdit = makeLineEdit(memberGroup, "Edit6");
+    addressEdit = makeLineEdit(memberGroup, "Edit17", 0, true);
+    memberTypeEdit = makeLineEdit(memberGroup, "Edit18", 0, true);
+    balanceEdit = makeLineEdit(memberGroup, "Edit3", 0, true);
     auto *cardHint = new QLabel(QStringLiteral("请您刷卡或者输入卡号回车！"), memberGroup);
     {
         QPalette p = cardHint->palette();
@@ -163,8 +144,8 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     // The walk-in customer.
     walkInGroup = new QGroupBox(QStringLiteral("散客信息"), this);
     walkInGroup->setObjectName(QStringLiteral("GroupBox2"));
-    walkInNameEdit = edit("Edit7", walkInGroup);
-    walkInPhoneEdit = edit("Edit9", walkInGroup);
+    walkInNameEdit = makeLineEdit(walkInGroup, "Edit7");
+    walkInPhoneEdit = makeLineEdit(walkInGroup, "Edit9");
     auto *wg = new QGridLayout(walkInGroup);
     wg->setVerticalSpacing(5);
     wg->addWidget(caption(QStringLiteral("姓名"), walkInGroup), 0, 0);
@@ -182,8 +163,8 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
         field = new QComboBox(g);
         field->setObjectName(QLatin1String(fieldName));
         field->setMinimumWidth(84);
-        text = edit(textName, g);
-        go = button(goName, QStringLiteral("查找"), g);
+        text = makeLineEdit(g, textName);
+        go = makeButton(g, goName, QStringLiteral("查找"), 76);
         go->setToolTip(QStringLiteral("查找"));
         go->setMinimumWidth(56);
         auto *l = new QHBoxLayout(g);
@@ -209,7 +190,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
         p->setAutoFillBackground(true);
         grid = new DataGrid(p);
         grid->setObjectName(QLatin1String(gridName));
-        hide = button(hideName, QStringLiteral("隐藏"), p);
+        hide = makeButton(p, hideName, QStringLiteral("隐藏"), 76);
         auto *l = new QVBoxLayout(p);
         l->setContentsMargins(6, 4, 6, 4);
         l->setSpacing(3);
@@ -237,26 +218,18 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     customer->addLayout(searches, 3);
 
     // The entry boxes of the next line.
-    serviceItemEdit = edit("Edit16", this);
+    serviceItemEdit = makeLineEdit(this, "Edit16");
     serviceItemEdit->setToolTip(QStringLiteral("双击选择服务项目"));
-    priceEdit = edit("Edit12", this);
-    discountBox = new QComboBox(this);
-    discountBox->setObjectName(QStringLiteral("ComboBox2"));
-    discountBox->setEditable(true);
-    discountBox->setInsertPolicy(QComboBox::NoInsert);
-    discountBox->setCompleter(nullptr);
+    priceEdit = makeLineEdit(this, "Edit12");
+    discountBox = makeTypedList(this, "ComboBox2");
     quantitySpin = new QSpinBox(this);
     quantitySpin->setObjectName(QStringLiteral("AdvSpinEdit1"));
     quantitySpin->setRange(-9999, 9999);
-    salespersonBox = new QComboBox(this);
-    salespersonBox->setObjectName(QStringLiteral("ComboBox3"));
-    salespersonBox->setEditable(true);
-    salespersonBox->setInsertPolicy(QComboBox::NoInsert);
-    salespersonBox->setCompleter(nullptr);
+    salespersonBox = makeTypedList(this, "ComboBox3");
     noteBox = new DropDownBox(this);
     noteBox->setObjectName(QStringLiteral("ComboBox5"));
-    addLineButton = button("BitBtn3", QStringLiteral("添加"), this);
-    removeLineButton = button("BitBtn4", QStringLiteral("删除"), this);
+    addLineButton = makeButton(this, "BitBtn3", QStringLiteral("添加"), 76);
+    removeLineButton = makeButton(this, "BitBtn4", QStringLiteral("删除"), 76);
 
     auto *entry = new QGridLayout;
     entry->setHorizontalSpacing(6);
@@ -286,7 +259,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
 
     // Total, payment and the buttons.
     auto *totalCaption = new QLabel(QStringLiteral("合计金额："), this);
-    totalEdit = edit("Edit4", this, true);
+    totalEdit = makeLineEdit(this, "Edit4", 0, true);
     totalEdit->setMinimumWidth(130);
     totalEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     {
@@ -324,10 +297,10 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
         p.setColor(QPalette::ButtonText, Qt::red);
         debtSettingButton->setPalette(p);
     }
-    saveButton = button("BitBtn1", QStringLiteral("保存"), this);
-    exitButton = button("BitBtn2", QStringLiteral("退出"), this);
-    reprintButton = button("BitBtn5", QStringLiteral("单据补打"), this);
-    drawerButton = button("BitBtn7", QStringLiteral("开钱箱"), this);
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 76);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 76);
+    reprintButton = makeButton(this, "BitBtn5", QStringLiteral("单据补打"), 76);
+    drawerButton = makeButton(this, "BitBtn7", QStringLiteral("开钱箱"), 76);
     waitLabel = new QLabel(kWait, this);
     waitLabel->setObjectName(QStringLiteral("Label12"));
     waitLabel->hide();
@@ -465,9 +438,7 @@ void Tyingye::setUp()
 
     salespersonBox->clear();
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 业务员 from 业务员 order by 业务员"));
-        while (q.next())
-            salespersonBox->addItem(q.value(0).toString());
+        salespersonBox->addItems(salespersonNames(DM1->db()));
     } catch (const SqlError &ex) {
         showDatabaseError(ex.text());
     }

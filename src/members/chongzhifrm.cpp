@@ -2,8 +2,10 @@
 
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
+#include "common/choicelists.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/inifile.h"
 #include "common/numbers.h"
 #include "common/printreceipt.h"
@@ -18,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 using namespace salon;
@@ -41,33 +42,20 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
 
     auto *box = new QGroupBox(QStringLiteral("会员充值"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
-    auto edit = [box](const char *name) {
-        auto *e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(170);
-        return e;
-    };
     auto *heading = new QLabel(QStringLiteral("直接刷卡或输入卡号后回车"), box);
     heading->setObjectName(QStringLiteral("Label1"));
     heading->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    cardEdit = edit("Edit2");
-    nameEdit = edit("Edit3");
+    cardEdit = makeLineEdit(box, "Edit2", 170);
+    nameEdit = makeLineEdit(box, "Edit3", 170);
     nameEdit->setReadOnly(true);
-    balanceEdit = edit("Edit8");
+    balanceEdit = makeLineEdit(box, "Edit8", 170);
     balanceEdit->setReadOnly(true);
-    amountEdit = edit("Edit4");
-    paidEdit = edit("Edit5");
+    amountEdit = makeLineEdit(box, "Edit4", 170);
+    paidEdit = makeLineEdit(box, "Edit5", 170);
     for (QLineEdit *e : {amountEdit, paidEdit})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), e));
-    salespersonBox = new QComboBox(box);
-    salespersonBox->setObjectName(QStringLiteral("ComboBox1"));
-    salespersonBox->setEditable(true);
-    salespersonBox->setInsertPolicy(QComboBox::NoInsert);
-    salespersonBox->setCompleter(nullptr);
-    dateEdit = new QDateEdit(box);
-    dateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
-    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dateEdit->setCalendarPopup(true);
+    salespersonBox = makeTypedList(box, "ComboBox1");
+    dateEdit = makeDateField(box, "DateTimePicker1");
     operatorLabel = new QLabel(box);
     operatorLabel->setObjectName(QStringLiteral("Label5"));
     operatorLabel->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
@@ -76,22 +64,15 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
     grid->addWidget(heading, 0, 1, 1, 2);
-    int row = 1;
-    auto add = [&](const QString &text, QWidget *w, const QString &unit = QString()) {
-        grid->addWidget(new QLabel(text, box), row, 0, Qt::AlignRight);
-        grid->addWidget(w, row, 1);
-        if (!unit.isEmpty())
-            grid->addWidget(new QLabel(unit, box), row, 2);
-        ++row;
-    };
-    add(QStringLiteral("会员卡号"), cardEdit);
-    add(QStringLiteral("会员姓名"), nameEdit);
-    add(QStringLiteral("卡内金额"), balanceEdit, QStringLiteral("元"));
-    add(QStringLiteral("本次充值"), amountEdit, QStringLiteral("元"));
-    add(QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
-    add(QStringLiteral("业务员"), salespersonBox);
-    add(QStringLiteral("日期"), dateEdit);
-    add(QStringLiteral("经手人"), operatorLabel);
+    FormRows rows(grid, box, 1);
+    rows.add(QStringLiteral("会员卡号"), cardEdit);
+    rows.add(QStringLiteral("会员姓名"), nameEdit);
+    rows.add(QStringLiteral("卡内金额"), balanceEdit, QStringLiteral("元"));
+    rows.add(QStringLiteral("本次充值"), amountEdit, QStringLiteral("元"));
+    rows.add(QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
+    rows.add(QStringLiteral("业务员"), salespersonBox);
+    rows.add(QStringLiteral("日期"), dateEdit);
+    rows.add(QStringLiteral("经手人"), operatorLabel);
 
     auto *noteBox = new QGroupBox(this);
     noteBox->setObjectName(QStringLiteral("GroupBox2"));
@@ -103,18 +84,9 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
     auto *noteLayout = new QVBoxLayout(noteBox);
     noteLayout->addWidget(note);
 
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn4"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn3"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    saveButton = makeButton(this, "BitBtn4", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn3", QStringLiteral("退出"), 90);
+    auto *buttons = centredButtonRow({saveButton, exitButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);
@@ -149,9 +121,7 @@ void Tchongzhi::prepare()
         e->clear();
     salespersonBox->clear();
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 业务员 from 业务员 order by 业务员"));
-        while (q.next())
-            salespersonBox->addItem(q.value(0).toString());
+        salespersonBox->addItems(salespersonNames(DM1->db()));
     } catch (const SqlError &ex) {
         showFailure(this, ex.text());
     }

@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/placement.h"
 #include "common/sql.h"
 #include "members/memberimport.h"
@@ -64,18 +65,9 @@ Tdaoru::Tdaoru(QWidget *parent) : QDialog(parent)
     fileLayout->addWidget(new QLabel(QStringLiteral("工作表名称"), fileBox), 1, 0);
     fileLayout->addWidget(sheetEdit, 1, 1);
 
-    importButton = new QPushButton(QStringLiteral("开始导入"), this);
-    importButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {importButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    importButton = makeButton(this, "BitBtn1", QStringLiteral("开始导入"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
+    auto *buttons = centredButtonRow({importButton, exitButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(noteBox);

@@ -1,5 +1,6 @@
 #include "members/duihuanfrm.h"
 
+#include "common/formparts.h"
 #include "members/members.h"
 
 #include "app/dm1frm.h"
@@ -37,60 +38,35 @@ Tduihuan::Tduihuan(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("积分兑换"));
     setModal(true);
 
-    auto edit = [](QWidget *parent, const char *name, bool readOnly) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(readOnly);
-        e->setMinimumWidth(180);
-        return e;
-    };
-
     auto *memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
     memberBox->setObjectName(QStringLiteral("GroupBox1"));
-    cardEdit = edit(memberBox, "Edit1", true);
-    nameEdit = edit(memberBox, "Edit2", true);
-    phoneEdit = edit(memberBox, "Edit3", true);
-    pointsEdit = edit(memberBox, "Edit4", true);
+    cardEdit = makeLineEdit(memberBox, "Edit1", 180, true);
+    nameEdit = makeLineEdit(memberBox, "Edit2", 180, true);
+    phoneEdit = makeLineEdit(memberBox, "Edit3", 180, true);
+    pointsEdit = makeLineEdit(memberBox, "Edit4", 180, true);
     auto *memberGrid = new QGridLayout(memberBox);
-    memberGrid->addWidget(new QLabel(QStringLiteral("会员卡号"), memberBox), 0, 0, Qt::AlignRight);
-    memberGrid->addWidget(cardEdit, 0, 1);
-    memberGrid->addWidget(new QLabel(QStringLiteral("会员姓名"), memberBox), 1, 0, Qt::AlignRight);
-    memberGrid->addWidget(nameEdit, 1, 1);
-    memberGrid->addWidget(new QLabel(QStringLiteral("联系电话"), memberBox), 2, 0, Qt::AlignRight);
-    memberGrid->addWidget(phoneEdit, 2, 1);
-    memberGrid->addWidget(new QLabel(QStringLiteral("现有积分"), memberBox), 3, 0, Qt::AlignRight);
-    memberGrid->addWidget(pointsEdit, 3, 1);
-    memberGrid->addWidget(new QLabel(QStringLiteral("分"), memberBox), 3, 2);
+    FormRows memberRows(memberGrid, memberBox);
+    memberRows.add(QStringLiteral("会员卡号"), cardEdit);
+    memberRows.add(QStringLiteral("会员姓名"), nameEdit);
+    memberRows.add(QStringLiteral("联系电话"), phoneEdit);
+    memberRows.add(QStringLiteral("现有积分"), pointsEdit, QStringLiteral("分"));
 
     auto *exchangeBox = new QGroupBox(QStringLiteral("兑换信息"), this);
     exchangeBox->setObjectName(QStringLiteral("GroupBox2"));
-    exchangeEdit = edit(exchangeBox, "Edit5", false);
+    exchangeEdit = makeLineEdit(exchangeBox, "Edit5", 180);
     exchangeEdit->setStyleSheet(QStringLiteral("color: blue;"));
     noteEdit = new QPlainTextEdit(exchangeBox);
     noteEdit->setObjectName(QStringLiteral("Memo1"));
     noteEdit->setTabChangesFocus(true);
     noteEdit->setFixedHeight(80);
     auto *exchangeGrid = new QGridLayout(exchangeBox);
-    exchangeGrid->addWidget(new QLabel(QStringLiteral("兑换积分"), exchangeBox), 0, 0, Qt::AlignRight);
-    exchangeGrid->addWidget(exchangeEdit, 0, 1);
-    exchangeGrid->addWidget(new QLabel(QStringLiteral("分"), exchangeBox), 0, 2);
+    FormRows(exchangeGrid, exchangeBox).add(QStringLiteral("兑换积分"), exchangeEdit, QStringLiteral("分"));
     exchangeGrid->addWidget(new QLabel(QStringLiteral("兑换说明"), exchangeBox), 1, 0, Qt::AlignRight | Qt::AlignTop);
     exchangeGrid->addWidget(noteEdit, 1, 1, 1, 2);
 
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addSpacing(20);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
+    auto *buttons = centredButtonRow({saveButton, exitButton}, 20);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(memberBox);

@@ -4,6 +4,7 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/sql.h"
 #include "members/cardloss.h"
@@ -31,60 +32,33 @@ Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
     auto *noteLayout = new QVBoxLayout(noteBox);
     noteLayout->addWidget(note);
 
-    auto edit = [this](const char *name, bool readOnly) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(readOnly);
-        e->setMinimumWidth(200);
-        return e;
-    };
-    cardEdit = edit("Edit1", false);
-    passwordEdit = edit("Edit2", false);
+    cardEdit = makeLineEdit(this, "Edit1", 200);
+    passwordEdit = makeLineEdit(this, "Edit2", 200);
     passwordEdit->setEchoMode(QLineEdit::Password);
-    nameEdit = edit("Edit4", true);
-    idNumberEdit = edit("Edit6", true);
-    balanceEdit = edit("Edit7", true);
-    phoneEdit = edit("Edit8", true);
-    startDateEdit = edit("Edit9", true);
-    newCardEdit = edit("Edit3", false);
+    nameEdit = makeLineEdit(this, "Edit4", 200, true);
+    idNumberEdit = makeLineEdit(this, "Edit6", 200, true);
+    balanceEdit = makeLineEdit(this, "Edit7", 200, true);
+    phoneEdit = makeLineEdit(this, "Edit8", 200, true);
+    startDateEdit = makeLineEdit(this, "Edit9", 200, true);
+    newCardEdit = makeLineEdit(this, "Edit3", 200);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-        return b;
-    };
-    confirmButton = button("BitBtn3", QStringLiteral("继续"));
-    saveButton = button("BitBtn1", QStringLiteral("保存"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
+    confirmButton = makeButton(this, "BitBtn3", QStringLiteral("继续"), 80);
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
 
     auto *form = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](const QString &label, QWidget *field, QWidget *extra = nullptr) {
-        form->addWidget(new QLabel(label, this), row, 0, Qt::AlignRight);
-        form->addWidget(field, row, 1);
-        if (extra)
-            form->addWidget(extra, row, 2);
-        ++row;
-    };
-    auto *hint = new QLabel(QStringLiteral("输入卡号和会员密码后点“继续”"), this);
-    form->addWidget(hint, row++, 0, 1, 3);
-    addRow(QStringLiteral("会员卡号"), cardEdit);
-    addRow(QStringLiteral("会员密码"), passwordEdit, confirmButton);
-    addRow(QStringLiteral("会员姓名"), nameEdit);
-    addRow(QStringLiteral("身份证号"), idNumberEdit);
-    addRow(QStringLiteral("现有金额"), balanceEdit);
-    addRow(QStringLiteral("联系电话"), phoneEdit);
-    addRow(QStringLiteral("起用日期"), startDateEdit);
-    addRow(QStringLiteral("新卡号"), newCardEdit);
+    FormRows rows(form, this);
+    rows.addWide(new QLabel(QStringLiteral("输入卡号和会员密码后点“继续”"), this), 3);
+    rows.add(QStringLiteral("会员卡号"), cardEdit);
+    rows.add(QStringLiteral("会员密码"), passwordEdit, confirmButton);
+    rows.add(QStringLiteral("会员姓名"), nameEdit);
+    rows.add(QStringLiteral("身份证号"), idNumberEdit);
+    rows.add(QStringLiteral("现有金额"), balanceEdit);
+    rows.add(QStringLiteral("联系电话"), phoneEdit);
+    rows.add(QStringLiteral("起用日期"), startDateEdit);
+    rows.add(QStringLiteral("新卡号"), newCardEdit);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addSpacing(20);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, exitButton}, 20);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(noteBox);

@@ -5,6 +5,7 @@
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/sql.h"
 
 #include <QApplication>
@@ -38,20 +39,9 @@ Tguashilishi::Tguashilishi(QWidget *parent) : QWidget(parent)
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(lossList);
 
-    exportButton = new QPushButton(QStringLiteral("EXCEL"), this);
-    exportButton->setObjectName(QStringLiteral("BitBtn2"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn1"));
-    for (QPushButton *b : {exportButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(exportButton);
-    buttons->addSpacing(20);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    exportButton = makeButton(this, "BitBtn2", QStringLiteral("EXCEL"), 80);
+    exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 80);
+    auto *buttons = centredButtonRow({exportButton, exitButton}, 20);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box, 1);
     layout->addLayout(buttons);

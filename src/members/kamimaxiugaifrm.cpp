@@ -3,6 +3,7 @@
 #include "app/childwindow.h"
 #include "app/dm1frm.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/sql.h"
 #include "members/cardpasswords.h"
 #include "members/cards.h"
@@ -21,18 +22,12 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("kamimaxiugai"));
     setWindowTitle(QStringLiteral("会员卡密码修改"));
 
-    auto edit = [this](const char *name, bool password) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(200);
-        if (password)
-            e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
-    cardEdit = edit("Edit1", false);
-    oldPasswordEdit = edit("Edit2", true);
-    newPasswordEdit = edit("Edit3", true);
-    confirmPasswordEdit = edit("Edit4", true);
+    cardEdit = makeLineEdit(this, "Edit1", 200);
+    oldPasswordEdit = makeLineEdit(this, "Edit2", 200);
+    newPasswordEdit = makeLineEdit(this, "Edit3", 200);
+    confirmPasswordEdit = makeLineEdit(this, "Edit4", 200);
+    for (QLineEdit *e : {oldPasswordEdit, newPasswordEdit, confirmPasswordEdit})
+        e->setEchoMode(QLineEdit::Password);
 
     auto *memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
     memberBox->setObjectName(QStringLiteral("GroupBox1"));
@@ -48,42 +43,24 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
     typeLabel = value("Label12");
     addressLabel = value("Label13");
     auto *memberGrid = new QGridLayout(memberBox);
-    int row = 0;
-    for (const auto &[caption, label] : {std::pair{QStringLiteral("会员姓名："), nameLabel},
-                                         std::pair{QStringLiteral("联系电话："), phoneLabel},
-                                         std::pair{QStringLiteral("会员类型："), typeLabel},
-                                         std::pair{QStringLiteral("地址："), addressLabel}}) {
-        memberGrid->addWidget(new QLabel(caption, memberBox), row, 0, Qt::AlignRight);
-        memberGrid->addWidget(label, row, 1);
-        ++row;
-    }
+    FormRows memberRows(memberGrid, memberBox);
+    memberRows.add(QStringLiteral("会员姓名："), nameLabel);
+    memberRows.add(QStringLiteral("联系电话："), phoneLabel);
+    memberRows.add(QStringLiteral("会员类型："), typeLabel);
+    memberRows.add(QStringLiteral("地址："), addressLabel);
 
     auto *form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("刷卡或输入卡号后回车"), this), 0, 0, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("会员卡号"), this), 1, 0, Qt::AlignRight);
-    form->addWidget(cardEdit, 1, 1);
-    form->addWidget(memberBox, 2, 0, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("旧密码"), this), 3, 0, Qt::AlignRight);
-    form->addWidget(oldPasswordEdit, 3, 1);
-    form->addWidget(new QLabel(QStringLiteral("新密码"), this), 4, 0, Qt::AlignRight);
-    form->addWidget(newPasswordEdit, 4, 1);
-    form->addWidget(new QLabel(QStringLiteral("确认新密码"), this), 5, 0, Qt::AlignRight);
-    form->addWidget(confirmPasswordEdit, 5, 1);
+    FormRows rows(form, this);
+    rows.addWide(new QLabel(QStringLiteral("刷卡或输入卡号后回车"), this), 2);
+    rows.add(QStringLiteral("会员卡号"), cardEdit);
+    rows.addWide(memberBox, 2);
+    rows.add(QStringLiteral("旧密码"), oldPasswordEdit);
+    rows.add(QStringLiteral("新密码"), newPasswordEdit);
+    rows.add(QStringLiteral("确认新密码"), confirmPasswordEdit);
 
-    saveButton = new QPushButton(QStringLiteral("确定"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addSpacing(20);
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("确定"), 80);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
+    auto *buttons = centredButtonRow({saveButton, exitButton}, 20);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -5,6 +5,7 @@
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/periodfilter.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -39,21 +40,10 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    auto dateEdit = [dateBox](const char *name) {
-        auto *d = new QDateEdit(dateBox);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setMinimumWidth(120);
-        return d;
-    };
-    fromDate = dateEdit("DateTimePicker1");
-    toDate = dateEdit("DateTimePicker2");
+    fromDate = makeDateField(dateBox, "DateTimePicker1", 120);
+    toDate = makeDateField(dateBox, "DateTimePicker2", 120);
     auto *dateRow = new QHBoxLayout(dateBox);
-    dateRow->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
-    dateRow->addWidget(fromDate);
-    dateRow->addWidget(new QLabel(QStringLiteral("到"), dateBox));
-    dateRow->addWidget(toDate);
+    addDateRange(dateRow, dateBox, fromDate, toDate);
 
     auto *otherBox = new QGroupBox(QStringLiteral("其他条件"), this);
     otherBox->setObjectName(QStringLiteral("GroupBox2"));
@@ -77,16 +67,9 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
     checks->addWidget(allDatesBox);
     checks->addWidget(allFieldsBox);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-        return b;
-    };
-    searchButton = button("BitBtn2", QStringLiteral("开始查询"));
-    exportButton = button("BitBtn6", QStringLiteral("EXCEL"));
-    exitButton = button("BitBtn3", QStringLiteral("退出"));
+    searchButton = makeButton(this, "BitBtn2", QStringLiteral("开始查询"), 80);
+    exportButton = makeButton(this, "BitBtn6", QStringLiteral("EXCEL"), 80);
+    exitButton = makeButton(this, "BitBtn3", QStringLiteral("退出"), 80);
 
     auto *top = new QHBoxLayout;
     top->addWidget(dateBox);

@@ -7,6 +7,7 @@
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/sql.h"
 #include "members/members.h"
@@ -42,18 +43,12 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
 
     auto *navigation = new QGroupBox(QStringLiteral("操作导航"), this);
     navigation->setObjectName(QStringLiteral("GroupBox1"));
-    auto button = [](QWidget *parent, const char *name, const QString &text) {
-        auto *b = new QPushButton(text, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    addButton = button(navigation, "BitBtn5", QStringLiteral("新增会员"));
-    editButton = button(navigation, "BitBtn1", QStringLiteral("修改会员"));
-    deleteButton = button(navigation, "BitBtn2", QStringLiteral("删除会员"));
-    exchangeButton = button(navigation, "BitBtn6", QStringLiteral("积分兑换"));
-    exportButton = button(navigation, "BitBtn3", QStringLiteral("EXCEL"));
-    exitButton = button(navigation, "BitBtn4", QStringLiteral("退出"));
+    addButton = makeButton(navigation, "BitBtn5", QStringLiteral("新增会员"));
+    editButton = makeButton(navigation, "BitBtn1", QStringLiteral("修改会员"));
+    deleteButton = makeButton(navigation, "BitBtn2", QStringLiteral("删除会员"));
+    exchangeButton = makeButton(navigation, "BitBtn6", QStringLiteral("积分兑换"));
+    exportButton = makeButton(navigation, "BitBtn3", QStringLiteral("EXCEL"));
+    exitButton = makeButton(navigation, "BitBtn4", QStringLiteral("退出"));
     auto *navigationLayout = new QHBoxLayout(navigation);
     for (QPushButton *b : {addButton, editButton, deleteButton, exchangeButton, exportButton, exitButton})
         navigationLayout->addWidget(b);
@@ -63,7 +58,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
     ratioEdit = new QLineEdit(ratioGroup);
     ratioEdit->setObjectName(QStringLiteral("Edit2"));
     ratioEdit->setFixedWidth(60);
-    ratioButton = button(ratioGroup, "BitBtn7", QStringLiteral("确定"));
+    ratioButton = makeButton(ratioGroup, "BitBtn7", QStringLiteral("确定"));
     auto *ratioLayout = new QHBoxLayout(ratioGroup);
     ratioLayout->addWidget(new QLabel(QStringLiteral("消费"), ratioGroup));
     ratioLayout->addWidget(ratioEdit);

@@ -4,15 +4,18 @@
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
 #include "app/permissions.h"
+#include "common/choicelists.h"
 #include "common/dates.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/dropdownbox.h"
+#include "common/formparts.h"
 #include "common/inifile.h"
 #include "common/numbers.h"
 #include "common/printreceipt.h"
 #include "common/sql.h"
 #include "members/cards.h"
+#include "members/memberfields.h"
 #include "members/members.h"
 #include "members/membertypes.h"
 
@@ -21,10 +24,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpressionValidator>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,15 +34,6 @@ using namespace salon;
 namespace {
 
 QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-
-QStringList columnTexts(const QString &sql)
-{
-    QStringList texts;
-    QSqlQuery q = run(DM1->db(), sql);
-    while (q.next())
-        texts << q.value(0).toString();
-    return texts;
-}
 
 void showFailure(QWidget *w, const QString &text)
 {
@@ -57,78 +49,47 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
 
     auto *box = new QGroupBox(QStringLiteral("会员信息"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
-    auto edit = [box](const char *name) {
-        auto *e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(150);
-        return e;
-    };
-    auto combo = [box](const char *name) {
-        auto *c = new QComboBox(box);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setCompleter(nullptr);
-        c->setMinimumWidth(150);
-        return c;
-    };
-    dateEdit = new QDateEdit(box);
-    dateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
-    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dateEdit->setCalendarPopup(true);
-    cardEdit = edit("Edit6");
-    nameEdit = edit("Edit1");
-    idNumberEdit = edit("Edit2");
-    phoneEdit = edit("Edit3");
-    addressBox = new DropDownBox(box);
-    addressBox->setObjectName(QStringLiteral("ComboBox4"));
-    addressBox->setMinimumWidth(150);
-    addressBox->fill = [] { return columnTexts(QStringLiteral("select distinct 地址 from 会员信息 order by 地址")); };
-    typeBox = combo("ComboBox2");
-    serviceDiscountBox = combo("ComboBox3");
-    goodsDiscountBox = combo("ComboBox5");
-    chargeEdit = edit("Edit4");
-    paidEdit = edit("Edit5");
+    dateEdit = makeDateField(box, "DateTimePicker1");
+    cardEdit = makeLineEdit(box, "Edit6", 150);
+    nameEdit = makeLineEdit(box, "Edit1", 150);
+    idNumberEdit = makeLineEdit(box, "Edit2", 150);
+    phoneEdit = makeLineEdit(box, "Edit3", 150);
+    addressBox = makeAddressBox(box, "ComboBox4", 150);
+    typeBox = makeTypedList(box, "ComboBox2", 150);
+    serviceDiscountBox = makeTypedList(box, "ComboBox3", 150);
+    goodsDiscountBox = makeTypedList(box, "ComboBox5", 150);
+    chargeEdit = makeLineEdit(box, "Edit4", 150);
+    paidEdit = makeLineEdit(box, "Edit5", 150);
     for (QLineEdit *e : {chargeEdit, paidEdit})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), e));
-    salespersonBox = combo("ComboBox1");
-    passwordEdit = edit("Edit7");
-    confirmPasswordEdit = edit("Edit8");
+    salespersonBox = makeTypedList(box, "ComboBox1", 150);
+    passwordEdit = makeLineEdit(box, "Edit7", 150);
+    confirmPasswordEdit = makeLineEdit(box, "Edit8", 150);
     for (QLineEdit *e : {passwordEdit, confirmPasswordEdit})
         e->setEchoMode(QLineEdit::Password);
 
-    memberTypesButton = new QPushButton(QStringLiteral("设置会员类型"), box);
-    memberTypesButton->setObjectName(QStringLiteral("BitBtn4"));
+    memberTypesButton = makeButton(box, "BitBtn4", QStringLiteral("设置会员类型"));
 
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
-    auto label = [box](const QString &text) { return new QLabel(text, box); };
-    auto leftRow = [&](int row, const QString &text, QWidget *w) {
-        grid->addWidget(label(text), row, 0, Qt::AlignRight);
-        grid->addWidget(w, row, 1);
-    };
-    auto rightRow = [&](int row, const QString &text, QWidget *w, const QString &unit = QString()) {
-        grid->addWidget(label(text), row, 3, Qt::AlignRight);
-        grid->addWidget(w, row, 4);
-        if (!unit.isEmpty())
-            grid->addWidget(label(unit), row, 5);
-    };
-    leftRow(0, QStringLiteral("日期"), dateEdit);
-    leftRow(1, QStringLiteral("会员卡号"), cardEdit);
-    leftRow(2, QStringLiteral("会员姓名"), nameEdit);
-    leftRow(3, QStringLiteral("身份证号"), idNumberEdit);
-    leftRow(4, QStringLiteral("联系电话"), phoneEdit);
-    leftRow(5, QStringLiteral("地址"), addressBox);
-    leftRow(6, QStringLiteral("会员类型"), typeBox);
+    FormRows left(grid, box);
+    FormRows right(grid, box, 0, 3);
+    left.add(QStringLiteral("日期"), dateEdit);
+    left.add(QStringLiteral("会员卡号"), cardEdit);
+    left.add(QStringLiteral("会员姓名"), nameEdit);
+    left.add(QStringLiteral("身份证号"), idNumberEdit);
+    left.add(QStringLiteral("联系电话"), phoneEdit);
+    left.add(QStringLiteral("地址"), addressBox);
+    left.add(QStringLiteral("会员类型"), typeBox);
     grid->addWidget(memberTypesButton, 7, 1);
-    rightRow(0, QStringLiteral("服务折扣"), serviceDiscountBox, QStringLiteral("折"));
-    rightRow(1, QStringLiteral("商品折扣"), goodsDiscountBox, QStringLiteral("折"));
-    rightRow(2, QStringLiteral("首次充值"), chargeEdit, QStringLiteral("元"));
-    rightRow(3, QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
-    rightRow(4, QStringLiteral("业务员"), salespersonBox);
-    rightRow(5, QStringLiteral("顾客密码"), passwordEdit);
-    rightRow(6, QStringLiteral("确认密码"), confirmPasswordEdit);
+    right.add(QStringLiteral("服务折扣"), serviceDiscountBox, QStringLiteral("折"));
+    right.add(QStringLiteral("商品折扣"), goodsDiscountBox, QStringLiteral("折"));
+    right.add(QStringLiteral("首次充值"), chargeEdit, QStringLiteral("元"));
+    right.add(QStringLiteral("实收金额"), paidEdit, QStringLiteral("元"));
+    right.add(QStringLiteral("业务员"), salespersonBox);
+    right.add(QStringLiteral("顾客密码"), passwordEdit);
+    right.add(QStringLiteral("确认密码"), confirmPasswordEdit);
     grid->setColumnMinimumWidth(2, 24);
 
     auto *note = new QLabel(QStringLiteral("特别说明：“首次充值”是指卡里充入的金额，而“实收金额”是指操作人员实际收取的金额，"
@@ -140,43 +101,32 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     note->setStyleSheet(QStringLiteral("color: red;"));
     grid->addWidget(note, 8, 0, 1, 6);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        return b;
-    };
-    saveButton = button("BitBtn1", QStringLiteral("保存"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
-    memberListButton = button("BitBtn3", QStringLiteral("显示全部会员"));
-    importButton = button("BitBtn5", QStringLiteral("批量导入会员信息"));
-    memberTypesButton->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {saveButton, exitButton, memberListButton, importButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
+    memberListButton = makeButton(this, "BitBtn3", QStringLiteral("显示全部会员"), 90);
+    importButton = makeButton(this, "BitBtn5", QStringLiteral("批量导入会员信息"), 90);
+    auto *buttons = centredButtonRow({saveButton, exitButton, memberListButton, importButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addLayout(buttons);
 
-    m_enterNext = {{cardEdit, nameEdit},
-                   {nameEdit, idNumberEdit},
-                   {idNumberEdit, phoneEdit},
-                   {phoneEdit, addressBox},
-                   {addressBox, typeBox},
-                   {typeBox, chargeEdit},
-                   {serviceDiscountBox, goodsDiscountBox},
-                   {goodsDiscountBox, chargeEdit},
-                   {chargeEdit, paidEdit},
-                   {paidEdit, salespersonBox},
-                   {salespersonBox, passwordEdit},
-                   {passwordEdit, confirmPasswordEdit},
-                   {confirmPasswordEdit, saveButton}};
-    for (QObject *o : m_enterNext.keys())
-        o->installEventFilter(this);
+    // Leaving the card or the charge field is watched here; Enter moves on along the chain.
+    cardEdit->installEventFilter(this);
+    chargeEdit->installEventFilter(this);
+    new EnterChain(this, {{cardEdit, nameEdit},
+                          {nameEdit, idNumberEdit},
+                          {idNumberEdit, phoneEdit},
+                          {phoneEdit, addressBox},
+                          {addressBox, typeBox},
+                          {typeBox, chargeEdit},
+                          {serviceDiscountBox, goodsDiscountBox},
+                          {goodsDiscountBox, chargeEdit},
+                          {chargeEdit, paidEdit},
+                          {paidEdit, salespersonBox},
+                          {salespersonBox, passwordEdit},
+                          {passwordEdit, confirmPasswordEdit},
+                          {confirmPasswordEdit, saveButton}});
 
     connect(typeBox, &QComboBox::activated, this, &Txinkafafang::typeChosen);
     connect(saveButton, &QPushButton::clicked, this, &Txinkafafang::saveCard);
@@ -207,7 +157,7 @@ void Txinkafafang::prepare()
         const QString op = operatorNo();
         memberListButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员档案管理")));
         memberTypesButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员类型设置")));
-        const QStringList types = columnTexts(QStringLiteral("select 会员类型 from 会员类型 order by rowid"));
+        const QStringList types = memberTypeNames(DM1->db());
         if (types.isEmpty()) {
             // Closing while the window is still being shown is left to the event loop.
             QTimer::singleShot(0, this, &Txinkafafang::closeWithoutTypes);
@@ -220,7 +170,7 @@ void Txinkafafang::prepare()
                              confirmPasswordEdit})
             e->clear();
         salespersonBox->clear();
-        salespersonBox->addItems(columnTexts(QStringLiteral("select 业务员 from 业务员 order by 业务员")));
+        salespersonBox->addItems(salespersonNames(DM1->db()));
         salespersonBox->setCurrentIndex(-1);
         salespersonBox->setEditText(op);
         addressBox->clear();
@@ -255,12 +205,7 @@ void Txinkafafang::openMemberTypes()
 void Txinkafafang::typeChosen()
 {
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 服务折扣, 商品折扣 from 会员类型 where 会员类型=?"),
-                          {typeBox->currentText()});
-        if (q.next()) {
-            refillDiscounts(serviceDiscountBox, gridText(q.value(0)));
-            refillDiscounts(goodsDiscountBox, gridText(q.value(1)));
-        }
+        showTypeDiscounts(typeBox->currentText(), serviceDiscountBox, goodsDiscountBox);
     } catch (const SqlError &ex) {
         showFailure(this, ex.text());
         return;
@@ -271,16 +216,6 @@ void Txinkafafang::typeChosen()
 
 bool Txinkafafang::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (QWidget *next = m_enterNext.value(o)) {
-                if (next != saveButton || saveButton->isEnabled())
-                    next->setFocus();
-                return true;
-            }
-        }
-    }
     if (e->type() == QEvent::FocusOut) {
         // Only a move to another field of this window counts as leaving.
         const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();

@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -54,7 +53,6 @@ private:
     void clearForNextCard();
     void refuse(const QString &text, QWidget *focus);
 
-    QHash<QObject *, QWidget *> m_enterNext;
     salon::NewMemberVoucher m_lastVoucher;
     bool m_shown = false;
 };

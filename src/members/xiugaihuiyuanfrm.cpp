@@ -4,13 +4,16 @@
 #include "app/loginfrm.h"
 #include "app/mainfrm.h"
 #include "app/permissions.h"
+#include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/dropdownbox.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
+#include "members/memberfields.h"
 #include "members/members.h"
 #include "members/membertypes.h"
 
@@ -18,7 +21,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
 #include <QTimer>
@@ -29,15 +31,6 @@ Txiugaihuiyuan *xiugaihuiyuan = nullptr;
 using namespace salon;
 
 namespace {
-
-QStringList columnTexts(const QString &sql)
-{
-    QStringList texts;
-    QSqlQuery q = run(DM1->db(), sql);
-    while (q.next())
-        texts << q.value(0).toString();
-    return texts;
-}
 
 void showFailure(QWidget *w, const QString &text)
 {
@@ -55,95 +48,53 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
 
     auto *box = new QGroupBox(QStringLiteral("会员信息"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
-    auto edit = [box](const char *name) {
-        auto *e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(160);
-        return e;
-    };
-    auto combo = [box](const char *name) {
-        auto *c = new QComboBox(box);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setCompleter(nullptr);
-        c->setMinimumWidth(160);
-        return c;
-    };
     cardLabel = new QLabel(box);
     cardLabel->setObjectName(QStringLiteral("Label13"));
     cardLabel->setStyleSheet(QStringLiteral("font-weight: bold; color: blue;"));
-    nameEdit = edit("Edit1");
-    pointsEdit = edit("Edit4");
+    nameEdit = makeLineEdit(box, "Edit1", 160);
+    pointsEdit = makeLineEdit(box, "Edit4", 160);
     pointsEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-.0-9]*")), pointsEdit));
-    idNumberEdit = edit("Edit2");
-    phoneEdit = edit("Edit3");
-    addressBox = new DropDownBox(box);
-    addressBox->setObjectName(QStringLiteral("ComboBox2"));
-    addressBox->setMinimumWidth(160);
-    addressBox->fill = [] { return columnTexts(QStringLiteral("select distinct 地址 from 会员信息 order by 地址")); };
-    typeBox = combo("ComboBox3");
-    serviceDiscountBox = combo("ComboBox1");
-    goodsDiscountBox = combo("ComboBox5");
-    startDateEdit = new QDateEdit(box);
-    startDateEdit->setObjectName(QStringLiteral("DateTimePicker1"));
-    startDateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    startDateEdit->setCalendarPopup(true);
-    memberTypesButton = new QPushButton(QStringLiteral("设置会员类型"), box);
-    memberTypesButton->setObjectName(QStringLiteral("BitBtn4"));
-    memberTypesButton->setAutoDefault(false);
+    idNumberEdit = makeLineEdit(box, "Edit2", 160);
+    phoneEdit = makeLineEdit(box, "Edit3", 160);
+    addressBox = makeAddressBox(box, "ComboBox2", 160);
+    typeBox = makeTypedList(box, "ComboBox3", 160);
+    serviceDiscountBox = makeTypedList(box, "ComboBox1", 160);
+    goodsDiscountBox = makeTypedList(box, "ComboBox5", 160);
+    startDateEdit = makeDateField(box, "DateTimePicker1");
+    memberTypesButton = makeButton(box, "BitBtn4", QStringLiteral("设置会员类型"));
 
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
-    int row = 0;
-    auto add = [&](const QString &text, QWidget *w, QWidget *after = nullptr) {
-        grid->addWidget(new QLabel(text, box), row, 0, Qt::AlignRight);
-        grid->addWidget(w, row, 1);
-        if (after)
-            grid->addWidget(after, row, 2);
-        ++row;
-    };
-    add(QStringLiteral("会员卡号"), cardLabel);
-    add(QStringLiteral("会员姓名"), nameEdit);
-    add(QStringLiteral("积分"), pointsEdit);
-    add(QStringLiteral("身份证号"), idNumberEdit);
-    add(QStringLiteral("联系电话"), phoneEdit);
-    add(QStringLiteral("地址"), addressBox);
-    add(QStringLiteral("会员类型"), typeBox, memberTypesButton);
-    add(QStringLiteral("服务折扣"), serviceDiscountBox, new QLabel(QStringLiteral("折"), box));
-    add(QStringLiteral("商品折扣"), goodsDiscountBox, new QLabel(QStringLiteral("折"), box));
-    add(QStringLiteral("起用日期"), startDateEdit);
+    FormRows rows(grid, box);
+    rows.add(QStringLiteral("会员卡号"), cardLabel);
+    rows.add(QStringLiteral("会员姓名"), nameEdit);
+    rows.add(QStringLiteral("积分"), pointsEdit);
+    rows.add(QStringLiteral("身份证号"), idNumberEdit);
+    rows.add(QStringLiteral("联系电话"), phoneEdit);
+    rows.add(QStringLiteral("地址"), addressBox);
+    rows.add(QStringLiteral("会员类型"), typeBox, memberTypesButton);
+    rows.add(QStringLiteral("服务折扣"), serviceDiscountBox, new QLabel(QStringLiteral("折"), box));
+    rows.add(QStringLiteral("商品折扣"), goodsDiscountBox, new QLabel(QStringLiteral("折"), box));
+    rows.add(QStringLiteral("起用日期"), startDateEdit);
 
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
+    auto *buttons = centredButtonRow({saveButton, exitButton});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addLayout(buttons);
 
-    m_enterNext = {{nameEdit, pointsEdit},
-                   {pointsEdit, idNumberEdit},
-                   {idNumberEdit, phoneEdit},
-                   {phoneEdit, addressBox},
-                   {addressBox, typeBox},
-                   {typeBox, startDateEdit},
-                   {serviceDiscountBox, goodsDiscountBox},
-                   {goodsDiscountBox, startDateEdit},
-                   {startDateEdit, saveButton}};
-    for (QObject *o : m_enterNext.keys())
-        o->installEventFilter(this);
+    new EnterChain(this, {{nameEdit, pointsEdit},
+                          {pointsEdit, idNumberEdit},
+                          {idNumberEdit, phoneEdit},
+                          {phoneEdit, addressBox},
+                          {addressBox, typeBox},
+                          {typeBox, startDateEdit},
+                          {serviceDiscountBox, goodsDiscountBox},
+                          {goodsDiscountBox, startDateEdit},
+                          {startDateEdit, saveButton}});
 
     connect(typeBox, &QComboBox::activated, this, &Txiugaihuiyuan::typeChosen);
     connect(saveButton, &QPushButton::clicked, this, &Txiugaihuiyuan::saveMember);
@@ -167,7 +118,7 @@ void Txiugaihuiyuan::fill()
         refillDiscounts(goodsDiscountBox, QString());
         memberTypesButton->setEnabled(hasPermission(db, loginform ? loginform->CurrentOperatorNo() : QString(),
                                                     QStringLiteral("会员类型设置")));
-        const QStringList types = columnTexts(QStringLiteral("select 会员类型 from 会员类型 order by rowid"));
+        const QStringList types = memberTypeNames(DM1->db());
         if (types.isEmpty()) {
             // The dialog is still being shown: it closes from the event loop.
             QTimer::singleShot(0, this, &Txiugaihuiyuan::closeWithoutTypes);
@@ -227,29 +178,10 @@ void Txiugaihuiyuan::openMemberTypes()
 void Txiugaihuiyuan::typeChosen()
 {
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select 服务折扣, 商品折扣 from 会员类型 where 会员类型=?"),
-                          {typeBox->currentText()});
-        if (q.next()) {
-            refillDiscounts(serviceDiscountBox, gridText(q.value(0)));
-            refillDiscounts(goodsDiscountBox, gridText(q.value(1)));
-        }
+        showTypeDiscounts(typeBox->currentText(), serviceDiscountBox, goodsDiscountBox);
     } catch (const SqlError &ex) {
         showFailure(this, ex.text());
     }
-}
-
-bool Txiugaihuiyuan::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (QWidget *next = m_enterNext.value(o)) {
-                next->setFocus();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void Txiugaihuiyuan::refuse(const QString &text, QWidget *focus)

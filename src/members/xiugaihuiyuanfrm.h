@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +35,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void fill();
@@ -44,8 +42,6 @@ private:
     void typeChosen();
     void openMemberTypes();
     void refuse(const QString &text, QWidget *focus);
-
-    QHash<QObject *, QWidget *> m_enterNext;
 };
 
 extern Txiugaihuiyuan *xiugaihuiyuan;

@@ -4,6 +4,7 @@
 #include "app/dm1frm.h"
 #include "app/loginfrm.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/sql.h"
 #include "members/cardpasswords.h"
 #include "members/cards.h"
@@ -40,20 +41,13 @@ Tzhaohuimima::Tzhaohuimima(QWidget *parent) : QWidget(parent)
     for (QLineEdit *e : {cardEdit, passwordEdit})
         e->setMinimumWidth(200);
     auto *form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("刷卡或输入卡号后回车！"), this), 0, 0, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("卡号"), this), 1, 0, Qt::AlignRight);
-    form->addWidget(cardEdit, 1, 1);
-    form->addWidget(new QLabel(QStringLiteral("密码"), this), 2, 0, Qt::AlignRight);
-    form->addWidget(passwordEdit, 2, 1);
+    FormRows rows(form, this);
+    rows.addWide(new QLabel(QStringLiteral("刷卡或输入卡号后回车！"), this), 2);
+    rows.add(QStringLiteral("卡号"), cardEdit);
+    rows.add(QStringLiteral("密码"), passwordEdit);
 
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton->setAutoDefault(false);
-    exitButton->setMinimumWidth(80);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(exitButton);
-    buttons->addStretch();
+    exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 80);
+    auto *buttons = centredButtonRow({exitButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(noteBox);

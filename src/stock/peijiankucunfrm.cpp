@@ -5,6 +5,7 @@
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -55,28 +56,14 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
             [this](const QPoint &p) { gridMenu->popup(stockGrid->view()->viewport()->mapToGlobal(p)); });
     connect(editItem, &QAction::triggered, this, &Tpeijiankucun::editChosenRow);
 
-    auto total = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(true);
-        e->setMinimumWidth(110);
-        return e;
-    };
-    costTotalEdit = total("Edit1");
-    saleTotalEdit = total("Edit2");
+    costTotalEdit = makeLineEdit(this, "Edit1", 110, true);
+    saleTotalEdit = makeLineEdit(this, "Edit2", 110, true);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(76);
-        return b;
-    };
-    editButton = button("BitBtn4", QStringLiteral("修改"));
-    deleteButton = button("BitBtn1", QStringLiteral("删除"));
-    refreshButton = button("BitBtn5", QStringLiteral("数据刷新"));
-    exportButton = button("BitBtn3", QStringLiteral("EXCEL"));
-    exitButton = button("BitBtn2", QStringLiteral("退出"));
+    editButton = makeButton(this, "BitBtn4", QStringLiteral("修改"), 76);
+    deleteButton = makeButton(this, "BitBtn1", QStringLiteral("删除"), 76);
+    refreshButton = makeButton(this, "BitBtn5", QStringLiteral("数据刷新"), 76);
+    exportButton = makeButton(this, "BitBtn3", QStringLiteral("EXCEL"), 76);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 76);
 
     auto *totals = new QHBoxLayout;
     totals->addWidget(new QLabel(QStringLiteral("合计进价"), this));
@@ -85,11 +72,7 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     totals->addWidget(new QLabel(QStringLiteral("合计售价"), this));
     totals->addWidget(saleTotalEdit);
     totals->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {editButton, deleteButton, refreshButton, exportButton, exitButton})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({editButton, deleteButton, refreshButton, exportButton, exitButton});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(stockGrid, 1);
     layout->addLayout(totals);

@@ -5,10 +5,12 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/entrygrids.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
 #include "stock/goods.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -29,11 +31,7 @@ Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("入库日期"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    stockInDate = new QDateEdit(dateBox);
-    stockInDate->setObjectName(QStringLiteral("DateTimePicker1"));
-    stockInDate->setCalendarPopup(true);
-    stockInDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    stockInDate->setMinimumWidth(130);
+    stockInDate = makeDateField(dateBox, "DateTimePicker1", 130);
     auto *dateLayout = new QHBoxLayout(dateBox);
     dateLayout->addWidget(stockInDate);
     dateLayout->addStretch();
@@ -41,27 +39,12 @@ Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
     lines = new EntryGrid(entryGridSpec(EntryGridKind::StockIn), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
-    int width = 0;
-    for (const EntryColumn &c : lines->spec().columns)
-        width += c.width;
-    lines->setMinimumSize(width + 24, 420);
+    lines->setMinimumSize(columnsWidth(lines) + 24, 420);
 
-    waitNotice = new QLabel(QStringLiteral("请稍候！...."), this);
-    waitNotice->setObjectName(QStringLiteral("Label2"));
-    waitNotice->setAlignment(Qt::AlignCenter);
-    waitNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; "
-                                             "font-size: 16pt; padding: 8px; }"));
-    waitNotice->adjustSize();
-    waitNotice->hide();
+    waitNotice = makeWaitNotice(this, NoticeSize::Large);
 
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-    }
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(dateBox);
@@ -96,7 +79,7 @@ void Tpeijianruku::resizeEvent(QResizeEvent *e)
 void Tpeijianruku::placeNotice()
 {
     const QRect g = lines->geometry();
-    waitNotice->move(g.center() - QPoint(waitNotice->width() / 2, waitNotice->height() / 2));
+    centreWaitNotice(waitNotice, g);
 }
 
 void Tpeijianruku::prepare()
@@ -146,13 +129,9 @@ void Tpeijianruku::saveDelivery()
             continue;
         double numbers[3];
         for (int c = 4; c <= 6; ++c) {
-            const std::optional<double> v = parseNumber(lines->text(r, c));
-            if (!v) {
-                error(this, notANumberMessage(lines->text(r, c)));
-                lines->goToCell(r, c);
-                lines->setFocus();
+            const std::optional<double> v = readNumberCell(this, lines, r, c);
+            if (!v)
                 return;
-            }
             numbers[c - 4] = *v;
         }
         delivery.append({lines->text(r, 1), lines->text(r, 2), lines->text(r, 3), numbers[0], numbers[1], numbers[2],
@@ -160,9 +139,7 @@ void Tpeijianruku::saveDelivery()
     }
 
     placeNotice();
-    waitNotice->show();
-    waitNotice->raise();
-    waitNotice->repaint();
+    showWaitNotice(waitNotice);
     try {
         takeIntoStock(DM1->db(), delivery, dateText(stockInDate->date()), operatorNo());
     } catch (const SqlError &ex) {

@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/periodfilter.h"
 #include "common/placement.h"
@@ -34,23 +35,12 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     setObjectName(QStringLiteral("peijianxiaoshouchaxun"));
     setWindowTitle(QStringLiteral("商品销售情况查询"));
 
-    auto date = [this](const char *name, QWidget *box) {
-        auto *d = new QDateEdit(box);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setMinimumWidth(120);
-        return d;
-    };
     auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    fromDate = date("DateTimePicker1", dateBox);
-    toDate = date("DateTimePicker2", dateBox);
+    fromDate = makeDateField(dateBox, "DateTimePicker1", 120);
+    toDate = makeDateField(dateBox, "DateTimePicker2", 120);
     auto *dateLayout = new QHBoxLayout(dateBox);
-    dateLayout->addWidget(new QLabel(QStringLiteral("日期从"), dateBox));
-    dateLayout->addWidget(fromDate);
-    dateLayout->addWidget(new QLabel(QStringLiteral("到"), dateBox));
-    dateLayout->addWidget(toDate);
+    addDateRange(dateLayout, dateBox, fromDate, toDate);
 
     auto *cardBox = new QGroupBox(QStringLiteral("会员卡号条件"), this);
     cardBox->setObjectName(QStringLiteral("GroupBox2"));
@@ -128,16 +118,9 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     auto *profitLayout = new QHBoxLayout(profitBox);
     profitLayout->addWidget(profitEdit);
 
-    auto button = [this](const char *name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(100);
-        return b;
-    };
-    returnButton = button("BitBtn2", QStringLiteral("删除销售记录"));
-    exportButton = button("BitBtn3", QStringLiteral("导出到EXCEL"));
-    exitButton = button("BitBtn1", QStringLiteral("退出"));
+    returnButton = makeButton(this, "BitBtn2", QStringLiteral("删除销售记录"), 100);
+    exportButton = makeButton(this, "BitBtn3", QStringLiteral("导出到EXCEL"), 100);
+    exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 100);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(dateBox);

@@ -7,6 +7,7 @@
 #include "common/dialogs.h"
 #include "common/discount.h"
 #include "common/entrygrids.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/printreceipt.h"
@@ -14,6 +15,7 @@
 #include "members/cards.h"
 #include "reports/peijianxiaoshoureceipt.h"
 #include "stock/goods.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -44,14 +46,6 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("peijianxiaoshou"));
     setWindowTitle(QStringLiteral("商品销售"));
 
-    auto edit = [](const char *name, QWidget *owner, int width, bool readOnly = false) {
-        auto *e = new QLineEdit(owner);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(width);
-        e->setReadOnly(readOnly);
-        return e;
-    };
-
     customerType = new QGroupBox(QStringLiteral("顾客类型"), this);
     customerType->setObjectName(QStringLiteral("RzRadioGroup1"));
     memberChoice = new QRadioButton(QStringLiteral("会员"), customerType);
@@ -65,12 +59,12 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
 
     memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
     memberBox->setObjectName(QStringLiteral("GroupBox2"));
-    cardEdit = edit("Edit3", memberBox, 130);
-    passwordEdit = edit("Edit7", memberBox, 110);
+    cardEdit = makeLineEdit(memberBox, "Edit3", 130);
+    passwordEdit = makeLineEdit(memberBox, "Edit7", 110);
     passwordEdit->setEchoMode(QLineEdit::Password);
-    balanceEdit = edit("Edit5", memberBox, 90, true);
-    memberTypeEdit = edit("Edit10", memberBox, 130);
-    addressEdit = edit("Edit9", memberBox, 110);
+    balanceEdit = makeLineEdit(memberBox, "Edit5", 90, true);
+    memberTypeEdit = makeLineEdit(memberBox, "Edit10", 130);
+    addressEdit = makeLineEdit(memberBox, "Edit9", 110);
     auto *memberLayout = new QGridLayout(memberBox);
     memberLayout->addWidget(new QLabel(QStringLiteral("卡号"), memberBox), 0, 0);
     memberLayout->addWidget(cardEdit, 0, 1);
@@ -88,17 +82,13 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("销售日期"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox3"));
-    saleDate = new QDateEdit(dateBox);
-    saleDate->setObjectName(QStringLiteral("DateTimePicker1"));
-    saleDate->setCalendarPopup(true);
-    saleDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    saleDate->setMinimumWidth(120);
+    saleDate = makeDateField(dateBox, "DateTimePicker1", 120);
     auto *dateLayout = new QVBoxLayout(dateBox);
     dateLayout->addWidget(saleDate);
     dateLayout->addStretch();
 
-    nameEdit = edit("Edit4", this, 130);
-    phoneEdit = edit("Edit6", this, 130);
+    nameEdit = makeLineEdit(this, "Edit4", 130);
+    phoneEdit = makeLineEdit(this, "Edit6", 130);
     auto *saleNoCaption = new QLabel(QStringLiteral("单号："), this);
     saleNoLabel = new QLabel(this);
     saleNoLabel->setObjectName(QStringLiteral("Label16"));
@@ -110,10 +100,7 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     lines = new EntryGrid(entryGridSpec(EntryGridKind::GoodsSale), m_gridArea);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
-    int width = 0;
-    for (const EntryColumn &c : lines->spec().columns)
-        width += c.width;
-    lines->setMinimumSize(width + 24, 330);
+    lines->setMinimumSize(columnsWidth(lines) + 24, 330);
     auto *gridLayout = new QVBoxLayout(m_gridArea);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(lines);
@@ -130,10 +117,8 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     pickerGrid->setModel(DM1->dataset(Dataset::GoodsPicker));
     auto *filterBox = new QGroupBox(QStringLiteral("快速筛选"), picker);
     filterBox->setObjectName(QStringLiteral("GroupBox4"));
-    pickerFilter = edit("Edit11", filterBox, 120);
-    hidePickerButton = new QPushButton(QStringLiteral("隐藏"), picker);
-    hidePickerButton->setObjectName(QStringLiteral("Button1"));
-    hidePickerButton->setAutoDefault(false);
+    pickerFilter = makeLineEdit(filterBox, "Edit11", 120);
+    hidePickerButton = makeButton(picker, "Button1", QStringLiteral("隐藏"));
     auto *filterLayout = new QHBoxLayout(filterBox);
     filterLayout->addWidget(new QLabel(QStringLiteral("商品名称包含"), filterBox));
     filterLayout->addWidget(pickerFilter, 1);
@@ -146,29 +131,17 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     picker->resize(330, 310);
     picker->hide();
 
-    waitNotice = new QLabel(QStringLiteral("请稍候！...."), m_gridArea);
-    waitNotice->setObjectName(QStringLiteral("Label2"));
-    waitNotice->setAlignment(Qt::AlignCenter);
-    waitNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; "
-                                             "font-size: 16pt; padding: 8px; }"));
-    waitNotice->adjustSize();
-    waitNotice->hide();
+    waitNotice = makeWaitNotice(m_gridArea, NoticeSize::Large);
 
-    totalEdit = edit("Edit1", this, 100, true);
+    totalEdit = makeLineEdit(this, "Edit1", 100, true);
     discountBox = new QComboBox(this);
     discountBox->setObjectName(QStringLiteral("ComboBox2"));
     discountBox->setEditable(true);
     discountBox->setInsertPolicy(QComboBox::NoInsert);
     discountBox->setMinimumWidth(80);
-    payEdit = edit("Edit8", this, 100);
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-    }
+    payEdit = makeLineEdit(this, "Edit8", 100);
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
 
     auto *top = new QHBoxLayout;
     top->addWidget(customerType);
@@ -386,21 +359,20 @@ void Tpeijianxiaoshou::openPicker(int row)
         const QSignalBlocker block(pickerFilter);
         pickerFilter->clear();
     }
-    try {
-        openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
-                    QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
-                    {likeContaining(lines->text(row, Name))});
-    } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
-    }
+    listPickerGoods(lines->text(row, Name));
 }
 
 void Tpeijianxiaoshou::filterPicker()
 {
+    listPickerGoods(pickerFilter->text());
+}
+
+void Tpeijianxiaoshou::listPickerGoods(const QString &part)
+{
     try {
         openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
                     QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
-                    {likeContaining(pickerFilter->text())});
+                    {likeContaining(part)});
     } catch (const SqlError &ex) {
         showDatabaseError(ex.text());
     }
@@ -502,13 +474,9 @@ void Tpeijianxiaoshou::saveSale()
     for (int r : lines->filledRows()) {
         double numbers[3];
         for (int c : {Price, Quantity, Amount}) {
-            const std::optional<double> v = parseNumber(lines->text(r, c));
-            if (!v) {
-                error(this, notANumberMessage(lines->text(r, c)));
-                lines->goToCell(r, c);
-                lines->setFocus();
+            const std::optional<double> v = readNumberCell(this, lines, r, c);
+            if (!v)
                 return;
-            }
             numbers[c - Price] = *v;
         }
         SaleLine l;
@@ -542,9 +510,7 @@ void Tpeijianxiaoshou::saveSale()
     sale.operatorNo = operatorNo();
 
     placeOverlays();
-    waitNotice->show();
-    waitNotice->raise();
-    waitNotice->repaint();
+    showWaitNotice(waitNotice);
     QString saleNo;
     try {
         saleNo = sellGoods(db, sale);

@@ -77,6 +77,8 @@ private:
     void resetDiscount();
     void printReceipt(const QString &saleNo, const salon::PrintSettings &settings);
     void placeOverlays();
+    // The goods whose name contains part, into the picker.
+    void listPickerGoods(const QString &part);
     void showDatabaseError(const QString &text);
 
     QString m_saleNo;

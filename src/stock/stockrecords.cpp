@@ -4,6 +4,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/placement.h"
 #include "common/sql.h"
 
@@ -22,21 +23,10 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
 
     auto *dates = new QGroupBox(QStringLiteral("日期条件"), this);
     dates->setObjectName(QStringLiteral("GroupBox1"));
-    auto dateField = [dates](const char *name) {
-        auto *d = new QDateEdit(dates);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setMinimumWidth(110);
-        return d;
-    };
-    fromDate = dateField("DateTimePicker1");
-    toDate = dateField("DateTimePicker2");
+    fromDate = makeDateField(dates, "DateTimePicker1", 110);
+    toDate = makeDateField(dates, "DateTimePicker2", 110);
     auto *datesLayout = new QHBoxLayout(dates);
-    datesLayout->addWidget(new QLabel(QStringLiteral("日期从"), dates));
-    datesLayout->addWidget(fromDate);
-    datesLayout->addWidget(new QLabel(QStringLiteral("到"), dates));
-    datesLayout->addWidget(toDate);
+    addDateRange(datesLayout, dates, fromDate, toDate);
 
     periodButton = new QToolButton(this);
     periodButton->setObjectName(QStringLiteral("RzMenuButton1"));

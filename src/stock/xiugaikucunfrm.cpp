@@ -2,6 +2,7 @@
 
 #include "app/dm1frm.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -49,18 +50,9 @@ Txiugaikucun::Txiugaikucun(QWidget *parent) : QDialog(parent)
     grid->addWidget(new QLabel(QStringLiteral("数量"), this), 2, 0);
     grid->addWidget(quantityEdit, 2, 1);
 
-    saveButton = new QPushButton(QStringLiteral("保存"), this);
-    saveButton->setObjectName(QStringLiteral("BitBtn1"));
-    exitButton = new QPushButton(QStringLiteral("退出"), this);
-    exitButton->setObjectName(QStringLiteral("BitBtn2"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {saveButton, exitButton}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
+    auto *buttons = centredButtonRow({saveButton, exitButton});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);

@@ -6,10 +6,11 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/entrygrids.h"
-#include "common/numbers.h"
+#include "common/formparts.h"
 #include "common/placement.h"
 #include "common/sql.h"
 #include "stock/rawmaterials.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -26,44 +27,24 @@ Tyuanliaojinhuo::Tyuanliaojinhuo(QWidget *parent) : QDialog(parent)
 
     auto *dateBox = new QGroupBox(QStringLiteral("进货日期"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
-    purchaseDate = new QDateEdit(dateBox);
-    purchaseDate->setObjectName(QStringLiteral("DateTimePicker1"));
-    purchaseDate->setCalendarPopup(true);
-    purchaseDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    purchaseDate->setMinimumWidth(120);
+    purchaseDate = makeDateField(dateBox, "DateTimePicker1", 120);
     auto *dateLayout = new QHBoxLayout(dateBox);
     dateLayout->addWidget(purchaseDate);
 
     lines = new EntryGrid(entryGridSpec(EntryGridKind::Purchase), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
-    lines->setMinimumSize(35 + 120 + 60 + 70 + 70 + 100 + 24, 420);
+    lines->setMinimumSize(columnsWidth(lines) + 24, 420);
 
-    savingNotice = new QLabel(QStringLiteral("请稍候！...."), this);
-    savingNotice->setObjectName(QStringLiteral("Label2"));
-    savingNotice->setAlignment(Qt::AlignCenter);
-    savingNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; }"));
-    savingNotice->setFixedSize(savingNotice->sizeHint() + QSize(40, 16));
-    savingNotice->hide();
+    savingNotice = makeWaitNotice(this, NoticeSize::Plain);
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-        return b;
-    };
-    saveButton = button("BitBtn1", QStringLiteral("保存"));
-    closeButton = button("BitBtn2", QStringLiteral("退出"));
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
+    closeButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
 
     auto *top = new QHBoxLayout;
     top->addWidget(dateBox);
     top->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, closeButton});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(lines, 1);
@@ -91,16 +72,7 @@ void Tyuanliaojinhuo::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
     const QRect g = lines->geometry();
-    savingNotice->move(g.center() - QPoint(savingNotice->width() / 2, savingNotice->height() / 2));
-}
-
-void Tyuanliaojinhuo::showNotice(bool on)
-{
-    savingNotice->setVisible(on);
-    if (on) {
-        savingNotice->raise();
-        savingNotice->repaint();
-    }
+    centreWaitNotice(savingNotice, g);
 }
 
 void Tyuanliaojinhuo::fillLastPrice(int row)
@@ -123,28 +95,23 @@ void Tyuanliaojinhuo::savePurchase()
     for (int r : lines->filledRows()) {
         RawPurchaseLine line{lines->text(r, 1), lines->text(r, 2), 0, 0, lines->text(r, 5)};
         for (const auto &[col, value] : {std::pair{3, &line.price}, std::pair{4, &line.quantity}}) {
-            const QString typed = lines->text(r, col);
-            const std::optional<double> number = parseNumber(typed);
-            if (!number) {
-                error(this, notANumberMessage(typed));
-                lines->goToCell(r, col);
-                lines->setFocus();
+            const std::optional<double> number = readNumberCell(this, lines, r, col);
+            if (!number)
                 return;
-            }
             *value = *number;
         }
         purchase << line;
     }
 
-    showNotice(true);
+    showWaitNotice(savingNotice);
     try {
         saveRawPurchase(DM1->db(), purchase, dateText(purchaseDate->date()), loginform->CurrentOperatorNo());
     } catch (const SqlError &e) {
-        showNotice(false);
+        savingNotice->hide();
         dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::None);
         return;
     }
-    showNotice(false);
+    savingNotice->hide();
     info(this, QStringLiteral("原料进货成功！"));
     lines->clearAfterSave();
 }

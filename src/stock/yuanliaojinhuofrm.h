@@ -27,6 +27,5 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void showNotice(bool on);
     bool m_shown = false;
 };

@@ -6,10 +6,11 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/entrygrids.h"
-#include "common/numbers.h"
+#include "common/formparts.h"
 #include "common/placement.h"
 #include "common/sql.h"
 #include "stock/rawmaterials.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -28,17 +29,13 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("原料支出"));
 
     auto *dateLabel = new QLabel(QStringLiteral("支出日期"), this);
-    consumptionDate = new QDateEdit(this);
-    consumptionDate->setObjectName(QStringLiteral("DateTimePicker1"));
-    consumptionDate->setCalendarPopup(true);
-    consumptionDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    consumptionDate->setMinimumWidth(120);
+    consumptionDate = makeDateField(this, "DateTimePicker1", 120);
     dateLabel->setBuddy(consumptionDate);
 
     lines = new EntryGrid(entryGridSpec(EntryGridKind::Consumption), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
-    lines->setMinimumSize(35 + 200 + 60 + 70 + 70 + 100 + 30, 420);
+    lines->setMinimumSize(columnsWidth(lines) + 30, 420);
 
     picker = new QGroupBox(this);
     picker->setObjectName(QStringLiteral("GroupBox1"));
@@ -58,9 +55,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     auto *filterLayout = new QHBoxLayout(filterBox);
     filterLayout->addWidget(filterLabel);
     filterLayout->addWidget(pickerFilter, 1);
-    hidePickerButton = new QPushButton(QStringLiteral("隐藏"), picker);
-    hidePickerButton->setObjectName(QStringLiteral("Button1"));
-    hidePickerButton->setAutoDefault(false);
+    hidePickerButton = makeButton(picker, "Button1", QStringLiteral("隐藏"));
     auto *pickerLayout = new QVBoxLayout(picker);
     pickerLayout->addWidget(pickerList, 1);
     pickerLayout->addWidget(filterBox);
@@ -71,32 +66,16 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     picker->resize(150 + 60 + 70 + 36, 400);
     picker->hide();
 
-    savingNotice = new QLabel(QStringLiteral("请稍候！...."), this);
-    savingNotice->setObjectName(QStringLiteral("Label2"));
-    savingNotice->setAlignment(Qt::AlignCenter);
-    savingNotice->setStyleSheet(QStringLiteral("QLabel { color: red; background: yellow; font-weight: bold; }"));
-    savingNotice->setFixedSize(savingNotice->sizeHint() + QSize(40, 16));
-    savingNotice->hide();
+    savingNotice = makeWaitNotice(this, NoticeSize::Plain);
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setMinimumWidth(80);
-        return b;
-    };
-    saveButton = button("BitBtn1", QStringLiteral("保存"));
-    closeButton = button("BitBtn2", QStringLiteral("退出"));
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 80);
+    closeButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
 
     auto *top = new QHBoxLayout;
     top->addWidget(dateLabel);
     top->addWidget(consumptionDate);
     top->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
-    buttons->addStretch();
+    auto *buttons = centredButtonRow({saveButton, closeButton});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(lines, 1);
@@ -134,16 +113,7 @@ void Tyuanliaozhichu::placeOverlays()
     const QRect g = lines->geometry();
     picker->setGeometry(g.right() - picker->width() + 1, g.top(), picker->width(), g.height());
     picker->raise();
-    savingNotice->move(g.center() - QPoint(savingNotice->width() / 2, savingNotice->height() / 2));
-}
-
-void Tyuanliaozhichu::showNotice(bool on)
-{
-    savingNotice->setVisible(on);
-    if (on) {
-        savingNotice->raise();
-        savingNotice->repaint();
-    }
+    centreWaitNotice(savingNotice, g);
 }
 
 void Tyuanliaozhichu::listMaterials(const QString &part)
@@ -193,27 +163,22 @@ void Tyuanliaozhichu::saveConsumption()
     // Every quantity is read before anything is written.
     QList<RawConsumptionLine> consumption;
     for (int r : lines->filledRows()) {
-        const QString typed = lines->text(r, 4);
-        const std::optional<double> quantity = parseNumber(typed);
-        if (!quantity) {
-            error(this, notANumberMessage(typed));
-            lines->goToCell(r, 4);
-            lines->setFocus();
+        const std::optional<double> quantity = readNumberCell(this, lines, r, 4);
+        if (!quantity)
             return;
-        }
         consumption << RawConsumptionLine{lines->text(r, 1), lines->text(r, 2), *quantity, lines->text(r, 5)};
     }
 
-    showNotice(true);
+    showWaitNotice(savingNotice);
     try {
         saveRawConsumption(DM1->db(), consumption, dateText(consumptionDate->date()),
                            loginform->CurrentOperatorNo());
     } catch (const SqlError &e) {
-        showNotice(false);
+        savingNotice->hide();
         dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::None);
         return;
     }
-    showNotice(false);
+    savingNotice->hide();
     info(this, QStringLiteral("原料支出成功！"));
     lines->clearAfterSave();
 }

@@ -41,6 +41,5 @@ protected:
 private:
     void listMaterials(const QString &part);
     void placeOverlays();
-    void showNotice(bool on);
     bool m_shown = false;
 };

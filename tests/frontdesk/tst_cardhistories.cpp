@@ -8,12 +8,12 @@
 #include "frontdesk/shuakajilufrm.h"
 #include "recordfixture.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
 
@@ -25,10 +25,17 @@ template <class W>
 W *openChild(QAction *item, const QString &caption)
 {
     MAIN->invokeMenuItem(item);
-    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
-        if (w->windowTitle() == caption)
-            return qobject_cast<W *>(w->widget());
-    return nullptr;
+    return childWindow<W>(caption);
+}
+
+// Exports the list with button into file.csv and gives what was written.
+QString exportCsv(TestEnv &env, QPushButton *button, const QString &file)
+{
+    env.dlg.answerFilter = exportDialogEntry(ExportType::Csv);
+    env.dlg.answers << env.path(file);
+    button->click();
+    QFile f(env.path(file + QStringLiteral(".csv")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 const QStringList kRechargeFooter{"会员卡号", "姓名", "时间", "充值金额", "实收金额"};
@@ -74,9 +81,7 @@ void TestCardHistories::filterBindsItsValues()
 void TestCardHistories::rechargeHistory()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     auto *w = openChild<Tchongzhijilu>(MAIN->rechargeHistoryItem, QStringLiteral("会员充值历史记录"));
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->pos(), QPoint(100, 0));
@@ -123,9 +128,7 @@ void TestCardHistories::rechargeHistory()
 void TestCardHistories::rechargePrintAndExport()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     auto *w = openChild<Tchongzhijilu>(MAIN->rechargeHistoryItem, QStringLiteral("会员充值历史记录"));
     QVERIFY(w);
     w->cardEdit->setText(QStringLiteral("C001"));
@@ -135,24 +138,18 @@ void TestCardHistories::rechargePrintAndExport()
     QCOMPARE(env.dlg.previews.first().documentName, QStringLiteral("会员充值历史记录"));
 
     // Not guarded: an empty list still writes the headings.
-    env.dlg.answerFilter = exportDialogEntry(ExportType::Csv);
     w->cardEdit->setText(QStringLiteral("没有"));
     w->queryButton->click();
-    env.dlg.answers << env.path(QStringLiteral("r"));
-    w->exportButton->click();
+    QCOMPARE(exportCsv(env, w->exportButton, QStringLiteral("r")),
+             QStringLiteral("会员卡号,姓名,日期,时间,充值金额,实收金额,经手人,备注\r\n"));
     QCOMPARE(env.dlg.lastDefaultName, QStringLiteral("会员充值历史记录"));
     QVERIFY(env.dlg.saw(QStringLiteral("导出数据成功！")));
-    QFile f(env.path(QStringLiteral("r.csv")));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("会员卡号,姓名,日期,时间,充值金额,实收金额,经手人,备注\r\n"));
 }
 
 void TestCardHistories::cardPaymentHistory()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     auto *w = openChild<Tshuakajilu>(MAIN->cardPaymentHistoryItem, QStringLiteral("会员卡刷卡记录"));
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->pos(), QPoint(150, 0));
@@ -183,9 +180,7 @@ void TestCardHistories::cardPaymentHistory()
 void TestCardHistories::cardPaymentExportIsGuarded()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     auto *w = openChild<Tshuakajilu>(MAIN->cardPaymentHistoryItem, QStringLiteral("会员卡刷卡记录"));
     QVERIFY(w);
     w->cardEdit->setText(QStringLiteral("C003"));
@@ -194,17 +189,12 @@ void TestCardHistories::cardPaymentExportIsGuarded()
     w->exportButton->click();
     QVERIFY(env.dlg.shown.isEmpty()); // no dialog, no message
 
-    env.dlg.answerFilter = exportDialogEntry(ExportType::Csv);
     w->cardEdit->setText(QStringLiteral("C002"));
     w->queryButton->click();
-    env.dlg.answers << env.path(QStringLiteral("p"));
-    w->exportButton->click();
+    QCOMPARE(exportCsv(env, w->exportButton, QStringLiteral("p")),
+             QStringLiteral("营业单号,会员卡号,会员姓名,刷卡金额,刷卡日期,时间,刷卡经手人\r\n3,C002,李四,72,2024-03-16,09:00:00,0002\r\n"));
     QCOMPARE(env.dlg.lastDefaultName, QStringLiteral("会员刷卡历史记录"));
     QVERIFY(env.dlg.saw(QStringLiteral("导出数据成功！")));
-    QFile f(env.path(QStringLiteral("p.csv")));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()),
-             QStringLiteral("营业单号,会员卡号,会员姓名,刷卡金额,刷卡日期,时间,刷卡经手人\r\n3,C002,李四,72,2024-03-16,09:00:00,0002\r\n"));
 }
 
 QTEST_MAIN(TestCardHistories)

@@ -6,6 +6,7 @@
 #include "frontdesk/debts.h"
 #include "frontdesk/qiankuanjiezhangfrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,6 +108,16 @@ void verifyNothingMoved(TestEnv &env, double balanceA001)
 void setClockTo(const QDateTime &t)
 {
     setClock([t] { return t; });
+}
+
+// 补收欠款 by card: the card and password typed, 保存 pressed; the print question is answered no.
+void settleByCard(TestEnv &env, Tqiankuanjiezhang &d, const QString &card, const QString &password)
+{
+    d.settleButton->click();
+    d.cardNoEdit->setText(card);
+    d.cardPasswordEdit->setText(password);
+    env.dlg.answers << false;
+    d.saveButton->click();
 }
 
 } // namespace
@@ -314,28 +325,15 @@ void TestQiankuanjiezhang::cardSettlement()
     d.show();
     // Lines 2 and 3 (20 + 12.5) from another member's card; the first listed bill is still 7.
     tick(d, 0, false);
-    d.settleButton->click();
-    d.cardNoEdit->setText(QStringLiteral("  B002 "));
-    d.cardPasswordEdit->setText(QStringLiteral("Pw 1"));
-    env.dlg.answers << false;
-    d.saveButton->click();
+    settleByCard(env, d, QStringLiteral("  B002 "), QStringLiteral("Pw 1"));
 
     QCOMPARE(env.dlg.texts(), QStringList{kAskPrintDebt});
     QVERIFY(env.dlg.previews.isEmpty());
     QCOMPARE(balanceOf(env, QStringLiteral("B002")), 67.5);
     QCOMPARE(balanceOf(env, QStringLiteral("A001")), 50.0);
     QCOMPARE(env.count(QStringLiteral("收款记录")), 0);
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 营业单号,会员卡号,会员姓名,总金额,日期,时间,经手人 from 会员刷卡记录"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("7"));
-    QCOMPARE(q.value(1).toString(), QStringLiteral("B002"));
-    QCOMPARE(q.value(2).toString(), QStringLiteral("李四"));
-    QCOMPARE(q.value(3).toDouble(), 32.5);
-    QCOMPARE(q.value(4).toString(), QStringLiteral("2025-03-10"));
-    QCOMPARE(q.value(5).toString(), QStringLiteral("16:00:00"));
-    QCOMPARE(q.value(6).toString(), QStringLiteral("0001"));
-    QVERIFY(!q.next());
+    QCOMPARE(queryRows(env, QStringLiteral("select 营业单号,会员卡号,会员姓名,总金额,日期,时间,经手人 from 会员刷卡记录")),
+             QStringList{QStringLiteral("7|B002|李四|32.5|2025-03-10|16:00:00|0001")});
     QCOMPARE(lineState(env, 1), QStringLiteral("未付款||||||否"));
     QCOMPARE(lineState(env, 2), QStringLiteral("已付款|2025-03-10|会员|B002|李四|0001|是"));
     QCOMPARE(lineState(env, 3), QStringLiteral("已付款|2025-03-10|会员|B002|李四|0001|是"));
@@ -349,11 +347,7 @@ void TestQiankuanjiezhang::cardSettlement()
     env.dlg.clear();
     d.searchButton->click();
     QCOMPARE(listedIds(d), QStringList{"1"});
-    d.settleButton->click();
-    d.cardNoEdit->setText(QStringLiteral("A001"));
-    d.cardPasswordEdit->setText(QStringLiteral("123"));
-    env.dlg.answers << false;
-    d.saveButton->click();
+    settleByCard(env, d, QStringLiteral("A001"), QStringLiteral("123"));
     QCOMPARE(env.dlg.texts(), QStringList{kAskPrintDebt});
     QCOMPARE(balanceOf(env, QStringLiteral("A001")), 0.0);
     QCOMPARE(env.count(QStringLiteral("会员刷卡记录")), 2);

@@ -10,6 +10,7 @@
 #include "frontdesk/yingyemingxifrm.h"
 #include "recordfixture.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -92,9 +93,7 @@ private slots:
 void TestYeji::opensWithAllTimeSums()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     withReport([&](Tyiji *d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("业务员业绩汇总报表"));
         QCOMPARE(d->salespersonBox->count(), 2);
@@ -120,9 +119,7 @@ void TestYeji::opensWithAllTimeSums()
 void TestYeji::oneDayAndOneSalesperson()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     withReport([&](Tyiji *d) {
         d->allDatesBox->setChecked(false);
         d->sumButton->click();
@@ -172,9 +169,7 @@ void TestYeji::oneDayAndOneSalesperson()
 void TestYeji::detailsShowTheLastQuery()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     withReport([&](Tyiji *d) {
         QCOMPARE(d->detailButton->text(), QStringLiteral("查询明细"));
         QCOMPARE(d->detailButton->menu()->actions(),
@@ -213,9 +208,7 @@ void TestYeji::detailsShowTheLastQuery()
 void TestYeji::exportsByDoubleClick()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     env.dlg.answerFilter = exportDialogEntry(ExportType::Csv);
     QStringList names;
     withReport([&](Tyiji *d) {

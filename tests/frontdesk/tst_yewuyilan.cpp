@@ -6,10 +6,10 @@
 #include "frontdesk/yewuyilanfrm.h"
 #include "recordfixture.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QDateEdit>
 #include <QFile>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -22,10 +22,7 @@ namespace {
 Tyewuyilan *openOverview()
 {
     MAIN->invokeMenuItem(MAIN->overviewItem);
-    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
-        if (w->windowTitle() == QStringLiteral("业务一览"))
-            return qobject_cast<Tyewuyilan *>(w->widget());
-    return nullptr;
+    return childWindow<Tyewuyilan>(QStringLiteral("业务一览"));
 }
 
 const QStringList kLineFooter{"营业单号", "会员卡号", "价格", "数量", "总金额", "折后金额"};
@@ -46,9 +43,7 @@ private slots:
 void TestYewuyilan::opensOnTodayWithTotals()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     Tyewuyilan *w = openOverview();
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->pos(), QPoint(0, 0));
@@ -80,9 +75,7 @@ void TestYewuyilan::opensOnTodayWithTotals()
 void TestYewuyilan::ranges()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     Tyewuyilan *w = openOverview();
     QVERIFY(w);
 
@@ -138,9 +131,7 @@ void TestYewuyilan::enterMovesOn()
 void TestYewuyilan::doubleClickExportsThatPage()
 {
     TestEnv env;
-    fixRecordClock();
-    addRecordFixture(env);
-    QVERIFY(env.start());
+    QVERIFY(startWithRecords(env));
     Tyewuyilan *w = openOverview();
     QVERIFY(w);
     MAIN->resize(1200, 800);

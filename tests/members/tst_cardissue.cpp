@@ -14,53 +14,24 @@
 #include "members/xinhuiyuanfrm.h"
 #include "members/xinkafafangfrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
-#include <QMdiSubWindow>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace salon;
 
 namespace {
 
-template <class W>
-W *child(const QString &caption)
-{
-    for (QMdiSubWindow *s : MAIN->mdiArea->subWindowList())
-        if (s->windowTitle() == caption)
-            return qobject_cast<W *>(s->widget());
-    return nullptr;
-}
-
 Txinkafafang *openCardIssue()
 {
-    MAIN->invokeMenuItem(MAIN->newMemberItem);
-    QApplication::setActiveWindow(MAIN);
-    if (!QTest::qWaitForWindowActive(MAIN))
-        return nullptr;
-    return child<Txinkafafang>(QStringLiteral("新增会员"));
+    return openChildWindow<Txinkafafang>(MAIN->newMemberItem, QStringLiteral("新增会员"));
 }
 
 void addTypes(TestEnv &env)
 {
     env.exec(QStringLiteral("insert into 会员类型 values ('普通卡', 10, 10), ('金卡', 8.5, 9)"));
     env.exec(QStringLiteral("insert into 业务员 values ('小王'), ('阿李')"));
-}
-
-QStringList rows(TestEnv &env, const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q(env.db());
-    q.exec(sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 // Fills the window as an operator would for card 9001 of type 金卡.
@@ -164,7 +135,7 @@ void TestCardIssue::saveWritesTheRowsAndPrintsAfterward()
     QVERIFY(env.start());
     // An open member list filtered to nothing shows every member after the save.
     MAIN->invokeMenuItem(MAIN->memberListItem);
-    auto *list = child<Txinhuiyuan>(QStringLiteral("会员卡档案管理"));
+    auto *list = childWindow<Txinhuiyuan>(QStringLiteral("会员卡档案管理"));
     QVERIFY(list);
     list->filterEdit->setText(QStringLiteral("没有这个人"));
     QCOMPARE(list->memberGrid->rowCount(), 0);
@@ -180,12 +151,12 @@ void TestCardIssue::saveWritesTheRowsAndPrintsAfterward()
     QCOMPARE(env.dlg.shown[0].kind, QStringLiteral("question"));
     QCOMPARE(env.dlg.shown[0].title, QStringLiteral("询问"));
     QCOMPARE(env.dlg.shown[0].text, QStringLiteral("新增会员保存成功！打印小票吗?\"确定\"打印；\"取消\"不打印！"));
-    QCOMPARE(rows(env, QStringLiteral("select 会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, "
+    QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, "
                                       "卡内金额, 起用日期, 积分, 密码 from 会员信息")),
              QStringList{QStringLiteral("9001|张三|110101199001011234|13800000000|南京路1号|金卡|8.5|9|100|2024-03-05|0|123")});
-    QCOMPARE(rows(env, QStringLiteral("select 金额, 日期, 类别, 经手人, length(时间) from 收款记录")),
+    QCOMPARE(queryRows(env, QStringLiteral("select 金额, 日期, 类别, 经手人, length(时间) from 收款记录")),
              QStringList{QStringLiteral("80|2024-03-05|充值|0001|8")});
-    QCOMPARE(rows(env, QStringLiteral("select 会员卡号, 姓名, 日期, 充值金额, 经手人, 业务员, 实收金额, 备注 is null, "
+    QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号, 姓名, 日期, 充值金额, 经手人, 业务员, 实收金额, 备注 is null, "
                                       "时间 = (select 时间 from 收款记录) from 充值记录")),
              QStringList{QStringLiteral("9001|张三|2024-03-05|100|0001|小王|80|1|1")});
 
@@ -364,7 +335,7 @@ void TestCardIssue::blanksAroundTheCardAreTrimmedEverywhere()
     fill(w, QStringLiteral("  9002 "));
     env.dlg.answers << false;
     w->saveCard();
-    QCOMPARE(rows(env, QStringLiteral("select 会员卡号 from 会员信息 union all select 会员卡号 from 充值记录")),
+    QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号 from 会员信息 union all select 会员卡号 from 充值记录")),
              (QStringList{QStringLiteral("9002"), QStringLiteral("9002")}));
     // The same number typed again with blanks is the same card.
     env.dlg.clear();
@@ -374,7 +345,7 @@ void TestCardIssue::blanksAroundTheCardAreTrimmedEverywhere()
 
     // And the card can pay later: the recharge finds it by its number, typed with blanks too.
     MAIN->invokeMenuItem(MAIN->rechargeItem);
-    auto *r = child<Tchongzhi>(QStringLiteral("会员充值"));
+    auto *r = childWindow<Tchongzhi>(QStringLiteral("会员充值"));
     QVERIFY(r);
     env.dlg.clear();
     r->cardEdit->setText(QStringLiteral(" 9002"));
@@ -457,13 +428,13 @@ void TestCardIssue::buttonsFollowPermissions()
     // 显示全部会员 opens the member list once.
     w->memberListButton->click();
     w->memberListButton->click();
-    QVERIFY(child<Txinhuiyuan>(QStringLiteral("会员卡档案管理")));
+    QVERIFY(childWindow<Txinhuiyuan>(QStringLiteral("会员卡档案管理")));
     QCOMPARE(MAIN->mdiArea->subWindowList().size(), 2);
     // 设置会员类型: the list, then this window closes so that a new one reads the types again.
     whenModal([](QWidget *d) { qobject_cast<QDialog *>(d)->reject(); });
     w->memberTypesButton->click();
     QVERIFY(modalQueueEmpty());
-    QTRY_VERIFY(!child<Txinkafafang>(QStringLiteral("新增会员")));
+    QTRY_VERIFY(!childWindow<Txinkafafang>(QStringLiteral("新增会员")));
 }
 
 void TestCardIssue::issueCardIsAllOrNothing()

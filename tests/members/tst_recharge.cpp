@@ -6,11 +6,9 @@
 #include "members/chongzhifrm.h"
 #include "members/members.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
-#include <QMdiSubWindow>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace salon;
@@ -19,34 +17,13 @@ namespace {
 
 Tchongzhi *openRecharge()
 {
-    MAIN->invokeMenuItem(MAIN->rechargeItem);
-    QApplication::setActiveWindow(MAIN);
-    if (!QTest::qWaitForWindowActive(MAIN))
-        return nullptr;
-    for (QMdiSubWindow *s : MAIN->mdiArea->subWindowList())
-        if (s->windowTitle() == QStringLiteral("会员充值"))
-            return qobject_cast<Tchongzhi *>(s->widget());
-    return nullptr;
+    return openChildWindow<Tchongzhi>(MAIN->rechargeItem, QStringLiteral("会员充值"));
 }
 
 void addMember(TestEnv &env, const QString &card, double balance, const QString &name = QStringLiteral("李四"))
 {
     env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values (?, ?, ?, 'pw')"),
              {card, name, balance});
-}
-
-QStringList rows(TestEnv &env, const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q(env.db());
-    q.exec(sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
 }
 
 double balance(TestEnv &env, const QString &card)
@@ -128,9 +105,9 @@ void TestRecharge::rechargeWithDiscountAndVoucher()
     QCOMPARE(env.dlg.shown[0].text, QStringLiteral("会员充值保存成功！打印小票吗?\"确定\"打印；\"取消\"不打印！"));
     QCOMPARE(balance(env, QStringLiteral("9001")), 300.0);
     QCOMPARE(balance(env, QStringLiteral("9002")), 50.0);
-    QCOMPARE(rows(env, QStringLiteral("select 会员卡号, 姓名, 日期, 充值金额, 经手人, 业务员, 实收金额, 备注 is null from 充值记录")),
+    QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号, 姓名, 日期, 充值金额, 经手人, 业务员, 实收金额, 备注 is null from 充值记录")),
              QStringList{QStringLiteral("9001|李四|2024-06-01|100|0001|小王|80|1")});
-    QCOMPARE(rows(env, QStringLiteral("select 金额, 日期, 类别, 经手人, 时间 = (select 时间 from 充值记录) from 收款记录")),
+    QCOMPARE(queryRows(env, QStringLiteral("select 金额, 日期, 类别, 经手人, 时间 = (select 时间 from 充值记录) from 收款记录")),
              QStringList{QStringLiteral("80|2024-06-01|充值|0001|1")});
 
     // The voucher: shop name and tail of the settings file, not of table 小票.

@@ -5,6 +5,7 @@
 #include "members/cards.h"
 #include "stock/goods.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -12,13 +13,6 @@
 using namespace salon;
 
 namespace {
-
-void addGoods(TestEnv &env, const QString &barcode, const QString &name, const QString &unit, double cost,
-              double price, double quantity)
-{
-    env.exec(QStringLiteral("insert into 商品管理(条形码,商品名称,单位,进价,售价,数量) values(?,?,?,?,?,?)"),
-             {barcode, name, unit, cost, price, quantity});
-}
 
 void addMember(TestEnv &env, const QString &card, const QString &name, double balance, double points = 0)
 {
@@ -38,15 +32,7 @@ double member(TestEnv &env, const QString &field, const QString &card)
 
 SaleLine line(const QString &barcode, double price, double quantity, const QString &name = QStringLiteral("洗发水"))
 {
-    SaleLine l;
-    l.barcode = barcode;
-    l.name = name;
-    l.unit = QStringLiteral("瓶");
-    l.price = price;
-    l.quantity = quantity;
-    l.amount = price * quantity;
-    l.salesperson = QStringLiteral("0001");
-    return l;
+    return bottleLine(barcode, name, price, quantity, QStringLiteral("0001"));
 }
 
 GoodsSale walkIn(const QList<SaleLine> &lines, double paid, const QString &discount = QStringLiteral("10"))
@@ -305,13 +291,8 @@ void TestGoodsMoves::returnOfWalkInLine()
     QVERIFY(!r.member);
     QCOMPARE(r.amount, 95.0);
     QCOMPARE(stock(env, QStringLiteral("6901")), 10.0);
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 金额, 类别, 日期, 时间, 经手人 from 收款记录 where 类别='散客退货'"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toDouble(), -95.0);
-    QCOMPARE(q.value(2).toString(), QStringLiteral("2024-04-01"));
-    QCOMPARE(q.value(3).toString(), QStringLiteral("09:30:00"));
-    QCOMPARE(q.value(4).toString(), QStringLiteral("0003"));
+    QCOMPARE(queryRows(env, QStringLiteral("select 金额, 日期, 时间, 经手人 from 收款记录 where 类别='散客退货'")),
+             QStringList{QStringLiteral("-95|2024-04-01|09:30:00|0003")});
     // The other line of the sale stays.
     QCOMPARE(env.scalar(QStringLiteral("select group_concat(商品名称) from 商品销售记录")).toString(), QStringLiteral("护发素"));
     QCOMPARE(stock(env, QStringLiteral("6902"), QStringLiteral("护发素")), 9.0);
@@ -334,15 +315,8 @@ void TestGoodsMoves::returnOfMemberLine()
     QCOMPARE(r.card, QStringLiteral("A001"));
     QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("A001")), 200.0);
     QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("A001")), 0.0);
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 会员卡号, 姓名, 充值金额, 实收金额, 业务员, 备注 from 充值记录"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("A001"));
-    QCOMPARE(q.value(1).toString(), QStringLiteral("O'Brien"));
-    QCOMPARE(q.value(2).toDouble(), 95.0);
-    QCOMPARE(q.value(3).toDouble(), 95.0);
-    QCOMPARE(q.value(4).toString(), QStringLiteral("无"));
-    QCOMPARE(q.value(5).toString(), QStringLiteral("销售退货"));
+    QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号, 姓名, 充值金额, 实收金额, 业务员, 备注 from 充值记录")),
+             QStringList{QStringLiteral("A001|O'Brien|95|95|无|销售退货")});
     QCOMPARE(env.count(QStringLiteral("商品销售记录")), 0);
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 收款记录")).toInt(), 0);
 }

@@ -7,6 +7,7 @@
 #include "reports/peijianxiaoshoureceipt.h"
 #include "stock/peijianxiaoshoufrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -18,12 +19,6 @@ using namespace salon;
 namespace {
 
 const QString kAskPrint = QStringLiteral("商品销售成功！打印小票吗?\"确定\"打印；\"取消\"不打印！");
-
-void addGoods(TestEnv &env, const QString &barcode, const QString &name, double cost, double price, double quantity)
-{
-    env.exec(QStringLiteral("insert into 商品管理(条形码,商品名称,单位,进价,售价,数量) values(?,?,'瓶',?,?,?)"),
-             {barcode, name, cost, price, quantity});
-}
 
 void addMember(TestEnv &env, const QString &card, const QString &name, double balance, double goodsDiscount = 10)
 {
@@ -106,7 +101,7 @@ void TestGoodsSale::opensFromMenuAndToolbar()
 void TestGoodsSale::walkInSaleWithEditedAmount()
 {
     TestEnv env;
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     QVERIFY(env.start());
     Tpeijianxiaoshou w;
     activate(&w);
@@ -167,8 +162,8 @@ void TestGoodsSale::walkInSaleWithEditedAmount()
 void TestGoodsSale::memberSaleThroughTheWindow()
 {
     TestEnv env;
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
-    addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), 0.5, 1.005, 10);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), QStringLiteral("瓶"), 0.5, 1.005, 10);
     addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 200, 9);
     QVERIFY(env.start());
     Tpeijianxiaoshou w;
@@ -233,7 +228,7 @@ void TestGoodsSale::memberSaleThroughTheWindow()
 void TestGoodsSale::printFailureKeepsTheSale()
 {
     TestEnv env;
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     QVERIFY(env.start());
     QVERIFY(writeSetting(QStringLiteral("预览"), QStringLiteral("否")));
     env.dlg.printerPresent = false;
@@ -277,7 +272,7 @@ void TestGoodsSale::refusals()
     QFETCH(QString, focus);
 
     TestEnv env;
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 200);
     addMember(env, QStringLiteral("B001"), QStringLiteral("李四"), 200);
     env.exec(QStringLiteral("update 会员信息 set 密码='ABC' where 会员卡号='B001'"));
@@ -312,7 +307,7 @@ void TestGoodsSale::refusals()
 void TestGoodsSale::notANumberStopsTheCellAndTheSave()
 {
     TestEnv env;
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     QVERIFY(env.start());
     Tpeijianxiaoshou w;
     activate(&w);
@@ -353,9 +348,9 @@ void TestGoodsSale::notANumberStopsTheCellAndTheSave()
 void TestGoodsSale::pickerFillsTheRow()
 {
     TestEnv env;
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
-    addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), 20, 30, 4);
-    addGoods(env, QStringLiteral("6903"), QStringLiteral("100%纯油"), 20, 30, 4);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), QStringLiteral("瓶"), 20, 30, 4);
+    addGoods(env, QStringLiteral("6903"), QStringLiteral("100%纯油"), QStringLiteral("瓶"), 20, 30, 4);
     QVERIFY(env.start());
     Tpeijianxiaoshou w;
     activate(&w);
@@ -395,7 +390,7 @@ void TestGoodsSale::pickerFillsTheRow()
 void TestGoodsSale::exhaustedNumbersAreRefused()
 {
     TestEnv env;
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     env.exec(QStringLiteral("insert into 商品销售记录(编号) values('9999999999')"));
     QVERIFY(env.start());
     Tpeijianxiaoshou w;

@@ -6,9 +6,9 @@
 #include "stock/goods.h"
 #include "stock/peijianxiaoshouchaxunfrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace salon;
@@ -27,12 +27,6 @@ void activate(QWidget *w)
     QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
-void addGoods(TestEnv &env, const QString &barcode, const QString &name, double cost, double price, double quantity)
-{
-    env.exec(QStringLiteral("insert into 商品管理(条形码,商品名称,单位,进价,售价,数量) values(?,?,'瓶',?,?,?)"),
-             {barcode, name, cost, price, quantity});
-}
-
 // One line sold at 9.5 through the sale function; returns the sale number.
 QString sale(TestEnv &env, const QString &card, const QString &customer, const QString &date, double price,
              double quantity = 2, const QString &barcode = QStringLiteral("6901"),
@@ -47,14 +41,7 @@ QString sale(TestEnv &env, const QString &card, const QString &customer, const Q
     s.date = date;
     s.time = QStringLiteral("11:00:00");
     s.operatorNo = QStringLiteral("0001");
-    SaleLine l;
-    l.barcode = barcode;
-    l.name = name;
-    l.unit = QStringLiteral("瓶");
-    l.price = price;
-    l.quantity = quantity;
-    l.amount = price * quantity;
-    s.lines = {l};
+    s.lines = {bottleLine(barcode, name, price, quantity)};
     return sellGoods(env.db(), s);
 }
 
@@ -89,7 +76,7 @@ void TestGoodsSalesQuery::filtersAndProfit()
 {
     TestEnv env;
     fixClock();
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 100);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 100);
     env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分) values('A001','张三','1',500,0)"));
     env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分) values('A002','李四','1',500,0)"));
     sale(env, QString(), QStringLiteral("散客今天"), QStringLiteral("2024-06-15"), 50);
@@ -159,7 +146,7 @@ void TestGoodsSalesQuery::walkInReturnThroughTheMenu()
 {
     TestEnv env;
     fixClock();
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     const QString no = sale(env, QString(), QStringLiteral("路人"), QStringLiteral("2024-06-10"), 50);
     sale(env, QString(), QStringLiteral("别人"), QStringLiteral("2024-06-10"), 50);
     QVERIFY(env.start());
@@ -181,13 +168,8 @@ void TestGoodsSalesQuery::walkInReturnThroughTheMenu()
     QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("确实删除销售历史记录？该操作不可恢复！"), kDone}));
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("提示"));
     QCOMPARE(env.dlg.shown.last().icon, MsgIcon::Information);
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 金额, 日期, 时间, 经手人 from 收款记录 where 类别='散客退货'"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toDouble(), -95.0);
-    QCOMPARE(q.value(1).toString(), QStringLiteral("2024-06-15"));
-    QCOMPARE(q.value(2).toString(), QStringLiteral("16:20:05"));
-    QCOMPARE(q.value(3).toString(), QStringLiteral("0001"));
+    QCOMPARE(queryRows(env, QStringLiteral("select 金额, 日期, 时间, 经手人 from 收款记录 where 类别='散客退货'")),
+             QStringList{QStringLiteral("-95|2024-06-15|16:20:05|0001")});
     QCOMPARE(env.scalar(QStringLiteral("select 数量 from 商品管理")).toDouble(), 8.0);
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 商品销售记录 where 编号=?"), {no}).toInt(), 0);
     QCOMPARE(listedAfter, 1);
@@ -198,7 +180,7 @@ void TestGoodsSalesQuery::memberWithAQuoteReturns()
 {
     TestEnv env;
     fixClock();
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分) values(?,?,'1',500,10)"),
              {QStringLiteral("A'01"), QStringLiteral("O'Brien")});
     env.exec(QStringLiteral("update 积分比例 set 积分比例=100"));
@@ -217,16 +199,8 @@ void TestGoodsSalesQuery::memberWithAQuoteReturns()
     QCOMPARE(env.dlg.texts().last(), kDone);
     QCOMPARE(env.scalar(QStringLiteral("select 卡内金额 from 会员信息")).toDouble(), 500.0);
     QCOMPARE(env.scalar(QStringLiteral("select 积分 from 会员信息")).toDouble(), 10.0);
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 会员卡号, 姓名, 充值金额, 实收金额, 业务员, 备注, 日期 from 充值记录"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("A'01"));
-    QCOMPARE(q.value(1).toString(), QStringLiteral("O'Brien"));
-    QCOMPARE(q.value(2).toDouble(), 95.0);
-    QCOMPARE(q.value(3).toDouble(), 95.0);
-    QCOMPARE(q.value(4).toString(), QStringLiteral("无"));
-    QCOMPARE(q.value(5).toString(), QStringLiteral("销售退货"));
-    QCOMPARE(q.value(6).toString(), QStringLiteral("2024-06-15"));
+    QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号, 姓名, 充值金额, 实收金额, 业务员, 备注, 日期 from 充值记录")),
+             QStringList{QStringLiteral("A'01|O'Brien|95|95|无|销售退货|2024-06-15")});
     QCOMPARE(env.count(QStringLiteral("商品销售记录")), 0);
     QCOMPARE(w.salesGrid->rowCount(), 0);
 }
@@ -235,7 +209,7 @@ void TestGoodsSalesQuery::refusedReturnsMoveNothing()
 {
     TestEnv env;
     fixClock();
-    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分) values('A001','张三','1',500,0)"));
     sale(env, QStringLiteral("A001"), QStringLiteral("张三"), QStringLiteral("2024-06-10"), 50);
     env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("pw"));

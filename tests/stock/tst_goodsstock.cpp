@@ -7,6 +7,7 @@
 #include "stock/peijianrukufrm.h"
 #include "stock/xiugaikucunfrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -15,13 +16,6 @@
 using namespace salon;
 
 namespace {
-
-void addGoods(TestEnv &env, const QString &barcode, const QString &name, const QString &unit, double cost,
-              double price, double quantity)
-{
-    env.exec(QStringLiteral("insert into 商品管理(条形码,商品名称,单位,进价,售价,数量) values(?,?,?,?,?,?)"),
-             {barcode, name, unit, cost, price, quantity});
-}
 
 void activate(QWidget *w)
 {

@@ -9,9 +9,9 @@
 #include "stock/yuanliaojinhuofrm.h"
 #include "stock/yuanliaozhichufrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QtTest>
 
@@ -19,19 +19,8 @@ using namespace salon;
 
 namespace {
 
-// Rows of a query as "a|b|c" texts.
-QStringList rows(TestEnv &env, const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q = run(env.db(), sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
+// Rows of a query as "a|b|c" texts; a price left empty reads NULL.
+QStringList rows(TestEnv &env, const QString &sql) { return queryRows(env, sql, QStringLiteral("NULL")); }
 
 QStringList stock(TestEnv &env)
 {
@@ -69,19 +58,6 @@ int committedRows(TestEnv &env, const QString &table)
     }
     QSqlDatabase::removeDatabase(name);
     return n;
-}
-
-template <class W>
-void runWindow(QAction *item, std::function<void(W *)> fn)
-{
-    whenModal([fn](QWidget *w) {
-        auto *window = qobject_cast<W *>(w);
-        QVERIFY(window);
-        fn(window);
-        w->close();
-    });
-    item->trigger();
-    QVERIFY(modalQueueEmpty());
 }
 
 } // namespace
@@ -208,7 +184,7 @@ void TestRawMaterials::purchaseWindow()
         if (m.text == QStringLiteral("原料进货成功！"))
             committedAtMessage = committedRows(env, QStringLiteral("原料进货记录"));
     };
-    runWindow<Tyuanliaojinhuo>(MAIN->rawPurchaseItem, [&](Tyuanliaojinhuo *w) {
+    runModalWindow<Tyuanliaojinhuo>(MAIN->rawPurchaseItem, [&](Tyuanliaojinhuo *w) {
         QCOMPARE(w->windowTitle(), QStringLiteral("原料进货"));
         QCOMPARE(w->purchaseDate->date(), QDate(2024, 3, 5));
         QVERIFY(!w->savingNotice->isVisible());
@@ -258,7 +234,7 @@ void TestRawMaterials::purchaseWindowRefusals()
     QFETCH(int, column);
     TestEnv env;
     QVERIFY(env.start());
-    runWindow<Tyuanliaojinhuo>(MAIN->rawPurchaseItem, [&](Tyuanliaojinhuo *w) {
+    runModalWindow<Tyuanliaojinhuo>(MAIN->rawPurchaseItem, [&](Tyuanliaojinhuo *w) {
         fill(w->lines, lines);
         w->lines->goToCell(20, 1);
         w->saveButton->click();
@@ -280,7 +256,7 @@ void TestRawMaterials::purchaseWindowFillsTheLastPrice()
     TestEnv env;
     addStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 12.5, 5);
     QVERIFY(env.start());
-    runWindow<Tyuanliaojinhuo>(MAIN->rawPurchaseItem, [&](Tyuanliaojinhuo *w) {
+    runModalWindow<Tyuanliaojinhuo>(MAIN->rawPurchaseItem, [&](Tyuanliaojinhuo *w) {
         fill(w->lines, {QStringLiteral("1|洗发水|瓶|99"), QStringLiteral("2|洗发水|箱|99")});
         w->lines->goToCell(1, 2);
         w->lines->goToCell(1, 3);
@@ -313,7 +289,7 @@ void TestRawMaterials::consumptionWindow()
         if (m.text == QStringLiteral("原料支出成功！"))
             committedAtMessage << committedRows(env, QStringLiteral("原料支出记录"));
     };
-    runWindow<Tyuanliaozhichu>(MAIN->rawConsumptionItem, [&](Tyuanliaozhichu *w) {
+    runModalWindow<Tyuanliaozhichu>(MAIN->rawConsumptionItem, [&](Tyuanliaozhichu *w) {
         QCOMPARE(w->consumptionDate->date(), QDate(2024, 3, 5));
         QVERIFY(!w->picker->isVisible());
 

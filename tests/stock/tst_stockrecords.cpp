@@ -10,52 +10,17 @@
 #include "stock/rawmaterials.h"
 #include "stock/yuanliaojinhuojilufrm.h"
 #include "stock/yuanliaozhichujilufrm.h"
+#include "recordfixture.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QtTest>
 
 using namespace salon;
 
 namespace {
-
-QStringList rows(TestEnv &env, const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q = run(env.db(), sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << q.value(i).toString();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-// One column of a grid as the operator sees it, top to bottom.
-QStringList shown(DataGrid *g, const QString &field)
-{
-    QStringList out;
-    for (int r = 0; r < g->rowCount(); ++r)
-        out << gridText(g->value(g->modelRow(r), field));
-    return out;
-}
-
-template <class W>
-void runWindow(QAction *item, std::function<void(W *)> fn)
-{
-    whenModal([fn](QWidget *w) {
-        auto *window = qobject_cast<W *>(w);
-        QVERIFY(window);
-        fn(window);
-        w->close();
-    });
-    item->trigger();
-    QVERIFY(modalQueueEmpty());
-}
 
 void addPurchase(TestEnv &env, const QString &name, double quantity, const QString &date, double price = 10)
 {
@@ -92,13 +57,13 @@ void runHistory(Kind k, std::function<void(StockRecordList *)> fn)
 {
     switch (k) {
     case Kind::GoodsStockIn:
-        runWindow<Tpeijianrukuchaxun>(menuItem(k), [fn](Tpeijianrukuchaxun *w) { fn(w); });
+        runModalWindow<Tpeijianrukuchaxun>(menuItem(k), [fn](Tpeijianrukuchaxun *w) { fn(w); });
         break;
     case Kind::RawPurchase:
-        runWindow<Tyuanliaojinhuojilu>(menuItem(k), [fn](Tyuanliaojinhuojilu *w) { fn(w); });
+        runModalWindow<Tyuanliaojinhuojilu>(menuItem(k), [fn](Tyuanliaojinhuojilu *w) { fn(w); });
         break;
     case Kind::RawConsumption:
-        runWindow<Tyuanliaozhichujilu>(menuItem(k), [fn](Tyuanliaozhichujilu *w) { fn(w); });
+        runModalWindow<Tyuanliaozhichujilu>(menuItem(k), [fn](Tyuanliaozhichujilu *w) { fn(w); });
         break;
     }
 }
@@ -178,12 +143,12 @@ void TestStockRecords::deletingOneOfTwinsCorrectsTheStockOnce()
     env.dlg.answers << false << true;
     runHistory(kind, [&](StockRecordList *w) {
         // In date order: the record of the first, then the twins of the second.
-        QCOMPARE(shown(w->records, QStringLiteral("数量")), (QStringList{"3", "5", "5"}));
+        QCOMPARE(gridColumn(w->records, "数量"), (QStringList{"3", "5", "5"}));
         QVERIFY(w->records->setCurrentRow(w->records->modelRow(2)));
         w->deleteButton->click(); // cancelled
         QCOMPARE(w->records->rowCount(), 3);
         w->deleteButton->click();
-        QCOMPARE(shown(w->records, QStringLiteral("数量")), (QStringList{"3", "5"}));
+        QCOMPARE(gridColumn(w->records, "数量"), (QStringList{"3", "5"}));
         QCOMPARE(w->records->footerText(QStringLiteral("数量")), quantityFooter);
         QCOMPARE(w->records->footerText(QStringLiteral("总进价")), QStringLiteral("80"));
     });
@@ -191,9 +156,9 @@ void TestStockRecords::deletingOneOfTwinsCorrectsTheStockOnce()
     QCOMPARE(env.dlg.shown[0].title, QStringLiteral("提示"));
     QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Question);
     QCOMPARE(env.dlg.shown[2].icon, MsgIcon::Information);
-    QCOMPARE(rows(env, QStringLiteral("select 数量, 日期 from %1 order by rowid").arg(table)),
+    QCOMPARE(queryRows(env, QStringLiteral("select 数量, 日期 from %1 order by rowid").arg(table)),
              (QStringList{QStringLiteral("5|2024-05-02"), QStringLiteral("3|2024-05-01")}));
-    QCOMPARE(rows(env, stockSql), stockAfter);
+    QCOMPARE(queryRows(env, stockSql), stockAfter);
 }
 
 void TestStockRecords::deletionEdges()
@@ -207,7 +172,7 @@ void TestStockRecords::deletionEdges()
 
     // A record whose stock row was deleted meanwhile still goes, and touches no stock row.
     deleteRawPurchaseRecord(env.db(), 2);
-    QCOMPARE(rows(env, QStringLiteral("select 数量 from 原料管理")), QStringList{QStringLiteral("20")});
+    QCOMPARE(queryRows(env, QStringLiteral("select 数量 from 原料管理")), QStringList{QStringLiteral("20")});
     QCOMPARE(env.count(QStringLiteral("原料进货记录")), 1);
 
     // A record that is no longer there changes nothing and says so.
@@ -219,18 +184,18 @@ void TestStockRecords::deletionEdges()
             QVERIFY(e.text().contains(QStringLiteral("不存在")));
         }
     }
-    QCOMPARE(rows(env, QStringLiteral("select 数量 from 原料管理")), QStringList{QStringLiteral("20")});
+    QCOMPARE(queryRows(env, QStringLiteral("select 数量 from 原料管理")), QStringList{QStringLiteral("20")});
 
     // The stock may go negative.
     addPurchase(env, QStringLiteral("护发素"), 30, QStringLiteral("2024-05-01"));
     deleteRawPurchaseRecord(env.db(), env.scalar(QStringLiteral("select max(rowid) from 原料进货记录")));
-    QCOMPARE(rows(env, QStringLiteral("select 数量 from 原料管理")), QStringList{QStringLiteral("-10")});
+    QCOMPARE(queryRows(env, QStringLiteral("select 数量 from 原料管理")), QStringList{QStringLiteral("-10")});
 
     // A failing record deletion gives the stock back its quantity: both or neither.
     env.exec(QStringLiteral("create trigger 拒绝 before delete on 原料支出记录 begin select raise(abort, '只读'); end"));
     addConsumption(env, QStringLiteral("护发素"), 4, QStringLiteral("2024-05-01"));
     QVERIFY_THROWS_EXCEPTION(SqlError, deleteRawConsumptionRecord(env.db(), 1));
-    QCOMPARE(rows(env, QStringLiteral("select 数量 from 原料管理")), QStringList{QStringLiteral("-10")});
+    QCOMPARE(queryRows(env, QStringLiteral("select 数量 from 原料管理")), QStringList{QStringLiteral("-10")});
     QCOMPARE(env.count(QStringLiteral("原料支出记录")), 1);
 }
 
@@ -246,29 +211,29 @@ void TestStockRecords::periods()
     addPurchase(env, QStringLiteral("明年"), 32, QStringLiteral("2025-01-01"));
     QVERIFY(env.start());
     for (int opening = 0; opening < 2; ++opening) {
-        runWindow<Tyuanliaojinhuojilu>(MAIN->rawPurchaseHistoryItem, [&](Tyuanliaojinhuojilu *w) {
+        runModalWindow<Tyuanliaojinhuojilu>(MAIN->rawPurchaseHistoryItem, [&](Tyuanliaojinhuojilu *w) {
             // Every opening lists all records in date order, with both dates on today.
             QCOMPARE(w->fromDate->date(), QDate(2024, 5, 15));
             QCOMPARE(w->toDate->date(), QDate(2024, 5, 15));
-            QCOMPARE(shown(w->records, QStringLiteral("原料名称")),
+            QCOMPARE(gridColumn(w->records, "原料名称"),
                      (QStringList{"上年", "二月", "月初", "本日", "本日二", "明年"}));
             QCOMPARE(w->records->footerText(QStringLiteral("数量")), QStringLiteral("63"));
             w->todayItem->trigger();
-            QCOMPARE(shown(w->records, QStringLiteral("原料名称")), (QStringList{"本日", "本日二"}));
+            QCOMPARE(gridColumn(w->records, "原料名称"), (QStringList{"本日", "本日二"}));
             QCOMPARE(w->records->footerText(QStringLiteral("数量")), QStringLiteral("17"));
             QCOMPARE(w->records->footerText(QStringLiteral("总进价")), QStringLiteral("170"));
             QCOMPARE(w->records->footerText(QStringLiteral("原料名称")), QStringLiteral("合计"));
             w->monthItem->trigger();
-            QCOMPARE(shown(w->records, QStringLiteral("原料名称")), (QStringList{"月初", "本日", "本日二"}));
+            QCOMPARE(gridColumn(w->records, "原料名称"), (QStringList{"月初", "本日", "本日二"}));
             w->yearItem->trigger();
             QCOMPARE(w->records->rowCount(), 4);
             w->fromDate->setDate(QDate(2024, 5, 1));
             w->toDate->setDate(QDate(2024, 5, 1));
             w->rangeItem->trigger();
-            QCOMPARE(shown(w->records, QStringLiteral("原料名称")), QStringList{"月初"});
+            QCOMPARE(gridColumn(w->records, "原料名称"), QStringList{"月初"});
             w->fromDate->setDate(QDate(2023, 12, 31));
             w->rangeItem->trigger();
-            QCOMPARE(shown(w->records, QStringLiteral("原料名称")), (QStringList{"上年", "二月", "月初"}));
+            QCOMPARE(gridColumn(w->records, "原料名称"), (QStringList{"上年", "二月", "月初"}));
             w->fromDate->setDate(QDate(2024, 5, 2));
             w->rangeItem->trigger();
             QCOMPARE(w->records->rowCount(), 0);
@@ -337,7 +302,7 @@ void TestStockRecords::exports()
             w->exportButton->click();
             doubleClick(w->records);
         });
-    runWindow<Tkucun>(MAIN->rawStockItem, [&](Tkucun *w) {
+    runModalWindow<Tkucun>(MAIN->rawStockItem, [&](Tkucun *w) {
         w->exportButton->click();
         doubleClick(w->stockList);
     });
@@ -356,7 +321,7 @@ void TestStockRecords::exports()
             w->records->setCurrentRow(w->records->modelRow(w->records->rowCount() - 1));
             w->exportButton->click();
         });
-    runWindow<Tkucun>(MAIN->rawStockItem, [&](Tkucun *w) {
+    runModalWindow<Tkucun>(MAIN->rawStockItem, [&](Tkucun *w) {
         w->exportButton->click();
         doubleClick(w->stockList);
         doubleClick(w->stockList);
@@ -372,7 +337,7 @@ void TestStockRecords::stockList()
 {
     TestEnv env;
     QVERIFY(env.start());
-    runWindow<Tkucun>(MAIN->rawStockItem, [&](Tkucun *w) {
+    runModalWindow<Tkucun>(MAIN->rawStockItem, [&](Tkucun *w) {
         QCOMPARE(w->windowTitle(), QStringLiteral("原料库存查询"));
         QCOMPARE(w->totalEdit->text(), QStringLiteral("0"));
         w->deleteButton->click(); // an empty list: nothing to ask or report
@@ -383,7 +348,7 @@ void TestStockRecords::stockList()
                             "('护发素','瓶',0.1,3)"));
     addPurchase(env, QStringLiteral("染发膏"), 3, QStringLiteral("2024-05-01"));
     env.dlg.answers << false << true << true;
-    runWindow<Tkucun>(MAIN->rawStockItem, [&](Tkucun *w) {
+    runModalWindow<Tkucun>(MAIN->rawStockItem, [&](Tkucun *w) {
         QCOMPARE(w->totalEdit->text(), QStringLiteral("375.3"));
         QCOMPARE(w->stockList->footerText(QStringLiteral("单位")), QStringLiteral("合计"));
         QCOMPARE(w->stockList->footerText(QStringLiteral("数量")), QStringLiteral("16"));
@@ -392,13 +357,13 @@ void TestStockRecords::stockList()
         QCOMPARE(w->stockList->currentValue(QStringLiteral("原料名称")).toString(), QStringLiteral("护发素"));
         w->deleteButton->click(); // cancelled
         w->deleteButton->click();
-        QCOMPARE(shown(w->stockList, QStringLiteral("原料名称")), (QStringList{"洗发水", "染发膏"}));
+        QCOMPARE(gridColumn(w->stockList, "原料名称"), (QStringList{"洗发水", "染发膏"}));
         QCOMPARE(w->totalEdit->text(), QStringLiteral("375"));
         QCOMPARE(w->stockList->currentValue(QStringLiteral("原料名称")).toString(), QStringLiteral("染发膏"));
         // The operator's choice is what goes.
         w->stockList->setCurrentRow(0);
         w->deleteButton->click();
-        QCOMPARE(shown(w->stockList, QStringLiteral("原料名称")), QStringList{"染发膏"});
+        QCOMPARE(gridColumn(w->stockList, "原料名称"), QStringList{"染发膏"});
         QCOMPARE(w->totalEdit->text(), QStringLiteral("120"));
     });
     const QString q = QStringLiteral("确实要删除该原料的库存？该操作不可恢复！");
@@ -437,7 +402,7 @@ void TestStockRecords::whoMayDelete()
     // The stock list's deletion needs no administrator.
     env.dlg.clear();
     env.dlg.answers << true;
-    runWindow<Tkucun>(MAIN->rawStockItem, [](Tkucun *w) { w->deleteButton->click(); });
+    runModalWindow<Tkucun>(MAIN->rawStockItem, [](Tkucun *w) { w->deleteButton->click(); });
     QCOMPARE(env.dlg.texts(), (QStringList{QStringLiteral("确实要删除该原料的库存？该操作不可恢复！"),
                                            QStringLiteral("删除成功！")}));
     QCOMPARE(env.count(QStringLiteral("原料管理")), 0);

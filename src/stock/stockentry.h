@@ -1,0 +1,31 @@
+// What the stock entry windows (goods stock-in and sale, raw-material purchase and consumption)
+// share around their entry grid: its width, reading a number cell, and the notice shown while a
+// save runs.
+#pragma once
+#include <optional>
+
+class QLabel;
+class QRect;
+class QWidget;
+
+namespace salon {
+
+class EntryGrid;
+
+// The width of all the grid's columns together.
+int columnsWidth(const EntryGrid *lines);
+
+// The number in a cell. One that is not a number is refused with its message over owner, and the
+// cell gets the focus.
+std::optional<double> readNumberCell(QWidget *owner, EntryGrid *lines, int row, int column);
+
+// The "请稍候！...." notice laid over the grid while a save runs; hidden until shown. The goods
+// windows show it large.
+enum class NoticeSize { Plain, Large };
+QLabel *makeWaitNotice(QWidget *parent, NoticeSize size);
+// Shows the notice at once, on top, before the save holds up the event loop.
+void showWaitNotice(QLabel *notice);
+// Centres the notice over area (in its parent's coordinates).
+void centreWaitNotice(QLabel *notice, const QRect &area);
+
+} // namespace salon
