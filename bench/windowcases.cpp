@@ -156,7 +156,7 @@ enum class Goal {
 struct CaseRow {
     QString window, step;
     int rows = 0;
-    double bare = 0, paint = 0, shown = 0;
+    double bare = 0, acted = 0, paint = 0, shown = 0;
     QString mark;
 };
 std::vector<CaseRow> g_cases;
@@ -267,11 +267,13 @@ void timeWindowCase(const WindowCase<W> &c, int runs, const std::function<bool(c
         settle();
     }
     for (size_t i = 0; i < steps; ++i) {
-        CaseRow r{c.name, i == 0 ? QStringLiteral("open") : c.steps[i - 1].name, rows[i], median(bare[i]),
-                  median(paint[i]), median(shown[i])};
+        CaseRow r{c.name,           i == 0 ? QStringLiteral("open") : c.steps[i - 1].name,
+                  rows[i],          median(bare[i]),
+                  median(acted[i]), median(paint[i]),
+                  median(shown[i])};
         r.mark = markOf(c.goal, r);
         std::printf("  %s %s: %d rows, bare %.1f, acted %.1f, painted %.1f, summed %.1f ms %s\n",
-                    qPrintable(r.window), qPrintable(r.step), r.rows, r.bare, median(acted[i]), r.paint, r.shown,
+                    qPrintable(r.window), qPrintable(r.step), r.rows, r.bare, r.acted, r.paint, r.shown,
                     qPrintable(r.mark));
         std::fflush(stdout);
         g_cases.push_back(r);
@@ -651,11 +653,12 @@ void timeWindowCases(const QString &databasePath, const QString &scratch, int ru
 void printWindowCases()
 {
     if (!g_cases.empty()) {
-        std::printf("\n| window | step | rows | bare queries ms | lists painted ms | footers summed ms | |\n"
-                    "|---|---|---:|---:|---:|---:|---|\n");
+        std::printf("\n| window | step | rows | bare queries ms | action ms | lists painted ms | footers summed ms "
+                    "| summed / bare | |\n|---|---|---:|---:|---:|---:|---:|---:|---|\n");
         for (const CaseRow &r : g_cases)
-            std::printf("| %s | %s | %d | %.1f | %.1f | %.1f | %s |\n", qPrintable(r.window), qPrintable(r.step),
-                        r.rows, r.bare, r.paint, r.shown, qPrintable(r.mark));
+            std::printf("| %s | %s | %d | %.1f | %.1f | %.1f | %.1f | %.2f | %s |\n", qPrintable(r.window),
+                        qPrintable(r.step), r.rows, r.bare, r.acted, r.paint, r.shown, r.bare > 0 ? r.shown / r.bare : 0,
+                        qPrintable(r.mark));
     }
     if (!g_checkout.empty()) {
         std::printf("\n| checkout | ten-year database ms | starter database ms |\n|---|---:|---:|\n");
@@ -665,7 +668,8 @@ void printWindowCases()
     if (!g_cases.empty() || !g_checkout.empty())
         std::printf(
             "\nwindow steps: open is from building the window to the first paint of its lists; a step is from\n"
-            "its action on the window's own controls to the next paint of its lists. footers summed: until the\n"
+            "its action on the window's own controls to the next paint of its lists. action: until the window's\n"
+            "own work returned (its statements run, before any drawing). footers summed: until the\n"
             "footers show their sums. bare queries: every statement the window ran for the step, forward only\n"
             "with every value read, plus the bare sum() of each footer and the window's own totals. rows: the\n"
             "first list's. Marked: a step that should stay under 100 ms and took 100 ms or more; where the goal\n"
