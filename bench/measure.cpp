@@ -5,6 +5,8 @@
 // a number and a text heading, each step beside what the database alone takes for it.
 #include "measure.h"
 
+#include "benchkit.h"
+#include "windowcases.h"
 #include "app/caozuorenyuanfrm.h"
 #include "app/dm1frm.h"
 #include "app/yewuyuanfrm.h"
@@ -15,16 +17,15 @@
 #include "common/exportgrid.h"
 #include "common/numbers.h"
 #include "common/periodfilter.h"
+#include "common/sql.h"
 #include "frontdesk/xiangmujiagefrm.h"
 #include "members/leibiefrm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -35,12 +36,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
 using namespace salon;
+using namespace bench;
 
 namespace {
 
@@ -66,107 +67,6 @@ public:
     void notice(QWidget *, const QString &, int) override {}
     void openUrl(const QUrl &) override {}
 };
-
-// Notes the time at which the first paint of a widget has been drawn, on the given clock.
-class PaintWatch : public QObject {
-public:
-    PaintWatch(QWidget *w, const QElapsedTimer &clock) : m_w(w), m_clock(clock) { w->installEventFilter(this); }
-    ~PaintWatch() override
-    {
-        if (m_w)
-            m_w->removeEventFilter(this);
-    }
-    bool painted = false;
-    double ms = 0;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() != QEvent::Paint || painted)
-            return false;
-        // Drawn here, so the time is taken when the rows are on the screen.
-        painted = true;
-        o->removeEventFilter(this);
-        QCoreApplication::sendEvent(o, e);
-        ms = m_clock.nsecsElapsed() / 1e6;
-        return true;
-    }
-
-private:
-    QPointer<QWidget> m_w;
-    const QElapsedTimer &m_clock;
-};
-
-// Runs the event loop until the widget has painted (or a long wait has passed); the time of
-// the paint itself.
-double waitForPaint(PaintWatch &watch)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!watch.painted && limit.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return watch.ms;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
-
-// The process's peak memory since the last reset, in MB (Linux).
-void resetPeak()
-{
-    malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double peakMB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-struct Bare {
-    double ms = 0;
-    int rows = 0;
-};
-
-// The statement alone: forward only, every value of every row read once.
-Bare bareOnce(const QString &sql, const QVariantList &args)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(DM1->db());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        std::printf("  (bare query failed: %s)\n", qPrintable(q.lastError().text()));
-        return {};
-    }
-    for (const QVariant &a : args)
-        q.addBindValue(a);
-    q.exec();
-    const int cols = q.record().count();
-    int rows = 0;
-    while (q.next()) {
-        for (int c = 0; c < cols; ++c)
-            (void)q.value(c);
-        ++rows;
-    }
-    return {msSince(t), rows};
-}
 
 QString g_only; // runs only the cases whose name holds this text
 int g_runs = 5;
@@ -509,6 +409,12 @@ bool measureBenchDatabase(const QString &path, int runs, const QString &only)
         Dialogs::install(previous);
         return false;
     }
+    // Today is the database's last business day, so a day, a month and a year hold what they held
+    // when it was built, whenever the bench runs.
+    const QDate last =
+        QDate::fromString(scalarText(DM1->db(), QStringLiteral("select max(日期) from 营业记录")), Qt::ISODate);
+    if (last.isValid())
+        setClock([last] { return QDateTime(last, QTime::currentTime()); });
     std::printf("timing on %s, %d runs per case (median), today %s\n", qPrintable(path), runs,
                 qPrintable(today().toString(Qt::ISODate)));
 
@@ -529,12 +435,15 @@ bool measureBenchDatabase(const QString &path, int runs, const QString &only)
     for (const ListSpec &spec : recordLists())
         for (const auto &[label, kind] : periods)
             timeList(spec, label, kind, scratch.path());
+    timeWindowCases(QFileInfo(path).absoluteFilePath(), scratch.path(), runs, wanted);
     printTables();
+    printWindowCases();
 
     DM1->disconnect();
     delete DM1;
     DM1 = nullptr;
     Dialogs::install(previous);
     setAppDir(QString());
+    setClock({});
     return true;
 }
