@@ -19,6 +19,7 @@
 #include "frontdesk/danxuanxiangmufrm.h"
 #include "frontdesk/mimafrm.h"
 #include "frontdesk/shezhiqiankuanfrm.h"
+#include "members/cardpasswords.h"
 #include "members/cards.h"
 
 #include <QAction>
@@ -809,8 +810,7 @@ void Tyingye::saveBill()
                 prompt = own.get();
             }
             prompt->exec();
-            const QString stored = scalarText(db, QStringLiteral("select 密码 from 会员信息 where 会员卡号=?"), {card});
-            if (stored != prompt->enteredPassword()) {
+            if (checkCardPassword(db, card, prompt->enteredPassword()) != PasswordCheck::Matches) {
                 error(this, QStringLiteral("密码不正确，无法使用！"));
                 return;
             }
