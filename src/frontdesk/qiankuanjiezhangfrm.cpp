@@ -14,6 +14,7 @@
 #include "common/printreceipt.h"
 #include "common/sql.h"
 #include "frontdesk/debts.h"
+#include "members/cardpasswords.h"
 #include "members/cards.h"
 #include "reports/qiankuanjiezhangreceipt.h"
 
@@ -42,6 +43,9 @@ namespace {
 const QStringList kSearchColumns{QStringLiteral("会员卡号"), QStringLiteral("顾客姓名"), QStringLiteral("联系电话"),
                                  QStringLiteral("营业单号")};
 constexpr int kBillNoColumn = 3;
+
+// What the payment panel shows of the card's member; the password is checked on its own.
+const QString kCardHolderQuery = QStringLiteral("select 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?");
 
 enum ListColumn { IdColumn = 0, BillNoColumn = 1, AmountColumn = 10, StateColumn = 11 };
 
@@ -230,7 +234,7 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     });
     connect(kinds, &QButtonGroup::idClicked, this, &Tqiankuanjiezhang::choosePaymentKind);
     connect(cardNoEdit, &QLineEdit::returnPressed, this, &Tqiankuanjiezhang::checkCardNumber);
-    connect(cardPasswordEdit, &QLineEdit::returnPressed, this, &Tqiankuanjiezhang::checkCardPassword);
+    connect(cardPasswordEdit, &QLineEdit::returnPressed, this, &Tqiankuanjiezhang::confirmCardPassword);
     connect(saveButton, &QPushButton::clicked, this, &Tqiankuanjiezhang::saveSettlement);
     connect(cancelButton, &QPushButton::clicked, paymentPanel, &QWidget::hide);
 }
@@ -416,24 +420,31 @@ void Tqiankuanjiezhang::checkCardNumber()
 }
 
 // Enter in the password field: shows the member when card and password match.
-void Tqiankuanjiezhang::checkCardPassword()
+void Tqiankuanjiezhang::confirmCardPassword()
 {
     try {
-        QSqlQuery m = run(DM1->db(),
-                          QStringLiteral("select 密码, 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?"),
-                          {cardText(cardNoEdit->text())});
+        const QSqlDatabase db = DM1->db();
+        const QString card = cardText(cardNoEdit->text());
+        QSqlQuery m = run(db, kCardHolderQuery, {card});
         if (!m.next()) {
             showError(kCardUnknown);
             cardNoEdit->setFocus();
             return;
         }
-        if (m.value(0).toString() != cardPasswordEdit->text()) {
+        switch (checkCardPassword(db, card, cardPasswordEdit->text())) {
+        case PasswordCheck::Matches:
+            break;
+        case PasswordCheck::Differs:
             showError(QStringLiteral("密码不正确！"));
             return;
+        case PasswordCheck::CardGone:
+            showError(kCardLost, QStringLiteral("提示！"));
+            cardNoEdit->clear();
+            return;
         }
-        memberNameEdit->setText(m.value(1).toString());
-        memberPhoneEdit->setText(m.value(2).toString());
-        balanceEdit->setText(formatNumber(m.value(3).toDouble()));
+        memberNameEdit->setText(m.value(0).toString());
+        memberPhoneEdit->setText(m.value(1).toString());
+        balanceEdit->setText(formatNumber(m.value(2).toDouble()));
     } catch (const SqlError &e) {
         showError(e.text(), QStringLiteral("错误"));
         return;
@@ -465,22 +476,29 @@ void Tqiankuanjiezhang::saveSettlement()
                 cardPasswordEdit->clear();
                 return;
             }
-            QSqlQuery m = run(db, QStringLiteral("select 密码, 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?"),
-                              {card});
+            QSqlQuery m = run(db, kCardHolderQuery, {card});
             if (!m.next()) {
                 showError(kCardUnknown);
                 cardNoEdit->setFocus();
                 return;
             }
-            if (m.value(0).toString() != cardPasswordEdit->text()) {
+            switch (checkCardPassword(db, card, cardPasswordEdit->text())) {
+            case PasswordCheck::Matches:
+                break;
+            case PasswordCheck::Differs:
                 showError(QStringLiteral("密码不正确！"));
                 cardPasswordEdit->clear();
                 cardPasswordEdit->setFocus();
                 return;
+            case PasswordCheck::CardGone:
+                showError(kCardLost);
+                cardNoEdit->clear();
+                cardPasswordEdit->clear();
+                return;
             }
-            memberNameEdit->setText(m.value(1).toString());
-            memberPhoneEdit->setText(m.value(2).toString());
-            const double balance = m.value(3).toDouble();
+            memberNameEdit->setText(m.value(0).toString());
+            memberPhoneEdit->setText(m.value(1).toString());
+            const double balance = m.value(2).toDouble();
             balanceEdit->setText(formatNumber(balance));
             if (m_shownAmount > balance) {
                 showError(kSettleBalanceTooLow);

@@ -74,7 +74,7 @@ private:
     void tickAll(bool ticked);
     void choosePaymentKind();
     void checkCardNumber();
-    void checkCardPassword();
+    void confirmCardPassword();
     void clearMemberFields();
     void showError(const QString &text, const QString &title = QStringLiteral("提示"));
 
