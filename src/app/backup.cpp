@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "common/passwordhash.h"
+#include "common/safefile.h"
 #include "common/sql.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,8 +47,6 @@ bool renameOver(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
@@ -273,7 +271,7 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
     }
     syncPath(tmp);
     if (!renameOver(tmp, target)) {
-        const QString why = systemError();
+        const QString why = systemError(errno);
         removeTemp(tmp);
         if (error)
             *error = QStringLiteral("无法替换“%1”：%2").arg(native(target), why);
@@ -364,14 +362,14 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     for (const char *side : {"-wal", "-shm"}) {
         const QString f = dbPath + QLatin1String(side);
         if (QFileInfo::exists(f) && std::remove(QFile::encodeName(f).constData()) != 0) {
-            why = QStringLiteral("无法删除“%1”：%2").arg(native(f), systemError());
+            why = QStringLiteral("无法删除“%1”：%2").arg(native(f), systemError(errno));
             removeTemp(staged);
             reopenAfterFailure();
             return fail(why);
         }
     }
     if (!renameOver(staged, dbPath)) {
-        why = QStringLiteral("无法替换“%1”：%2").arg(native(dbPath), systemError());
+        why = QStringLiteral("无法替换“%1”：%2").arg(native(dbPath), systemError(errno));
         removeTemp(staged);
         reopenAfterFailure();
         return fail(why);

@@ -187,29 +187,20 @@ QString textHead(const GridRows &t, ExportType type)
     return QString();
 }
 
-// One row of an HTML or RTF file.
-QString textRow(const QVariantList &row, ExportType type, int columns)
+// One row of an HTML file, or of an RTF file when html is false (text and CSV rows are PlainRows).
+QString textRow(const QVariantList &row, bool html, int columns)
 {
     const QString eol = QStringLiteral("\r\n");
-    QString out;
-    switch (type) {
-    case ExportType::Text:
-    case ExportType::Csv:
-        break; // PlainRows
-    case ExportType::Html:
-        out = QStringLiteral("<tr>");
+    if (html) {
+        QString out = QStringLiteral("<tr>");
         for (const QVariant &v : row)
             out += QStringLiteral("<td>") + gridText(v).toHtmlEscaped() + QStringLiteral("</td>");
         return out + QStringLiteral("</tr>") + eol;
-    case ExportType::Rtf:
-        out = rtfRowDef(columns) + eol;
-        for (const QVariant &v : row)
-            out += QStringLiteral("\\pard\\intbl ") + rtfText(gridText(v)) + QStringLiteral("\\cell ");
-        return out + QStringLiteral("\\row") + eol;
-    case ExportType::Xls:
-        break;
     }
-    return out;
+    QString out = rtfRowDef(columns) + eol;
+    for (const QVariant &v : row)
+        out += QStringLiteral("\\pard\\intbl ") + rtfText(gridText(v)) + QStringLiteral("\\cell ");
+    return out + QStringLiteral("\\row") + eol;
 }
 
 QString textTail(ExportType type)
@@ -240,9 +231,10 @@ bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray 
         return f.write(rows.bytes()) == rows.bytes().size();
     }
     const int columns = int(t.headings.size());
+    const bool html = type == ExportType::Html;
     QString text;
     for (int r = 0; r < t.count; ++r) {
-        text += textRow(t.row(r), type, columns);
+        text += textRow(t.row(r), html, columns);
         if (text.size() > (1 << 19)) {
             buf += text.toUtf8();
             text.resize(0);
