@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "common/sql.h"
+#include "members/cardpasswords.h"
 #include "members/cards.h"
 
 #include <QSqlQuery>
@@ -13,20 +14,19 @@ namespace {
 // The member row of a card whose password matches exactly; false when there is none.
 bool readHolder(const QSqlDatabase &db, const QString &card, const QString &password, LostCardHolder *holder)
 {
+    if (checkCardPassword(db, card, password) != PasswordCheck::Matches)
+        return false;
     QSqlQuery q = run(db,
-                      QStringLiteral("select 密码, 会员姓名, 身份证号, 联系电话, 起用日期, 卡内金额 "
-                                     "from 会员信息 where 会员卡号=?"),
+                      QStringLiteral("select 会员姓名, 身份证号, 联系电话, 起用日期, 卡内金额 from 会员信息 where 会员卡号=?"),
                       {card});
     if (!q.next())
         return false;
-    if (q.value(0).toString() != password)
-        return false;
     if (holder) {
-        holder->name = q.value(1).toString();
-        holder->idNumber = q.value(2).toString();
-        holder->phone = q.value(3).toString();
-        holder->startDate = q.value(4).toString();
-        holder->balance = q.value(5).toDouble();
+        holder->name = q.value(0).toString();
+        holder->idNumber = q.value(1).toString();
+        holder->phone = q.value(2).toString();
+        holder->startDate = q.value(3).toString();
+        holder->balance = q.value(4).toDouble();
     }
     return true;
 }

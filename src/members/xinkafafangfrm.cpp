@@ -40,6 +40,16 @@ void showFailure(QWidget *w, const QString &text)
     dialogs().message(w, QApplication::applicationDisplayName(), text, MsgIcon::None);
 }
 
+// Why a number cannot be issued: a lost card or one a member holds. Empty when it is free.
+QString cardRefusal(const QSqlDatabase &db, const QString &card)
+{
+    if (isLostCard(db, card))
+        return QStringLiteral("此卡号已经挂失，不能使用！");
+    if (findMember(db, card))
+        return QStringLiteral("该卡号已经存在！");
+    return QString();
+}
+
 } // namespace
 
 Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
@@ -242,10 +252,7 @@ void Txinkafafang::checkCard()
     const QString card = cardText(cardEdit->text());
     QString refusal;
     try {
-        if (isLostCard(DM1->db(), card))
-            refusal = QStringLiteral("此卡号已经挂失，不能使用！");
-        else if (findMember(DM1->db(), card))
-            refusal = QStringLiteral("该卡号已经存在！");
+        refusal = cardRefusal(DM1->db(), card);
     } catch (const SqlError &ex) {
         showFailure(this, ex.text());
         return;
@@ -277,11 +284,10 @@ void Txinkafafang::saveCard()
     const QString type = typeBox->currentText();
     try {
         const QSqlDatabase db = DM1->db();
-        const bool lost = isLostCard(db, card);
-        if (lost || findMember(db, card)) {
+        const QString refusal = cardRefusal(db, card);
+        if (!refusal.isEmpty()) {
             cardEdit->clear();
-            return refuse(lost ? QStringLiteral("此卡号已经挂失，不能使用！") : QStringLiteral("该卡号已经存在！"),
-                          cardEdit);
+            return refuse(refusal, cardEdit);
         }
         if (!memberTypeExists(db, type))
             return refuse(QStringLiteral("请您正确选择会员类型！"), typeBox);
