@@ -434,7 +434,7 @@ void Tpeijianxiaoshou::applyDiscount()
     const std::optional<double> total = parseNumber(totalEdit->text());
     const std::optional<double> discount = parseNumber(discountBox->currentText());
     if (total && discount)
-        payEdit->setText(formatNumber(*total * *discount / 10));
+        payEdit->setText(formatNumber(afterDiscount(*total, *discount)));
 }
 
 void Tpeijianxiaoshou::saveSale()
