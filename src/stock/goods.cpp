@@ -85,7 +85,7 @@ QString sellGoods(const QSqlDatabase &db, const GoodsSale &sale)
         run(db,
             QStringLiteral("update 商品管理 set 数量=coalesce(数量,0)-? where 条形码=? and 商品名称=? and 单位=?"),
             {l.quantity, text(l.barcode), text(l.name), text(l.unit)});
-        const double discounted = *discount * l.amount / 10;
+        const double discounted = afterDiscount(l.amount, *discount);
         const double points = pointsFor(discounted, *ratio);
         if (sale.member) {
             const QSqlQuery q =

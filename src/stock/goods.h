@@ -44,6 +44,9 @@ struct GoodsSale {
     QList<SaleLine> lines;
 };
 
+// An amount after a discount in 折 (10 = full price): the 折后金额 of a line, the amount to pay of a sale.
+inline double afterDiscount(double amount, double discount) { return discount * amount / 10; }
+
 // The number the next sale gets: ten digits, one past the largest stored.
 QString nextSaleNumber(const QSqlDatabase &db);
 

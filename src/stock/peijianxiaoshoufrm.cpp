@@ -296,36 +296,44 @@ void Tpeijianxiaoshou::checkCardNotLost()
     passwordEdit->setFocus();
 }
 
-void Tpeijianxiaoshou::lookUpMember()
+std::optional<QSqlRecord> Tpeijianxiaoshou::confirmMember(const QString &card)
 {
-    QSqlQuery q;
-    try {
-        q = run(DM1->db(),
-                QStringLiteral("select 密码,会员姓名,联系电话,卡内金额,地址,会员类型,商品折扣 from 会员信息 where 会员卡号=?"),
-                {cardText(cardEdit->text())});
-    } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
-        return;
-    }
+    QSqlQuery q = run(DM1->db(),
+                      QStringLiteral("select 密码,会员姓名,联系电话,卡内金额,地址,会员类型,商品折扣 from 会员信息 where 会员卡号=?"),
+                      {card});
     if (!q.next()) {
         error(this, kWrongCard);
         cardEdit->setFocus();
-        return;
+        return std::nullopt;
     }
     if (q.value(0).toString() != passwordEdit->text()) {
         error(this, kWrongPassword);
         passwordEdit->setFocus();
-        return;
+        return std::nullopt;
     }
-    saveButton->setFocus();
     nameEdit->setText(q.value(1).toString());
     phoneEdit->setText(q.value(2).toString());
     balanceEdit->setText(numberText(q.value(3)));
-    addressEdit->setText(q.value(4).toString());
-    memberTypeEdit->setText(q.value(5).toString());
+    return q.record();
+}
+
+void Tpeijianxiaoshou::lookUpMember()
+{
+    std::optional<QSqlRecord> m;
+    try {
+        m = confirmMember(cardText(cardEdit->text()));
+    } catch (const SqlError &ex) {
+        showDatabaseError(ex.text());
+        return;
+    }
+    if (!m)
+        return;
+    saveButton->setFocus();
+    addressEdit->setText(m->value(4).toString());
+    memberTypeEdit->setText(m->value(5).toString());
     {
         const QSignalBlocker block(discountBox);
-        discountBox->setEditText(numberText(q.value(6)));
+        discountBox->setEditText(numberText(m->value(6)));
     }
     applyDiscount();
 }
@@ -426,7 +434,7 @@ void Tpeijianxiaoshou::applyDiscount()
     const std::optional<double> total = parseNumber(totalEdit->text());
     const std::optional<double> discount = parseNumber(discountBox->currentText());
     if (total && discount)
-        payEdit->setText(formatNumber(*total * *discount / 10));
+        payEdit->setText(formatNumber(afterDiscount(*total, *discount)));
 }
 
 void Tpeijianxiaoshou::saveSale()
@@ -443,25 +451,9 @@ void Tpeijianxiaoshou::saveSale()
                 e->clear();
             return;
         }
-        if (member) {
-            QSqlQuery q = run(db,
-                              QStringLiteral("select 密码,会员姓名,联系电话,卡内金额 from 会员信息 where 会员卡号=?"),
-                              {card});
-            if (!q.next()) {
-                error(this, kWrongCard);
-                cardEdit->setFocus();
-                return;
-            }
-            // Tested at every save, also when Enter confirmed it before.
-            if (q.value(0).toString() != passwordEdit->text()) {
-                error(this, kWrongPassword);
-                passwordEdit->setFocus();
-                return;
-            }
-            nameEdit->setText(q.value(1).toString());
-            phoneEdit->setText(q.value(2).toString());
-            balanceEdit->setText(numberText(q.value(3)));
-        }
+        // The password is tested at every save, also when Enter confirmed it before.
+        if (member && !confirmMember(card))
+            return;
     } catch (const SqlError &ex) {
         showDatabaseError(ex.text());
         return;

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlRecord>
+
+#include <optional>
 
 namespace salon { class DataGrid; class EntryGrid; struct GoodsSaleReceipt; struct PrintSettings; }
 
@@ -73,6 +76,9 @@ protected:
 private:
     void prepare();
     void showNextSaleNo();
+    // The member of the card when the typed password is its own, with name, phone and balance shown;
+    // otherwise tells the operator and puts the focus where to mend it. Throws SqlError.
+    std::optional<QSqlRecord> confirmMember(const QString &card);
     void clearForNextSale();
     void resetDiscount();
     void printReceipt(const QString &saleNo, const salon::PrintSettings &settings);
