@@ -135,4 +135,9 @@ Dialogs *Dialogs::install(Dialogs *d)
     return prev;
 }
 
+void plainMessage(QWidget *p, const QString &text, MsgIcon icon)
+{
+    dialogs().message(p, QApplication::applicationDisplayName(), text, icon);
+}
+
 } // namespace salon

@@ -55,6 +55,8 @@ inline void info(QWidget *p, const QString &text, const QString &title = QString
 { dialogs().message(p, title, text, MsgIcon::Information); }
 inline void error(QWidget *p, const QString &text, const QString &title = QStringLiteral("提示"))
 { dialogs().message(p, title, text, MsgIcon::Error); }
+// A database's or the system's own text in a plain box under the program's name.
+void plainMessage(QWidget *p, const QString &text, MsgIcon icon = MsgIcon::None);
 inline bool ask(QWidget *p, const QString &title, const QString &text)
 { return dialogs().question(p, title, text, MsgIcon::Question); }
 

@@ -24,7 +24,7 @@ bool DropDownBox::refill()
     try {
         entries = fill();
     } catch (const SqlError &e) {
-        dialogs().message(window(), QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        plainMessage(window(), e.text(), MsgIcon::Error);
         return false;
     }
     const QString typed = currentText();

@@ -459,7 +459,7 @@ void EntryGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
 void EntryGrid::editorFailed(const QString &text)
 {
     QTimer::singleShot(0, this, [this, text] {
-        dialogs().message(window(), QApplication::applicationDisplayName(), text, MsgIcon::Error);
+        plainMessage(window(), text, MsgIcon::Error);
     });
 }
 

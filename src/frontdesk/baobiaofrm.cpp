@@ -128,7 +128,7 @@ void Tbaobiao::openWindow()
         openDataset(DM1->dataset(Dataset::CashPerOperator), DM1->db(), kNoTotals);
         openDataset(DM1->dataset(Dataset::CashRows), DM1->db(), kNoRows);
     } catch (const SqlError &e) {
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        plainMessage(this, e.text(), MsgIcon::Error);
     }
     fromDate->setDate(today());
     toDate->setDate(today());
@@ -149,7 +149,7 @@ void Tbaobiao::showPeriod(PeriodKind kind)
         m_periodTotal =
             formatNumber(scalar(db, QStringLiteral("select total(金额) from 收款记录") + c.where(), c.args).toDouble());
     } catch (const SqlError &e) {
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        plainMessage(this, e.text(), MsgIcon::Error);
         return;
     }
     switch (kind) {
@@ -217,7 +217,7 @@ void Tbaobiao::printReceipt()
     try {
         r = receiptContent();
     } catch (const SqlError &e) {
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        plainMessage(this, e.text(), MsgIcon::Error);
         return;
     }
     PrintReceipt(this, [&r](ReceiptWidth w) { return buildCashReceipt(r, w); }, settings);

@@ -102,7 +102,7 @@ void Tdanxuanxiangmu::fillList(const QString &filter)
             item->setData(kPriceRole, price);
         }
     } catch (const SqlError &ex) {
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        plainMessage(this, ex.text());
     }
     if (itemList->count() > 0)
         itemList->setCurrentRow(0, QItemSelectionModel::NoUpdate);

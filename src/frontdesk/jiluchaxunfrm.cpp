@@ -268,7 +268,7 @@ void Tjiluchaxun::openList(const QString &sql, const QVariantList &args)
     try {
         openDataset(DM1->dataset(Dataset::BusinessLines), DM1->db(), sql, args);
     } catch (const SqlError &e) {
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        plainMessage(this, e.text(), MsgIcon::Error);
     }
 }
 

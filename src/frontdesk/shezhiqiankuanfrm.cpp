@@ -58,7 +58,7 @@ void Tshezhiqiankuan::showEvent(QShowEvent *e)
     try {
         stored = scalarText(DM1->db(), QStringLiteral("select 允许欠款 from 允许欠款 order by rowid limit 1"));
     } catch (const SqlError &ex) {
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        plainMessage(this, ex.text());
     }
     (stored == QStringLiteral("否") ? refuseRadio : allowRadio)->setChecked(true);
 }
@@ -72,7 +72,7 @@ void Tshezhiqiankuan::saveSetting()
         if (run(db, QStringLiteral("update 允许欠款 set 允许欠款=?"), {value}).numRowsAffected() == 0)
             run(db, QStringLiteral("insert into 允许欠款 (允许欠款) values (?)"), {value});
     } catch (const SqlError &ex) {
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        plainMessage(this, ex.text());
         return;
     }
     info(this, QStringLiteral("设置成功！"));

@@ -180,14 +180,10 @@ void Txiangmujiage::openList(const QString &sql, const QVariantList &args)
     try {
         openServiceItemList(sql, args);
     } catch (const SqlError &e) {
-        showError(e.text());
+        plainMessage(this, e.text());
     }
 }
 
-void Txiangmujiage::showError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::None);
-}
 
 void Txiangmujiage::filterItems()
 {
@@ -227,7 +223,7 @@ void Txiangmujiage::saveNewItems()
             names.insert(name);
         }
     } catch (const SqlError &e) {
-        showError(e.text());
+        plainMessage(this, e.text());
         return;
     }
 
@@ -250,7 +246,7 @@ void Txiangmujiage::saveNewItems()
     try {
         addServiceItems(db, items);
     } catch (const SqlError &e) {
-        showError(e.text());
+        plainMessage(this, e.text());
         return;
     }
     info(this, QStringLiteral("增加服务项目/价格成功！"));
@@ -259,7 +255,7 @@ void Txiangmujiage::saveNewItems()
     try {
         reopenServiceItemList();
     } catch (const SqlError &e) {
-        showError(e.text());
+        plainMessage(this, e.text());
     }
 }
 
@@ -290,6 +286,6 @@ void Txiangmujiage::deleteItem()
             {itemGrid->currentValue(QStringLiteral("服务项目"))});
         reopenServiceItemList();
     } catch (const SqlError &e) {
-        showError(e.text());
+        plainMessage(this, e.text());
     }
 }

@@ -58,7 +58,6 @@ private:
     void deleteItem();
     void showAllItems();
     void openList(const QString &sql, const QVariantList &args = {});
-    void showError(const QString &text);
 
     bool m_shown = false;
 };

@@ -113,14 +113,14 @@ void Txiugaileixing::saveItem()
         }
         updateServiceItem(DM1->db(), EditedItemName, name, *price);
     } catch (const SqlError &e) {
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::None);
+        plainMessage(this, e.text());
         return;
     }
     info(this, QStringLiteral("服务项目/价格成功！"));
     try {
         reopenServiceItemList();
     } catch (const SqlError &e) {
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::None);
+        plainMessage(this, e.text());
     }
     accept();
 }

@@ -441,7 +441,7 @@ void Tyingye::setUp()
     try {
         salespersonBox->addItems(salespersonNames(DM1->db()));
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
     }
     salespersonBox->setCurrentIndex(-1);
     salespersonBox->setEditText(loginform ? loginform->CurrentOperatorNo() : QString());
@@ -453,15 +453,11 @@ void Tyingye::showNextBillNo()
     try {
         m_billNo = nextBillNo(DM1->db());
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
     }
     billNoLabel->setText(QString::number(m_billNo));
 }
 
-void Tyingye::showDatabaseError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::None);
-}
 
 void Tyingye::switchCustomerType()
 {
@@ -510,7 +506,7 @@ void Tyingye::lookUpCard()
         discountBox->setCurrentIndex(-1);
         discountBox->setEditText(gridText(q.value(5)));
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     serviceItemEdit->setFocus();
@@ -529,7 +525,7 @@ void Tyingye::searchMembers()
                         .arg(field),
                     {QStringLiteral("%") + memberSearchEdit->text() + QStringLiteral("%")});
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     walkInResultsPanel->hide();
@@ -570,7 +566,7 @@ void Tyingye::searchWalkIns()
                         .arg(field),
                     {QStringLiteral("%") + walkInSearchEdit->text() + QStringLiteral("%")});
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     memberResultsPanel->hide();
@@ -600,7 +596,7 @@ void Tyingye::pickServiceItem()
             return;
         }
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     if (!danxuanxiangmu)
@@ -718,7 +714,7 @@ void Tyingye::choosePayment()
     try {
         allowed = scalarText(DM1->db(), QStringLiteral("select 允许欠款 from 允许欠款 order by rowid limit 1"));
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     if (allowed == QStringLiteral("否")) {
@@ -816,7 +812,7 @@ void Tyingye::saveBill()
             }
         }
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
 
@@ -863,7 +859,7 @@ void Tyingye::saveBill()
         showNextBillNo();
         return;
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
         showNextBillNo();
         return;
     }
@@ -904,7 +900,7 @@ void Tyingye::printBill(qint64 billNo, int noticeMs, const PrintSettings &settin
     try {
         receipt = readBillReceipt(DM1->db(), billNo);
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     PrintReceipt(this, [&receipt](ReceiptWidth w) { return buildBillReceipt(receipt, w); }, settings);

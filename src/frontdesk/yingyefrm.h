@@ -119,7 +119,6 @@ private:
     void printBill(qint64 billNo, int noticeMs, const salon::PrintSettings &settings);
     // Reads the bill's lines from the grid; false (with the message shown) when a number is not one.
     bool readLines(QList<salon::CheckoutLine> &lines);
-    void showDatabaseError(const QString &text);
 
     qint64 m_billNo = 1;
     bool m_setUp = false;

@@ -28,10 +28,6 @@ namespace {
 
 const QString kLookUpTitle = QStringLiteral("提示！");
 
-void showFailure(QWidget *w, const QString &text)
-{
-    dialogs().message(w, QApplication::applicationDisplayName(), text, MsgIcon::None);
-}
 
 } // namespace
 
@@ -123,7 +119,7 @@ void Tchongzhi::prepare()
     try {
         salespersonBox->addItems(salespersonNames(DM1->db()));
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
     }
     salespersonBox->setCurrentIndex(-1);
     salespersonBox->setEditText(op);
@@ -176,7 +172,7 @@ void Tchongzhi::lookUpCard()
         else if (!(member = findMember(DM1->db(), card)))
             refusal = QStringLiteral("此卡号不存在!");
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     if (!refusal.isEmpty()) {
@@ -231,7 +227,7 @@ void Tchongzhi::saveRecharge()
     try {
         done = rechargeCard(DM1->db(), r);
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
         return;
     }
 

@@ -115,7 +115,7 @@ void Tduihuan::fillFor(const QString &card)
     try {
         holder = readPointsHolder(DM1->db(), cardText(card));
     } catch (const SqlError &ex) {
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        plainMessage(this, ex.text());
     }
     if (!holder)
         return;
@@ -169,7 +169,7 @@ void Tduihuan::saveExchange()
         result = exchangePoints(DM1->db(), card, *points, noteEdit->toPlainText(),
                                 loginform ? loginform->CurrentOperatorNo() : QString());
     } catch (const SqlError &ex) {
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        plainMessage(this, ex.text());
         return;
     }
     switch (result) {
@@ -196,7 +196,7 @@ void Tduihuan::saveExchange()
     try {
         reopenMemberList();
     } catch (const SqlError &ex) {
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        plainMessage(this, ex.text());
     }
     accept();
 }

@@ -125,10 +125,6 @@ bool Tguashi::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
-void Tguashi::showPlainError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::None);
-}
 
 void Tguashi::confirmCard()
 {
@@ -141,7 +137,7 @@ void Tguashi::confirmCard()
     try {
         result = confirmLostCard(DM1->db(), card, password, &holder);
     } catch (const SqlError &ex) {
-        showPlainError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     if (result == CardConfirmation::AlreadyLost) {
@@ -180,7 +176,7 @@ void Tguashi::replaceConfirmedCard()
         result = replaceCard(DM1->db(), m_confirmedCard, m_confirmedPassword, newCard,
                              loginform ? loginform->CurrentOperatorNo() : QString());
     } catch (const SqlError &ex) {
-        showPlainError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     switch (result) {

@@ -35,7 +35,6 @@ private:
     void clearForm();
     // Editing the card or the password after 继续 asks for 继续 again.
     void forgetConfirmation();
-    void showPlainError(const QString &text);
 
     bool m_shown = false;
     bool m_confirmed = false;

@@ -68,7 +68,7 @@ void Tguashilishi::listLosses()
                     QStringLiteral("select rowid, 旧卡号, 新卡号, 会员姓名, 原有金额, 日期, 时间, 经手人 "
                                    "from 挂失记录 order by 日期, rowid"));
     } catch (const SqlError &ex) {
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::Error);
+        plainMessage(this, ex.text(), MsgIcon::Error);
     }
 }
 

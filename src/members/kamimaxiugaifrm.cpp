@@ -124,10 +124,6 @@ void Tkamimaxiugai::forgetCard()
     clearMember();
 }
 
-void Tkamimaxiugai::showPlainError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::None);
-}
 
 void Tkamimaxiugai::lookUpCard()
 {
@@ -138,7 +134,7 @@ void Tkamimaxiugai::lookUpCard()
     try {
         result = salon::lookUpCard(DM1->db(), card, &holder);
     } catch (const SqlError &ex) {
-        showPlainError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     if (result != CardLookUp::Found) {
@@ -171,7 +167,7 @@ void Tkamimaxiugai::changePassword()
             return;
         }
     } catch (const SqlError &ex) {
-        showPlainError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     if (newPasswordEdit->text() != confirmPasswordEdit->text()) {
@@ -183,7 +179,7 @@ void Tkamimaxiugai::changePassword()
     try {
         result = changeCardPassword(DM1->db(), m_card, oldPasswordEdit->text(), confirmPasswordEdit->text());
     } catch (const SqlError &ex) {
-        showPlainError(ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     switch (result) {

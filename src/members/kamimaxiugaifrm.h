@@ -35,7 +35,6 @@ private:
     void clearMember();
     // Editing the card number after the look-up asks for the look-up again.
     void forgetCard();
-    void showPlainError(const QString &text);
 
     bool m_shown = false;
     QString m_card; // the card looked up; empty when none is

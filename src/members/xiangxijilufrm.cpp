@@ -155,7 +155,7 @@ void Txiangxijilu::searchJournal()
     try {
         openDataset(journal, DM1->db(), sql, args);
     } catch (const SqlError &ex) {
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::Error);
+        plainMessage(this, ex.text(), MsgIcon::Error);
     }
 }
 

@@ -27,10 +27,6 @@ namespace {
 
 QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
 
-void showFailure(QWidget *w, const QString &text)
-{
-    dialogs().message(w, QApplication::applicationDisplayName(), text, MsgIcon::None);
-}
 
 const QString kSystemTitle = QStringLiteral("系统提示");
 
@@ -165,7 +161,7 @@ void Txinhuiyuan::prepare()
         addButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("新增会员")));
         exchangeButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("积分兑换(兑换记录查询)")));
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
     }
 }
 
@@ -177,7 +173,7 @@ void Txinhuiyuan::filterMembers()
         else
             listMembersLike(filterFieldBox->currentText(), filterEdit->text());
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
     }
 }
 
@@ -204,13 +200,13 @@ void Txinhuiyuan::deleteMember()
     try {
         salon::deleteMember(DM1->db(), rowid, card);
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     try {
         reopenMemberList();
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
     }
     info(this, QStringLiteral("该会员卡及与该卡关联的历史记录删除成功！"));
 }
@@ -239,7 +235,7 @@ void Txinhuiyuan::setPointsRatio()
     try {
         salon::setPointsRatio(DM1->db(), *ratio);
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     info(this, QStringLiteral("积分比例设置成功！"));

@@ -35,10 +35,6 @@ namespace {
 
 QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
 
-void showFailure(QWidget *w, const QString &text)
-{
-    dialogs().message(w, QApplication::applicationDisplayName(), text, MsgIcon::None);
-}
 
 // Why a number cannot be issued: a lost card or one a member holds. Empty when it is free.
 QString cardRefusal(const QSqlDatabase &db, const QString &card)
@@ -189,7 +185,7 @@ void Txinkafafang::prepare()
         typeBox->setCurrentIndex(0);
         typeChosen();
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
     }
     cardEdit->setFocus();
 }
@@ -217,7 +213,7 @@ void Txinkafafang::typeChosen()
     try {
         showTypeDiscounts(typeBox->currentText(), serviceDiscountBox, goodsDiscountBox);
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     if (isVisible())
@@ -254,7 +250,7 @@ void Txinkafafang::checkCard()
     try {
         refusal = cardRefusal(DM1->db(), card);
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
         return;
     }
     if (refusal.isEmpty())
@@ -292,7 +288,7 @@ void Txinkafafang::saveCard()
         if (!memberTypeExists(db, type))
             return refuse(QStringLiteral("请您正确选择会员类型！"), typeBox);
     } catch (const SqlError &ex) {
-        return showFailure(this, ex.text());
+        return plainMessage(this, ex.text());
     }
     const auto service = readDiscount(this, serviceDiscountBox, QStringLiteral("服务折扣必须大于0或者小于等于10！"));
     if (!service)
@@ -325,7 +321,7 @@ void Txinkafafang::saveCard()
     try {
         issueCard(DM1->db(), m);
     } catch (const SqlError &ex) {
-        return showFailure(this, ex.text());
+        return plainMessage(this, ex.text());
     }
 
     // The card stands from here on; nothing below can undo it.
@@ -343,7 +339,7 @@ void Txinkafafang::saveCard()
     try {
         listAllMembers();
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
     }
     clearForNextCard();
     if (askToPrint(this, kAskPrintNewMember)) {

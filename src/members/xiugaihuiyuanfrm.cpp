@@ -32,10 +32,6 @@ using namespace salon;
 
 namespace {
 
-void showFailure(QWidget *w, const QString &text)
-{
-    dialogs().message(w, QApplication::applicationDisplayName(), text, MsgIcon::None);
-}
 
 } // namespace
 
@@ -154,7 +150,7 @@ void Txiugaihuiyuan::fill()
         typeBox->setCurrentIndex(typeBox->findText(type));
         typeBox->setEditText(type);
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
     }
 }
 
@@ -180,7 +176,7 @@ void Txiugaihuiyuan::typeChosen()
     try {
         showTypeDiscounts(typeBox->currentText(), serviceDiscountBox, goodsDiscountBox);
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
     }
 }
 
@@ -203,7 +199,7 @@ void Txiugaihuiyuan::saveMember()
         if (!memberTypeExists(DM1->db(), type))
             return refuse(QStringLiteral("请您正确选择会员类型！"), typeBox);
     } catch (const SqlError &ex) {
-        return showFailure(this, ex.text());
+        return plainMessage(this, ex.text());
     }
     const auto service = readDiscount(this, serviceDiscountBox, QStringLiteral("服务折扣必须大于0或者小于等于10！"));
     if (!service)
@@ -228,12 +224,12 @@ void Txiugaihuiyuan::saveMember()
     try {
         updateMember(DM1->db(), cardLabel->text(), c);
     } catch (const SqlError &ex) {
-        return showFailure(this, ex.text());
+        return plainMessage(this, ex.text());
     }
     try {
         reopenMemberList();
     } catch (const SqlError &ex) {
-        showFailure(this, ex.text());
+        plainMessage(this, ex.text());
     }
     info(this, QStringLiteral("修改会员信息成功！"));
     accept();

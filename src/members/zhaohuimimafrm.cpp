@@ -95,7 +95,7 @@ void Tzhaohuimima::showPassword()
     try {
         stored = readCardPassword(DM1->db(), cardText(cardEdit->text()));
     } catch (const SqlError &ex) {
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        plainMessage(this, ex.text());
         return;
     }
     if (stored.result != CardLookUp::Found) {

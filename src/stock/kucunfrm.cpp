@@ -85,7 +85,7 @@ void Tkucun::openList()
     try {
         openDataset(rawStock(), DM1->db(), QStringLiteral("select rowid, * from 原料管理 order by rowid"));
     } catch (const SqlError &e) {
-        showError(e.text());
+        plainMessage(this, e.text(), MsgIcon::Error);
         return;
     }
     showStockTotal();
@@ -103,10 +103,6 @@ void Tkucun::showStockTotal()
         stockList->setCurrentRow(stockList->modelRow(stockList->rowCount() - 1));
 }
 
-void Tkucun::showError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
-}
 
 void Tkucun::deleteChosenStock()
 {
@@ -119,7 +115,7 @@ void Tkucun::deleteChosenStock()
     try {
         deleteRawStock(DM1->db(), rowid);
     } catch (const SqlError &e) {
-        showError(e.text());
+        plainMessage(this, e.text(), MsgIcon::Error);
         openList();
         return;
     }

@@ -30,7 +30,6 @@ private:
     // Writes the purchase value of the stock into the total field and, as the walk over the list
     // always did, leaves the last row current.
     void showStockTotal();
-    void showError(const QString &text);
 
     bool m_shown = false;
 };

@@ -96,10 +96,6 @@ void Tpeijiankucun::showEvent(QShowEvent *e)
     }
 }
 
-void Tpeijiankucun::showDatabaseError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
-}
 
 void Tpeijiankucun::refreshList()
 {
@@ -107,7 +103,7 @@ void Tpeijiankucun::refreshList()
     try {
         openDataset(DM1->dataset(Dataset::GoodsStock), DM1->db(), kList);
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
         return;
     }
     // The row chosen before stays chosen; on opening (or when it is gone) the last row is current.
@@ -133,7 +129,7 @@ void Tpeijiankucun::showTotals()
         costTotalEdit->setText(formatNumber(q.value(0).toDouble()));
         saleTotalEdit->setText(formatNumber(q.value(1).toDouble()));
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
     }
 }
 

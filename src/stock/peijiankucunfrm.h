@@ -34,7 +34,6 @@ protected:
 
 private:
     void showTotals();
-    void showDatabaseError(const QString &text);
 
     bool m_shown = false;
 };

@@ -90,10 +90,6 @@ void Tpeijianruku::prepare()
     lines->setFocus();
 }
 
-void Tpeijianruku::showDatabaseError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
-}
 
 void Tpeijianruku::fillLineFromBarcode(int row)
 {
@@ -110,7 +106,7 @@ void Tpeijianruku::fillLineFromBarcode(int row)
                     values[i] = QString();
         }
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
         return;
     }
     for (int i = 0; i < 4; ++i)
@@ -144,7 +140,7 @@ void Tpeijianruku::saveDelivery()
         takeIntoStock(DM1->db(), delivery, dateText(stockInDate->date()), operatorNo());
     } catch (const SqlError &ex) {
         waitNotice->hide();
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        plainMessage(this, ex.text());
         return;
     }
     waitNotice->hide();

@@ -29,7 +29,6 @@ protected:
 private:
     void prepare();
     void placeNotice();
-    void showDatabaseError(const QString &text);
 
     bool m_prepared = false;
 };

@@ -175,10 +175,6 @@ void Tpeijianxiaoshouchaxun::prepare()
     listAll();
 }
 
-void Tpeijianxiaoshouchaxun::showDatabaseError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
-}
 
 void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args)
 {
@@ -190,7 +186,7 @@ void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args
                     QStringLiteral("select rowid, * from 商品销售记录") + condition + QStringLiteral(" order by 日期, rowid"),
                     args);
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
         return;
     }
     try {
@@ -201,7 +197,7 @@ void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args
         q.next();
         profitEdit->setText(formatNumber(q.value(1).toDouble() - q.value(0).toDouble()));
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
     }
 }
 

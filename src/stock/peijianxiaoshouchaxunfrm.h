@@ -46,7 +46,6 @@ private:
     void prepare();
     // Lists the lines meeting the condition (a where clause with "?" marks, or empty) and the profit.
     void list(const QString &where, const QVariantList &args);
-    void showDatabaseError(const QString &text);
 
     QString m_where;
     QVariantList m_args;

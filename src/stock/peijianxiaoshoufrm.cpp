@@ -218,10 +218,6 @@ void Tpeijianxiaoshou::placeOverlays()
     waitNotice->move((m_gridArea->width() - waitNotice->width()) / 2, (m_gridArea->height() - waitNotice->height()) / 2);
 }
 
-void Tpeijianxiaoshou::showDatabaseError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
-}
 
 void Tpeijianxiaoshou::prepare()
 {
@@ -290,7 +286,7 @@ void Tpeijianxiaoshou::checkCardNotLost()
             return;
         }
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
         return;
     }
     passwordEdit->setFocus();
@@ -323,7 +319,7 @@ void Tpeijianxiaoshou::lookUpMember()
     try {
         m = confirmMember(cardText(cardEdit->text()));
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
         return;
     }
     if (!m)
@@ -348,7 +344,7 @@ void Tpeijianxiaoshou::lookUpBarcode(int row)
         if (q.next())
             values = {q.value(0).toString(), q.value(1).toString(), numberText(q.value(2)), numberText(q.value(3))};
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
         return;
     }
     for (int i = 0; i < 4; ++i)
@@ -382,7 +378,7 @@ void Tpeijianxiaoshou::listPickerGoods(const QString &part)
                     QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
                     {likeContaining(part)});
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
     }
 }
 
@@ -455,7 +451,7 @@ void Tpeijianxiaoshou::saveSale()
         if (member && !confirmMember(card))
             return;
     } catch (const SqlError &ex) {
-        showDatabaseError(ex.text());
+        plainMessage(this, ex.text(), MsgIcon::Error);
         return;
     }
     if (!lines->saveTests())
@@ -508,7 +504,7 @@ void Tpeijianxiaoshou::saveSale()
         saleNo = sellGoods(db, sale);
     } catch (const SqlError &ex) {
         waitNotice->hide();
-        dialogs().message(this, QApplication::applicationDisplayName(), ex.text(), MsgIcon::None);
+        plainMessage(this, ex.text());
         showNextSaleNo();
         return;
     }

@@ -85,7 +85,6 @@ private:
     void placeOverlays();
     // The goods whose name contains part, into the picker.
     void listPickerGoods(const QString &part);
-    void showDatabaseError(const QString &text);
 
     QString m_saleNo;
     int m_pickerRow = 0;

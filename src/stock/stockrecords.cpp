@@ -127,14 +127,10 @@ void StockRecordList::openList(const QString &sql, const QVariantList &args)
     try {
         openDataset(DM1->dataset(m_settings.dataset), DM1->db(), sql, args);
     } catch (const SqlError &e) {
-        showError(e.text());
+        plainMessage(this, e.text(), MsgIcon::Error);
     }
 }
 
-void StockRecordList::showError(const QString &text)
-{
-    dialogs().message(this, QApplication::applicationDisplayName(), text, MsgIcon::Error);
-}
 
 void StockRecordList::deleteChosenRecord()
 {

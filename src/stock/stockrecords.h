@@ -58,7 +58,6 @@ protected:
 
 private:
     void openList(const QString &sql, const QVariantList &args);
-    void showError(const QString &text);
 
     StockRecordListSettings m_settings;
     QString m_sql;

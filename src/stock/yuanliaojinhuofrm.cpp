@@ -82,7 +82,7 @@ void Tyuanliaojinhuo::fillLastPrice(int row)
                           {lines->text(row, 1), lines->text(row, 2)});
         lines->setText(row, 3, q.next() ? gridText(q.value(0)) : QString());
     } catch (const SqlError &e) {
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        plainMessage(this, e.text(), MsgIcon::Error);
     }
 }
 
@@ -108,7 +108,7 @@ void Tyuanliaojinhuo::savePurchase()
         saveRawPurchase(DM1->db(), purchase, dateText(purchaseDate->date()), loginform->CurrentOperatorNo());
     } catch (const SqlError &e) {
         savingNotice->hide();
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::None);
+        plainMessage(this, e.text());
         return;
     }
     savingNotice->hide();

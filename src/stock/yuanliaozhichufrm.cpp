@@ -123,7 +123,7 @@ void Tyuanliaozhichu::listMaterials(const QString &part)
                     QStringLiteral("select rowid, * from 原料管理 where 原料名称 like ? order by rowid"),
                     {QStringLiteral("%") + part + QStringLiteral("%")});
     } catch (const SqlError &e) {
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::Error);
+        plainMessage(this, e.text(), MsgIcon::Error);
     }
 }
 
@@ -175,7 +175,7 @@ void Tyuanliaozhichu::saveConsumption()
                            loginform->CurrentOperatorNo());
     } catch (const SqlError &e) {
         savingNotice->hide();
-        dialogs().message(this, QApplication::applicationDisplayName(), e.text(), MsgIcon::None);
+        plainMessage(this, e.text());
         return;
     }
     savingNotice->hide();
