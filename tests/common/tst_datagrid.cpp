@@ -359,22 +359,24 @@ void TestDataGrid::longListMatchesItsRowsReadDirectly()
     g.show();
     auto *m = DM1->dataset(Dataset::BusinessLines);
     g.setModel(m);
-    // Keys read in the background, so the list is windowed and still being read when it shows.
+    // Keys read in the background, so the list is windowed and still being read when it shows:
+    // its first rows at once, never waiting for a count, the others as their keys come.
     const int atOnce = ListDataset::setKeysReadAtOnce(0);
     salon::openDataset(m, env.db(), sql);
     ListDataset::setKeysReadAtOnce(atOnce);
     QVERIFY(m->isWindowed());
     QVERIFY(m->isReading());
+    QVERIFY(g.rowCount() > 0 && g.rowCount() < 10000);
+    QCOMPARE(shownRows(g), direct.mid(0, g.rowCount()));
+    QTRY_VERIFY(!m->isReading());
     QCOMPARE(g.rowCount(), 10000);
 
-    // Scrolled to its end before the keys have all been read.
     g.view()->scrollToBottom();
     QVERIFY(g.setCurrentRow(9999));
     QCOMPARE(g.currentKey(), direct.last()[0]);
     const int nameColumn = m->fieldIndex(QStringLiteral("顾客姓名"));
     QCOMPARE(g.view()->model()->index(9999, nameColumn).data().toString(), salon::gridText(direct.last()[1]));
     QCOMPARE(shownRows(g), direct);
-    QTRY_VERIFY(!m->isReading());
     // Exported in the list's own order, streamed from one query.
     const salon::GridTable unsorted = g.exportTable();
     QCOMPARE(unsorted.rows.size(), 10000);
