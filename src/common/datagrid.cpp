@@ -872,11 +872,12 @@ GridRows DataGrid::exportRows() const
     const QList<int> cols = visibleSourceColumns();
     for (int c : cols)
         t.headings << m_proxy->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    t.count = rowCount();
+    // The reader first: a long list still being read is read to its end, and then counted.
     if (m_model)
         t.row = m_model->rowReader(m_proxy->order(), cols);
     else
         t.row = [](int) { return QVariantList(); };
+    t.count = rowCount();
     return t;
 }
 
