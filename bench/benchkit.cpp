@@ -154,11 +154,17 @@ void *handleOf(const QSqlDatabase &db)
 
 } // namespace
 
+namespace {
+double g_processPeak = 0; // the peaks before each lowering, so the process's own is kept
+}
+
 double residentMB() { return statusMB("VmRSS:"); }
 double peakMB() { return statusMB("VmHWM:"); }
+double processPeakMB() { return std::max(g_processPeak, peakMB()); }
 
 void resetPeak()
 {
+    g_processPeak = processPeakMB();
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");

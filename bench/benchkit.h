@@ -71,6 +71,8 @@ double msSince(const QElapsedTimer &t);
 double residentMB();
 double peakMB();
 void resetPeak();
+// The process's peak since it began, whatever resetPeak() lowered.
+double processPeakMB();
 
 struct Bare {
     double ms = 0;

@@ -269,6 +269,8 @@ void timeList(const ListCase &c, const QString &period, PeriodKind kind, const Q
             }
         }
         h.reset();
+        // What the grid and its list let go of goes back once the event loop turns, as in the program.
+        QApplication::processEvents();
         if (run == 0 && period == QLatin1String("all"))
             row.shell = shellMs(path, list.statement(), list.args);
         if (run > 0) {
@@ -282,6 +284,7 @@ void timeList(const ListCase &c, const QString &period, PeriodKind kind, const Q
         }
     }
     row.casePeak = peakMB();
+    row.peak = processPeakMB();
     row.bare = median(bare);
     row.paint = median(paint);
     row.bareSum = median(bareSum);
@@ -375,7 +378,7 @@ void printTables()
                                           mark(r.casePeak >= g_goals.peakMB(), peakGoal)});
             std::printf("| %s | %s | %d | %.1f | %s | %.1f | %.1f | %.1f | %.0f | %.0f | %.0f | %.0f | %.0f | %s |\n",
                         qPrintable(r.list), qPrintable(r.period), r.rows, r.bare, qPrintable(shown(r.shell)), r.paint,
-                        r.bareSum, r.footer, r.keys, r.exportMs, r.stall, r.casePeak, peakMB(), qPrintable(goals));
+                        r.bareSum, r.footer, r.keys, r.exportMs, r.stall, r.casePeak, r.peak, qPrintable(goals));
         }
         std::printf("\n| list | period | heading | bare `select rowid, heading … order by heading` ms | heading sort ms | "
                     "longest stall ms | case peak MB | goals |\n|---|---|---|---:|---:|---:|---:|---|\n");

@@ -118,12 +118,14 @@ public:
     // Throws SqlError when the sort columns cannot be read; the order is then left as it was.
     void setKeys(const QList<Key> &keys)
     {
+        // The look-up of the order being replaced goes first, for room to sort in.
+        m_inverse = std::vector<int>();
         std::shared_ptr<std::vector<int>> order = sorted(keys);
         m_keys = keys;
         m_sorting = true;
         beginResetModel();
         m_order = std::move(order);
-        m_inverse.clear();
+        m_inverse = std::vector<int>();
         endResetModel();
         m_sorting = false;
     }
@@ -225,7 +227,7 @@ private:
     // After a reset: the same sort over the new rows.
     void rebuild()
     {
-        m_inverse.clear();
+        m_inverse = std::vector<int>();
         if (m_src && !m_keys.isEmpty() && m_src->isLong()) {
             m_order.reset();
             m_resortPending = true;

@@ -6,6 +6,7 @@
 #include "common/sql.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QSqlError>
@@ -80,12 +81,25 @@ QString quotedName(QString name)
 // The keys in their order, folded into one number: the same list read twice gives the same.
 quint64 checksumOf(quint64 sum, qint64 key) { return sum * 1099511628211ULL + quint64(key) + 0x9e3779b97f4a7c15ULL; }
 
-// Memory let go of in the middle of the heap goes back to the system at once.
+// Memory let go of in the middle of the heap (or in a worker thread's) goes back to the system.
 void giveBackMemory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+// The same once what is being let go of now (a closing window, its grids and lists) has gone.
+void giveBackMemoryLater()
+{
+    static bool queued = false;
+    if (queued || !QCoreApplication::instance())
+        return;
+    queued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        queued = false;
+        giveBackMemory();
+    });
 }
 
 // The distinct texts of a column, each held once in one buffer, found again by hash: a long
@@ -133,14 +147,25 @@ public:
             // without a collation key per value (phone and card numbers).
             std::sort(order.begin(), order.end(), [this](int a, int b) { return text(a) < text(b); });
         } else {
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(m_start.size());
-            for (int i = 0; i < size(); ++i)
-                keys.push_back(collator.sortKey(text(i).toString()));
-            std::sort(order.begin(), order.end(), [&](int a, int b) {
-                const int k = keys[size_t(a)].compare(keys[size_t(b)]);
-                return k != 0 ? k < 0 : text(a) < text(b);
-            });
+            // Collation keys compare fast but weigh a hundred bytes each: made for a block of texts
+            // at a time, the sorted blocks then merged by comparing their texts.
+            constexpr size_t kBlock = 65536;
+            std::vector<size_t> bounds;
+            for (size_t from = 0; from < order.size(); from += kBlock) {
+                const size_t to = std::min(order.size(), from + kBlock);
+                bounds.push_back(from);
+                std::vector<QCollatorSortKey> keys;
+                keys.reserve(to - from);
+                for (size_t i = from; i < to; ++i)
+                    keys.push_back(collator.sortKey(text(int(i)).toString()));
+                std::sort(order.begin() + qsizetype(from), order.begin() + qsizetype(to), [&](int a, int b) {
+                    const int k = keys[size_t(a) - from].compare(keys[size_t(b) - from]);
+                    return k != 0 ? k < 0 : text(a) < text(b);
+                });
+            }
+            bounds.push_back(order.size());
+            if (bounds.size() > 2)
+                order = merged(order, bounds, collator);
         }
         std::vector<int> rank(order.size());
         for (size_t r = 0; r < order.size(); ++r)
@@ -149,6 +174,34 @@ public:
     }
 
 private:
+    // The sorted blocks [bounds[i], bounds[i + 1]) of order merged into one.
+    std::vector<int> merged(const std::vector<int> &order, const std::vector<size_t> &bounds,
+                            const QCollator &collator) const
+    {
+        auto before = [&](int a, int b) {
+            const int k = collator.compare(text(a), text(b));
+            return k != 0 ? k < 0 : text(a) < text(b);
+        };
+        std::vector<size_t> next(bounds.begin(), bounds.end() - 1);
+        auto later = [&](size_t x, size_t y) { return before(order[next[y]], order[next[x]]); };
+        std::vector<size_t> heads; // blocks by their next text, the first on top
+        for (size_t b = 0; b < next.size(); ++b)
+            heads.push_back(b);
+        std::make_heap(heads.begin(), heads.end(), later);
+        std::vector<int> out;
+        out.reserve(order.size());
+        while (!heads.empty()) {
+            std::pop_heap(heads.begin(), heads.end(), later);
+            const size_t b = heads.back();
+            out.push_back(order[next[b]]);
+            if (++next[b] < bounds[b + 1])
+                std::push_heap(heads.begin(), heads.end(), later);
+            else
+                heads.pop_back();
+        }
+        return out;
+    }
+
     void grow()
     {
         std::vector<int> table(std::max<size_t>(64, m_slots.size() * 2), -1);
@@ -258,18 +311,19 @@ private:
     DistinctTexts m_texts;
 };
 
-// The rows 0..n-1 in the order of the columns (stable: equal rows keep their order).
+// The rows 0..n-1 in the order of the columns; equal rows keep their order (by their place,
+// which costs no second buffer as a stable sort would).
 std::vector<int> orderBy(const std::vector<SortColumn> &columns, const std::vector<Qt::SortOrder> &orders, int n)
 {
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
         for (size_t k = 0; k < columns.size(); ++k) {
             const int c = columns[k].compare(a, b);
             if (c != 0)
                 return orders[k] == Qt::AscendingOrder ? c < 0 : c > 0;
         }
-        return false;
+        return a < b;
     });
     return order;
 }
@@ -321,6 +375,66 @@ struct OffThreadSort {
 
 } // namespace
 
+void ListDataset::Keys::widen()
+{
+    m_wideKeys.assign(m_narrow.begin(), m_narrow.end());
+    m_narrow = std::vector<quint32>();
+    m_wide = true;
+}
+
+void ListDataset::Keys::push_back(qint64 key)
+{
+    if (!m_wide && (key < 0 || key > qint64(UINT_MAX)))
+        widen();
+    if (m_wide)
+        m_wideKeys.push_back(key);
+    else
+        m_narrow.push_back(quint32(key));
+}
+
+void ListDataset::Keys::set(size_t i, qint64 key)
+{
+    if (!m_wide && (key < 0 || key > qint64(UINT_MAX)))
+        widen();
+    if (m_wide)
+        m_wideKeys[i] = key;
+    else
+        m_narrow[i] = quint32(key);
+}
+
+void ListDataset::Keys::resize(size_t n)
+{
+    if (m_wide)
+        m_wideKeys.resize(n);
+    else
+        m_narrow.resize(n);
+}
+
+void ListDataset::Keys::assign(const std::vector<qint64> &keys)
+{
+    clear();
+    const bool narrow = std::all_of(keys.begin(), keys.end(), [](qint64 k) { return k >= 0 && k <= qint64(UINT_MAX); });
+    if (narrow) {
+        m_narrow.assign(keys.begin(), keys.end());
+    } else {
+        m_wide = true;
+        m_wideKeys = keys;
+    }
+}
+
+void ListDataset::Keys::clear()
+{
+    m_wide = false;
+    m_narrow = std::vector<quint32>();
+    m_wideKeys = std::vector<qint64>();
+}
+
+void ListDataset::Keys::shrink_to_fit()
+{
+    m_narrow.shrink_to_fit();
+    m_wideKeys.shrink_to_fit();
+}
+
 // Reads the keys of a windowed list with one forward-only query, a slice at a time.
 class ListDataset::KeyReader {
 public:
@@ -340,7 +454,11 @@ int ListDataset::setRowsWorkedInPlace(int rows) { return std::exchange(s_rowsInP
 
 ListDataset::ListDataset(QObject *parent) : QAbstractTableModel(parent) {}
 
-ListDataset::~ListDataset() = default;
+ListDataset::~ListDataset()
+{
+    if (m_keys.size() + m_rows.size() * 8 > 100000)
+        giveBackMemoryLater();
+}
 
 void ListDataset::reset()
 {
@@ -360,7 +478,6 @@ void ListDataset::reset()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_keys.clear();
-    m_keys.shrink_to_fit();
     m_keyOrder.clear();
     m_keyOrder.shrink_to_fit();
     m_keyOrderBuilt = false;
@@ -419,6 +536,7 @@ void ListDataset::release()
     m_query = std::move(query);
     m_dormant = true;
     endResetModel();
+    giveBackMemoryLater();
 }
 
 void ListDataset::open(const QSqlDatabase &db, ListQuery query)
@@ -515,7 +633,7 @@ bool ListDataset::readKeysUpTo(int rows) const
         if (r->next < m_keys.size()) {
             // One of the rows already known, read again: a row that changed place since drops its values.
             if (m_keys[r->next] != key) {
-                m_keys[r->next] = key;
+                m_keys.set(r->next, key);
                 m_cache.remove(int(r->next));
                 m_keyOrderBuilt = false;
             }
@@ -617,8 +735,10 @@ void ListDataset::finishReading(bool inReset) const
         }
         return;
     }
-    // The rows the statement gave, as many as it gave, even if the table changed meanwhile.
+    // The rows the statement gave, as many as it gave, even if the table changed meanwhile; and
+    // no room kept for more.
     m_keys.resize(std::min(m_keys.size(), read));
+    m_keys.shrink_to_fit();
     const int n = int(m_keys.size());
     if (inReset) {
         m_count = n;
@@ -638,9 +758,20 @@ void ListDataset::finishReading(bool inReset) const
 
 bool ListDataset::hasRepeatedKeys() const
 {
-    if (std::is_sorted(m_keys.begin(), m_keys.end()))
-        return std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
-    std::vector<qint64> sorted(m_keys);
+    bool ascending = true;
+    for (size_t i = 1; i < m_keys.size(); ++i) {
+        if (m_keys[i] == m_keys[i - 1])
+            return true;
+        if (m_keys[i] < m_keys[i - 1]) {
+            ascending = false;
+            break;
+        }
+    }
+    if (ascending)
+        return false;
+    std::vector<qint64> sorted(m_keys.size());
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        sorted[i] = m_keys[i];
     std::sort(sorted.begin(), sorted.end());
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
@@ -652,7 +783,6 @@ void ListDataset::holdAll() const
     m_reader.reset();
     m_pageQuery.reset();
     m_keys.clear();
-    m_keys.shrink_to_fit();
     m_keyOrder.clear();
     m_keyOrderBuilt = false;
     m_cache.clear();
@@ -792,7 +922,10 @@ const std::vector<int> &ListDataset::keyOrder() const
 {
     if (!m_keyOrderBuilt) {
         m_keyOrder.clear();
-        if (!std::is_sorted(m_keys.begin(), m_keys.end())) {
+        bool ascending = true;
+        for (size_t i = 1; ascending && i < m_keys.size(); ++i)
+            ascending = m_keys[i - 1] <= m_keys[i];
+        if (!ascending) {
             m_keyOrder.resize(m_keys.size());
             std::iota(m_keyOrder.begin(), m_keyOrder.end(), 0);
             std::sort(m_keyOrder.begin(), m_keyOrder.end(),
@@ -807,8 +940,15 @@ int ListDataset::keyPosition(qint64 key) const
 {
     const std::vector<int> &order = keyOrder();
     if (order.empty()) {
-        auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
-        return it != m_keys.end() && *it == key ? int(it - m_keys.begin()) : -1;
+        size_t lo = 0, hi = m_keys.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (m_keys[mid] < key)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo < m_keys.size() && m_keys[lo] == key ? int(lo) : -1;
     }
     auto it = std::lower_bound(order.begin(), order.end(), key,
                                [this](int row, qint64 k) { return m_keys[size_t(row)] < k; });
@@ -831,8 +971,11 @@ int ListDataset::rowOfKey(const QVariant &key) const
         return -1;
     if (isReading()) {
         // Among the keys read so far: the keys are still growing, so no look-up order is built.
-        auto it = std::find(m_keys.begin(), m_keys.begin() + std::min<qsizetype>(m_count, m_keys.size()), k);
-        return it != m_keys.begin() + std::min<qsizetype>(m_count, m_keys.size()) ? int(it - m_keys.begin()) : -1;
+        const size_t known = std::min(size_t(m_count), m_keys.size());
+        for (size_t i = 0; i < known; ++i)
+            if (m_keys[i] == k)
+                return int(i);
+        return -1;
     }
     const int r = keyPosition(k);
     return r < m_count ? r : -1;
@@ -978,11 +1121,14 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
     }
     const bool wantKeys = isReading();
     OffThreadSort sorted = waitOffThread<OffThreadSort>(
-        m_db, [sql = m_sql, args = m_query.args, names, columns, orders, keyColumn = m_keyColumn,
-               wantKeys](const QSqlDatabase &own) {
+        m_db, [sql = m_sql, args = m_query.args, names, columns, orders, keyColumn = m_keyColumn, wantKeys,
+               expected = m_count](const QSqlDatabase &own) {
             const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
             KeyedRead read = readKeyed(own, sql, args, names, keyColumn, columns);
-            std::vector<SortColumnBuilder> builders(size_t(columns.size()));
+            // As long as the rows known, so the columns need not grow while they are read.
+            std::vector<SortColumnBuilder> builders;
+            for (int i = 0; i < columns.size(); ++i)
+                builders.emplace_back(expected);
             OffThreadSort out;
             int row = 0;
             while (read.query.next()) {
@@ -1021,10 +1167,14 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
 void ListDataset::adoptKeys(std::vector<qint64> keys) const
 {
     const size_t known = std::min(size_t(m_count), m_keys.size());
-    if (keys.size() < known || !std::equal(m_keys.begin(), m_keys.begin() + qsizetype(known), keys.begin()))
+    if (keys.size() < known)
         return;
+    for (size_t i = 0; i < known; ++i)
+        if (m_keys[i] != keys[i])
+            return;
     m_reader.reset();
-    m_keys = std::move(keys);
+    m_keys.assign(keys);
+    keys = std::vector<qint64>();
     m_keyOrderBuilt = false;
     m_complete = true;
     publishRows();

@@ -141,6 +141,26 @@ signals:
     void readingFinished();
 
 private:
+    // The rowids of a windowed list in the list's order: four bytes each while they fit, as they
+    // do but in a table that has had billions of rows.
+    class Keys {
+    public:
+        qint64 operator[](size_t i) const { return m_wide ? m_wideKeys[i] : qint64(m_narrow[i]); }
+        size_t size() const { return m_wide ? m_wideKeys.size() : m_narrow.size(); }
+        bool empty() const { return size() == 0; }
+        void push_back(qint64 key);
+        void set(size_t i, qint64 key);
+        void resize(size_t n);
+        void assign(const std::vector<qint64> &keys);
+        void clear();
+        void shrink_to_fit();
+
+    private:
+        void widen();
+        bool m_wide = false;
+        std::vector<quint32> m_narrow;
+        std::vector<qint64> m_wideKeys;
+    };
     struct Page;
     class KeyReader;
     void reset();
@@ -179,7 +199,7 @@ private:
     mutable std::vector<QVariantList> m_rows;
 
     // Windowed lists.
-    mutable std::vector<qint64> m_keys;
+    mutable Keys m_keys;
     mutable std::unique_ptr<KeyReader> m_reader;
     mutable std::vector<int> m_keyOrder; // rows by key, for look-ups when the keys are not ascending
     mutable bool m_keyOrderBuilt = false;

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace salon;
 
@@ -194,9 +195,18 @@ void Tjiluchaxun::openWindow()
     allCustomersChoice->setChecked(true);
     allStatesChoice->setChecked(true);
     runQuery();
-    // The first column's values follow the list: a distinct over every line of a long history
-    // is read off the window's thread, and the first value is taken when it comes.
-    readColumnValues();
+    // The first column's values follow the list and its footer: a distinct over every line of a
+    // long history is read off the window's thread, and the first value is taken when it comes.
+    if (!businessLines->isFooterPending()) {
+        readColumnValues();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(businessLines, &DataGrid::footerUpdated, this, [this, once] {
+        disconnect(*once);
+        if (m_values->rowCount() == 0 && !m_values->isReading())
+            readColumnValues();
+    });
 }
 
 // The chosen column's distinct values into the value list, the first one into the box unless
@@ -230,8 +240,11 @@ void Tjiluchaxun::runQuery()
     QVariantList args;
     if (!allColumnsBox->isChecked()) {
         // An untouched value box takes the column's first value, still coming at first.
-        if (valueBox->currentText().isEmpty())
+        if (valueBox->currentText().isEmpty()) {
+            if (m_values->rowCount() == 0 && !m_values->isReading())
+                readColumnValues();
             m_values->waitUntilRead();
+        }
         const int i = columnBox->currentIndex();
         if (i < 0 || i >= filterColumns().size())
             return;
