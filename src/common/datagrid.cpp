@@ -551,16 +551,25 @@ void DataGrid::computeFooter(bool now) const
             m_footerPending = true;
             auto *self = const_cast<DataGrid *>(this);
             const int generation = ++m_footerGeneration;
+            // The keys wait meanwhile: two long reads of one database at once take each other's time.
+            QPointer<ListDataset> held = m_model;
+            held->holdReading(true);
+            auto release = [held] {
+                if (held)
+                    held->holdReading(false);
+            };
             startOffThread<ListTotals>(
                 m_model->database(), self, std::move(totals),
-                [self, generation](ListTotals t) {
+                [self, generation, release](ListTotals t) {
+                    release();
                     if (generation != self->m_footerGeneration)
                         return;
                     self->m_footerPending = false;
                     self->showTotals(t);
                     emit self->footerUpdated();
                 },
-                [self, generation](std::exception_ptr e) {
+                [self, generation, release](std::exception_ptr e) {
+                    release();
                     if (generation != self->m_footerGeneration)
                         return;
                     self->m_footerPending = false;

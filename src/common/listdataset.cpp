@@ -516,6 +516,13 @@ void ListDataset::addViewer()
     }
 }
 
+void ListDataset::holdReading(bool hold)
+{
+    m_holds = std::max(0, m_holds + (hold ? 1 : -1));
+    if (m_holds == 0 && m_reader && m_viewers > 0)
+        queueSlice();
+}
+
 void ListDataset::removeViewer()
 {
     if (m_viewers > 0 && --m_viewers == 0)
@@ -665,7 +672,7 @@ void ListDataset::readSlice()
 void ListDataset::queueSlice()
 {
     QTimer::singleShot(1, this, [this, g = m_generation] {
-        if (g == m_generation && m_viewers > 0)
+        if (g == m_generation && m_viewers > 0 && m_holds == 0)
             readSlice();
     });
 }

@@ -98,6 +98,9 @@ public:
     // keys; when the last one goes, the list lets go of its rows (see above).
     void addViewer();
     void removeViewer();
+    // While held, the keys are not read in the background: other work on the list (its footer's
+    // sums off the window's thread) has the database to itself. Holds count.
+    void holdReading(bool hold);
 
     // The row's rowid (null when the statement selects none), and the row holding a rowid among
     // the rows read so far (-1: none, or not read yet while isReading()).
@@ -190,6 +193,7 @@ private:
     QSqlRecord m_record;
     int m_keyColumn = -1;
     int m_viewers = 0;
+    int m_holds = 0;
     bool m_dormant = false; // let go of its rows; opened again for the next grid
     mutable bool m_windowed = false;
     mutable bool m_complete = true; // every key read
