@@ -267,6 +267,9 @@ void timeWindowCase(const WindowCase<W> &c, int runs, const std::function<bool(c
         resetPeak();
         auto record = [&](size_t i, W *w, const Timing &tm) {
             const QList<Watched> grids = c.grids(w);
+            // The next step starts with the lists read to their end, and the rows are theirs.
+            for (const Watched &g : grids)
+                waitUntil([&] { return !g.grid->model() || !g.grid->model()->isReading(); });
             rows[i] = grids.first().grid->rowCount();
             double b = 0, bs = 0;
             if (steps[i].bare)

@@ -252,6 +252,21 @@ private:
     QString m_error;
 };
 
+// The grid's table, which tells when it has drawn its rows.
+class DataGridView : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void()> painted;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QTableView::paintEvent(e);
+        if (painted)
+            painted();
+    }
+};
+
 // The footer row under the grid, its cells lined up with the columns.
 class DataGridFooter : public QWidget {
 public:
@@ -295,7 +310,14 @@ private:
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 {
     m_proxy = new DataGridProxy(this);
-    m_view = new QTableView(this);
+    auto *view = new DataGridView(this);
+    // The footer is due once the rows are drawn: a short list's is summed right then, so it
+    // shows with the rows; a long list's is started off the window's thread.
+    view->painted = [this] {
+        if (m_footerDue)
+            computeFooter(false);
+    };
+    m_view = view;
     m_view->setObjectName(QStringLiteral("view"));
     m_view->setModel(m_proxy);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);

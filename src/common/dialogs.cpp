@@ -40,7 +40,7 @@ public:
         m_dialog.setLabelText(text);
         m_dialog.setCancelButtonText(QStringLiteral("取消"));
         m_dialog.setWindowModality(Qt::ApplicationModal);
-        m_dialog.setMinimumDuration(300);
+        m_dialog.setMinimumDuration(250);
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
         m_dialog.setRange(0, 1000);
@@ -49,10 +49,13 @@ public:
     }
     bool advance(qint64 done, qint64 total) override
     {
-        // Every 40 ms: often enough to repaint, seldom enough to cost nothing.
+        // Every 40 ms: often enough to repaint, seldom enough to cost nothing. Until the dialog
+        // shows, the windows under it repaint all the same (what the operator does waits).
         if (m_clock.elapsed() >= 40) {
             m_clock.restart();
             m_dialog.setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0);
+            if (!m_dialog.isVisible())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
         return !m_dialog.wasCanceled();
     }

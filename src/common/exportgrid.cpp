@@ -451,14 +451,19 @@ void ExportGrid(QWidget *window, DataGrid *grid, const QString &defaultName, boo
     bool written = false;
     {
         std::unique_ptr<Progress> progress;
-        if (grid->rowCount() >= kRowsWithProgress || (grid->model() && grid->model()->isReading())) {
+        ListDataset *list = grid->model();
+        if (grid->rowCount() >= kRowsWithProgress || (list && list->isReading())) {
             progress = dialogs().progress(owner, QStringLiteral("导出数据"), QStringLiteral("正在导出数据，请稍候……"));
             progress->advance(0, grid->rowCount());
+            // A long list still being read is read to its end first, under the same progress.
+            while (!cancelled && list && list->readKeysFor(40))
+                cancelled = !progress->advance(0, grid->rowCount());
         }
-        written = writeExport(grid->exportRows(), fileName, type, &why, [&](qint64 done, qint64 total) {
-            cancelled = progress && !progress->advance(done, total);
-            return !cancelled;
-        });
+        if (!cancelled)
+            written = writeExport(grid->exportRows(), fileName, type, &why, [&](qint64 done, qint64 total) {
+                cancelled = progress && !progress->advance(done, total);
+                return !cancelled;
+            });
     }
     if (cancelled)
         return;

@@ -689,6 +689,23 @@ void ListDataset::publishRows() const
     self->endInsertRows();
 }
 
+bool ListDataset::readKeysFor(int ms)
+{
+    if (!isReading())
+        return false;
+    ensureReader();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (!m_reader || !readKeysUpTo(int(m_reader->next) + 4096)) {
+            finishReading(false);
+            return false;
+        }
+    }
+    publishRows();
+    return true;
+}
+
 void ListDataset::readAll() const
 {
     if (!isReading())

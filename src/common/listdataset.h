@@ -91,6 +91,8 @@ public:
     bool isReading() const { return m_windowed && !m_complete; }
     // Reads whatever keys are left now (the row count then is the list's).
     void readAll() const;
+    // Reads keys for about ms milliseconds; true while some are left.
+    bool readKeysFor(int ms);
     // True when sorting or searching the list is long work, done off the window's thread.
     bool isLong() const;
 
