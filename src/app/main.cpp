@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
-#include <QLockFile>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -17,7 +16,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A second copy on the same database ends at once and silently.
-    const std::unique_ptr<QLockFile> instance = lockDatabase(salon::databasePath());
+    const std::unique_ptr<DatabaseLock> instance = lockDatabase(salon::databasePath());
     if (!instance)
         return 0;
 
