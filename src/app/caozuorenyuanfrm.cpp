@@ -1,11 +1,10 @@
 #include "app/caozuorenyuanfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
-#include "app/xinzengcaozuorenyuanfrm.h"
+#include "data/dm1frm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
+#include "common/opener.h"
 #include "common/sql.h"
 
 #include <QGroupBox>
@@ -123,7 +122,7 @@ void Tcaozuorenyuan::LoadPermissionBoxes()
 
 void Tcaozuorenyuan::addOperator()
 {
-    MAIN->openChild<Txinzengcaozuorenyuan>(QStringLiteral("新增操作人员"), 150);
+    askOpener(&WindowOpener::openAddOperator);
 }
 
 void Tcaozuorenyuan::editOperator()

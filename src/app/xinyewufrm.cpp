@@ -1,6 +1,6 @@
 #include "app/xinyewufrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/yewuyuanfrm.h"
 #include "common/dialogs.h"
 #include "common/placement.h"

@@ -1,8 +1,8 @@
 #include "app/xinzengcaozuorenyuanfrm.h"
 
 #include "app/caozuorenyuanfrm.h"
-#include "app/dm1frm.h"
-#include "app/permissions.h"
+#include "data/dm1frm.h"
+#include "data/permissions.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
 

@@ -1,7 +1,7 @@
 #include "app/xiugaicaozuoyuanfrm.h"
 
 #include "app/caozuorenyuanfrm.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
 

@@ -1,6 +1,6 @@
 #include "app/yewuyuanfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/xinyewufrm.h"
 #include "common/dialogs.h"
 #include "common/placement.h"
