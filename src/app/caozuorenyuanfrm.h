@@ -11,7 +11,6 @@ class DataGrid;
 }
 
 // Runs the operator list's dataset ADOQuery888 again; the add and modify windows call it after a save.
-void reopenOperatorList();
 
 class Tcaozuorenyuan : public QWidget {
     Q_OBJECT
@@ -33,6 +32,7 @@ protected:
 
 private:
     void loadList();
+    void reloadList();
     void LoadPermissionBoxes();
     void moveToFirstRow();
     void addOperator();

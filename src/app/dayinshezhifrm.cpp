@@ -1,7 +1,6 @@
 #include "app/dayinshezhifrm.h"
 
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/placement.h"
 #include "common/printreceipt.h"
@@ -383,8 +382,7 @@ void Tdayinshezhi::chooseBackground()
         backgroundEdit->setText(chosen);
     if (!writeSetting(kBackground, backgroundEdit->text()))
         error(this, QStringLiteral("保存失败！"));
-    if (MAIN)
-        MAIN->loadBackground(backgroundEdit->text());
+    emit backgroundChosen(backgroundEdit->text());
 }
 
 void Tdayinshezhi::printTest()

@@ -55,6 +55,10 @@ public:
     QPushButton *testPrintButton;
     QPushButton *closeButton;
 
+signals:
+    // A background picture was chosen; the main window shows it at once.
+    void backgroundChosen(const QString &path);
+
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;

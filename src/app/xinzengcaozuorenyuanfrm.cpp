@@ -1,8 +1,7 @@
 #include "app/xinzengcaozuorenyuanfrm.h"
 
-#include "app/caozuorenyuanfrm.h"
-#include "app/dm1frm.h"
-#include "app/permissions.h"
+#include "data/dm1frm.h"
+#include "data/permissions.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
 
@@ -84,9 +83,5 @@ void Txinzengcaozuorenyuan::saveOperator()
     }
     info(this, QStringLiteral("新增操作人员成功！"));
     ClearInputs();
-    try {
-        reopenOperatorList();
-    } catch (const SqlError &e) {
-        error(this, e.text(), QStringLiteral("错误"));
-    }
+    emit operatorAdded();
 }

@@ -20,6 +20,10 @@ public:
     QPushButton *saveButton;
     QPushButton *closeButton;
 
+signals:
+    // An operator was saved; the operator list shows it.
+    void operatorAdded();
+
 protected:
     void showEvent(QShowEvent *e) override;
 

@@ -1,8 +1,8 @@
 #include "app/xiugaimimafrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "app/operators.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
@@ -75,7 +75,7 @@ void Txiugaimima::showEvent(QShowEvent *e)
 
 void Txiugaimima::clearFields()
 {
-    operatorLabel->setText(loginform ? loginform->CurrentOperatorNo() : QString());
+    operatorLabel->setText(salon::currentOperatorNo());
     oldPasswordEdit->clear();
     newPasswordEdit->clear();
     repeatPasswordEdit->clear();

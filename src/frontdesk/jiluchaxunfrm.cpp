@@ -1,7 +1,7 @@
 #include "frontdesk/jiluchaxunfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -279,18 +279,15 @@ void Tjiluchaxun::exportList()
 
 void Tjiluchaxun::deleteLine()
 {
-    const QString operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
-    if (operatorNo != QLatin1String("0001")) {
-        salon::error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除前台营业历史记录？该操作不可恢复！")))
         return;
     const QVariant key = businessLines->currentKey();
     if (!key.isValid() || key.isNull())
         return;
     try {
-        deleteBusinessLine(DM1->db(), key.toLongLong(), operatorNo);
+        deleteBusinessLine(DM1->db(), key.toLongLong(), salon::currentOperatorNo());
     } catch (const SqlError &e) {
         salon::error(this, e.text());
         return;

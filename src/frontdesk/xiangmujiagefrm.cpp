@@ -1,7 +1,7 @@
 #include "frontdesk/xiangmujiagefrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/dropdownbox.h"
@@ -184,7 +184,6 @@ void Txiangmujiage::openList(const QString &sql, const QVariantList &args)
     }
 }
 
-
 void Txiangmujiage::filterItems()
 {
     openList(kFilteredItems, {QStringLiteral("%") + filterEdit->text() + QStringLiteral("%")});
@@ -273,10 +272,8 @@ void Txiangmujiage::editItem()
 
 void Txiangmujiage::deleteItem()
 {
-    if (loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (itemGrid->currentRow() < 0)
         return;
     if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除该服务项目/价格？该操作不可恢复！请谨慎操作！")))

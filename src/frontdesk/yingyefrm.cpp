@@ -1,7 +1,7 @@
 #include "frontdesk/yingyefrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/cashdrawer.h"
 #include "common/choicelists.h"
 #include "common/datagrid.h"
@@ -38,7 +38,6 @@ using namespace salon;
 
 namespace {
 
-const QString kAdministrator = QStringLiteral("0001");
 const QString kWait = QStringLiteral("请稍候！...");
 
 // The searchable columns, offered in this order; the chosen text names the column.
@@ -444,8 +443,8 @@ void Tyingye::setUp()
         plainMessage(this, ex.text());
     }
     salespersonBox->setCurrentIndex(-1);
-    salespersonBox->setEditText(loginform ? loginform->CurrentOperatorNo() : QString());
-    businessDateEdit->setEnabled(loginform && loginform->CurrentOperatorNo() == kAdministrator);
+    salespersonBox->setEditText(salon::currentOperatorNo());
+    businessDateEdit->setEnabled(salon::isAdministrator());
 }
 
 void Tyingye::showNextBillNo()
@@ -457,7 +456,6 @@ void Tyingye::showNextBillNo()
     }
     billNoLabel->setText(QString::number(m_billNo));
 }
-
 
 void Tyingye::switchCustomerType()
 {
@@ -725,10 +723,8 @@ void Tyingye::choosePayment()
 
 void Tyingye::setDebtRule()
 {
-    if (!loginform || loginform->CurrentOperatorNo() != kAdministrator) {
-        error(this, QStringLiteral("只有系统管理员有设置权限！请用系统管理员身份登陆后进行设置！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Setting))
         return;
-    }
     if (shezhiqiankuan)
         shezhiqiankuan->exec();
     paidRadio->setChecked(true);
@@ -849,7 +845,7 @@ void Tyingye::saveBill()
     bill.phone = member ? memberPhoneEdit->text() : walkInPhoneEdit->text();
     bill.date = dateText(businessDateEdit->date());
     bill.time = nowTimeText();
-    bill.operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
+    bill.operatorNo = salon::currentOperatorNo();
     bill.lines = lines;
 
     try {

@@ -1,7 +1,7 @@
 #include "members/guashilishifrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"

@@ -1,6 +1,6 @@
 #include "stock/kucunfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
@@ -102,7 +102,6 @@ void Tkucun::showStockTotal()
     if (stockList->rowCount() > 0)
         stockList->setCurrentRow(stockList->modelRow(stockList->rowCount() - 1));
 }
-
 
 void Tkucun::deleteChosenStock()
 {

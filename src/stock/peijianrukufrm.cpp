@@ -1,7 +1,7 @@
 #include "stock/peijianrukufrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/entrygrids.h"
@@ -19,10 +19,6 @@
 #include <QVBoxLayout>
 
 using namespace salon;
-
-namespace {
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-} // namespace
 
 Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
 {
@@ -90,7 +86,6 @@ void Tpeijianruku::prepare()
     lines->setFocus();
 }
 
-
 void Tpeijianruku::fillLineFromBarcode(int row)
 {
     QStringList values(4);
@@ -137,7 +132,7 @@ void Tpeijianruku::saveDelivery()
     placeNotice();
     showWaitNotice(waitNotice);
     try {
-        takeIntoStock(DM1->db(), delivery, dateText(stockInDate->date()), operatorNo());
+        takeIntoStock(DM1->db(), delivery, dateText(stockInDate->date()), currentOperatorNo());
     } catch (const SqlError &ex) {
         waitNotice->hide();
         plainMessage(this, ex.text());

@@ -1,7 +1,7 @@
 #include "stock/peijianxiaoshoufrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -27,8 +27,6 @@
 using namespace salon;
 
 namespace {
-
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
 
 const QString kLostCard = QStringLiteral("此卡号已经挂失，不能使用!");
 const QString kWrongCard = QStringLiteral("卡号不正确！");
@@ -218,7 +216,6 @@ void Tpeijianxiaoshou::placeOverlays()
     waitNotice->move((m_gridArea->width() - waitNotice->width()) / 2, (m_gridArea->height() - waitNotice->height()) / 2);
 }
 
-
 void Tpeijianxiaoshou::prepare()
 {
     showNextSaleNo();
@@ -237,7 +234,7 @@ void Tpeijianxiaoshou::prepare()
         discountBox->addItems(discountItems());
         discountBox->setCurrentIndex(0);
     }
-    saleDate->setEnabled(operatorNo() == QLatin1String("0001"));
+    saleDate->setEnabled(isAdministrator());
     cardEdit->setFocus();
 }
 
@@ -349,7 +346,7 @@ void Tpeijianxiaoshou::lookUpBarcode(int row)
     }
     for (int i = 0; i < 4; ++i)
         lines->setText(row, Name + i, values[i]);
-    lines->setText(row, Salesperson, operatorNo());
+    lines->setText(row, Salesperson, currentOperatorNo());
     lines->goToCell(row, Quantity);
 }
 
@@ -392,7 +389,7 @@ void Tpeijianxiaoshou::takePickedGoods()
     lines->setText(row, Unit, pickerGrid->currentValue(QStringLiteral("单位")).toString());
     lines->setText(row, OnHand, numberText(pickerGrid->currentValue(QStringLiteral("数量"))));
     lines->setText(row, Price, numberText(pickerGrid->currentValue(QStringLiteral("售价"))));
-    lines->setText(row, Salesperson, operatorNo());
+    lines->setText(row, Salesperson, currentOperatorNo());
     lines->goToCell(row, Quantity);
     lines->setFocus();
     picker->hide();
@@ -495,7 +492,7 @@ void Tpeijianxiaoshou::saveSale()
     sale.paid = *paid;
     sale.date = dateText(saleDate->date());
     sale.time = nowTimeText();
-    sale.operatorNo = operatorNo();
+    sale.operatorNo = currentOperatorNo();
 
     placeOverlays();
     showWaitNotice(waitNotice);

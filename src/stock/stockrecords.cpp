@@ -1,6 +1,6 @@
 #include "stock/stockrecords.h"
 
-#include "app/loginfrm.h"
+#include "data/session.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
@@ -131,13 +131,10 @@ void StockRecordList::openList(const QString &sql, const QVariantList &args)
     }
 }
 
-
 void StockRecordList::deleteChosenRecord()
 {
-    if (!loginform || loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     // With no record listed there is nothing to ask about.
     if (records->currentRow() < 0)
         return;

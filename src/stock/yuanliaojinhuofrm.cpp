@@ -1,7 +1,7 @@
 #include "stock/yuanliaojinhuofrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -105,7 +105,7 @@ void Tyuanliaojinhuo::savePurchase()
 
     showWaitNotice(savingNotice);
     try {
-        saveRawPurchase(DM1->db(), purchase, dateText(purchaseDate->date()), loginform->CurrentOperatorNo());
+        saveRawPurchase(DM1->db(), purchase, dateText(purchaseDate->date()), salon::currentOperatorNo());
     } catch (const SqlError &e) {
         savingNotice->hide();
         plainMessage(this, e.text());

@@ -1,7 +1,7 @@
 #include "stock/yuanliaozhichufrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -172,7 +172,7 @@ void Tyuanliaozhichu::saveConsumption()
     showWaitNotice(savingNotice);
     try {
         saveRawConsumption(DM1->db(), consumption, dateText(consumptionDate->date()),
-                           loginform->CurrentOperatorNo());
+                           salon::currentOperatorNo());
     } catch (const SqlError &e) {
         savingNotice->hide();
         plainMessage(this, e.text());

@@ -1,6 +1,6 @@
 // Backup at exit, manual backup, restore and the data initialisation, driven through the main window.
 #include "app/backup.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"

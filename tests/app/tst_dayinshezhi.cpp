@@ -1,6 +1,6 @@
 // The shop and receipt settings dialog: the settings file, table 小票, the background and the test print.
 #include "app/dayinshezhifrm.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/inifile.h"
 #include "pdfreadback.h"

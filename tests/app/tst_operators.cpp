@@ -1,6 +1,6 @@
 // Operators and their permissions: the add window, the modify dialog and the operator list.
 #include "app/caozuorenyuanfrm.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "app/operators.h"
 #include "app/xinzengcaozuorenyuanfrm.h"

@@ -1,6 +1,6 @@
 // The list windows' data grid: heading sort, current row through the sort, footer; and a long
 // windowed list checked against its rows read directly.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/numbers.h"
 #include "common/sql.h"

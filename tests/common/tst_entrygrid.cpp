@@ -1,5 +1,5 @@
 // The entry grid of the six line-entry windows: save tests, clearing, Enter moves and editors.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/entrygrids.h"
 #include "testenv.h"
 

@@ -1,5 +1,5 @@
 // Grid export: the dialog, the extension rule, the guard, and each written format read back.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/exportgrid.h"
 #include "common/sql.h"

@@ -1,5 +1,5 @@
 // The front-desk checkout driven as the operator drives it: card, lines, payment, save, reprint, drawer.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dropdownbox.h"

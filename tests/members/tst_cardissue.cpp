@@ -1,6 +1,6 @@
 // Card issue: the window's look-ups, the card check, the save's refusals in order, the rows one
 // save writes, the voucher, and the module function behind it.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/dates.h"
 #include "common/datagrid.h"

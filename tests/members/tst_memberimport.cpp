@@ -1,6 +1,6 @@
 // Member import from an .xls sheet: defaults of empty cells, number cells as text, refusals that
 // leave every member as it was, and the password setting the note and the message name.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/dates.h"
 #include "common/inifile.h"

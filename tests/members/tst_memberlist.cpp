@@ -1,6 +1,6 @@
 // The member list with its filter, footer, export, points ratio and member deletion, and the
 // modify-member dialog it opens.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"

@@ -1,5 +1,5 @@
 // Member types: the list, the new-type and edit dialogs, driven as an operator would.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "members/kaleibiexiugaifrm.h"

@@ -1,5 +1,5 @@
 // Points exchange from the member list, and the points history.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"

@@ -1,5 +1,5 @@
 // The goods stock moves as plain functions: stock-in, sale, return, correction and removal.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dates.h"
 #include "common/sql.h"
 #include "members/cards.h"

@@ -1,5 +1,5 @@
 // Raw-material purchase and consumption: the stock moves, and the two entry windows driven through the menu.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"

@@ -1,6 +1,6 @@
 #include "testenv.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "app/program.h"
 #include "common/appfolder.h"

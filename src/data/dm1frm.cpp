@@ -1,4 +1,4 @@
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 
 #include "common/datagrid.h"
 #include "common/sql.h"
