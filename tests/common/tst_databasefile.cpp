@@ -1,6 +1,6 @@
 // The database file deleted, moved or replaced under the running program: every save is refused
 // with a message asking for a restart, and nothing is written to any file.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/appfolder.h"
 #include "common/sql.h"
