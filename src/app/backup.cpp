@@ -116,7 +116,10 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table, const QStrin
     return cols;
 }
 
-QString quoted(const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+QString quoted(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
 
 int checkCounter = 0;
 
