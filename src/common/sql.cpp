@@ -38,6 +38,9 @@ int statementsCounted() { return counted; }
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
 {
     countStatement();
+    for (const QVariant &a : args)
+        if (a.typeId() == QMetaType::QString && !static_cast<const QString *>(a.constData())->isValidUtf16())
+            throw SqlError(kUnstorableText);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -47,6 +50,12 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &ar
     if (!q.exec())
         throw SqlError(q.lastError().text());
     return q;
+}
+
+QString exactSumSql(const QString &expression)
+{
+    // Rounded, each term is a whole number, which a double adds without loss up to 2^53.
+    return QStringLiteral("(sum(round((%1)*10000))/10000.0)").arg(expression);
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &args)

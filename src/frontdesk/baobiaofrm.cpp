@@ -139,15 +139,16 @@ void Tbaobiao::showPeriod(PeriodKind kind)
     const DateCondition c = periodCondition(kind, fromDate->date(), toDate->date());
     const QSqlDatabase db = DM1->db();
     try {
+        const QString sum = exactSumSql(QStringLiteral("金额"));
         openDataset(DM1->dataset(Dataset::CashPerOperator), db,
-                    QStringLiteral("select 经手人, sum(金额) as 总金额 from 收款记录") + c.where() +
+                    QStringLiteral("select 经手人, %1 as 总金额 from 收款记录").arg(sum) + c.where() +
                         QStringLiteral(" group by 经手人 order by 经手人"),
                     c.args);
         openDataset(DM1->dataset(Dataset::CashRows), db,
                     QStringLiteral("select rowid, * from 收款记录") + c.where() + QStringLiteral(" order by 日期, rowid"),
                     c.args);
         m_periodTotal =
-            formatNumber(scalar(db, QStringLiteral("select total(金额) from 收款记录") + c.where(), c.args).toDouble());
+            formatNumber(scalar(db, QStringLiteral("select %1 from 收款记录").arg(sum) + c.where(), c.args).toDouble());
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
         return;

@@ -165,20 +165,23 @@ void Tyiji::runSums()
         args << salespersonBox->currentText();
     }
     const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    const QString sums = QStringLiteral(" group by 业务员 order by 业务员");
+    const auto sums = [&where](const QString &table, const QString &amount) {
+        return QStringLiteral("select 业务员, %1 as 总金额 from %2").arg(exactSumSql(amount), table) + where +
+               QStringLiteral(" group by 业务员 order by 业务员");
+    };
     const QString order = QStringLiteral(" order by 日期, rowid");
     const QSqlDatabase db = DM1->db();
     try {
         openDataset(DM1->dataset(Dataset::SalespersonBusinessSums), db,
-                    QStringLiteral("select 业务员, sum(折后金额) as 总金额 from 营业记录") + where + sums, args);
+                    sums(QStringLiteral("营业记录"), QStringLiteral("折后金额")), args);
         openDataset(DM1->dataset(Dataset::SalespersonBusinessDetail), db,
                     QStringLiteral("select rowid, * from 营业记录") + where + order, args);
         openDataset(DM1->dataset(Dataset::SalespersonRechargeSums), db,
-                    QStringLiteral("select 业务员, sum(充值金额) as 总金额 from 充值记录") + where + sums, args);
+                    sums(QStringLiteral("充值记录"), QStringLiteral("充值金额")), args);
         openDataset(DM1->dataset(Dataset::SalespersonRechargeDetail), db,
                     QStringLiteral("select rowid, * from 充值记录") + where + order, args);
         openDataset(DM1->dataset(Dataset::SalespersonGoodsSums), db,
-                    QStringLiteral("select 业务员, sum(折后金额) as 总金额 from 商品销售记录") + where + sums, args);
+                    sums(QStringLiteral("商品销售记录"), QStringLiteral("折后金额")), args);
         openDataset(DM1->dataset(Dataset::SalespersonGoodsDetail), db,
                     QStringLiteral("select rowid, * from 商品销售记录") + where + order, args);
     } catch (const SqlError &ex) {
