@@ -54,8 +54,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &ar
 
 QString exactSumSql(const QString &expression)
 {
-    // Rounded, each term is a whole number, which a double adds without loss up to 2^53.
-    return QStringLiteral("(sum(round((%1)*10000))/10000.0)").arg(expression);
+    // Scaled, an amount of up to four decimals is a whole number or within a hair of one
+    // (0.07 * 10000 = 700.0000000000001); whole numbers add in a double without loss, so the scaled
+    // sum is within a hair of the exact one, and rounding it once gives that. (Rounding every term
+    // instead costs the footers half as much again as the bare sum.)
+    return QStringLiteral("(round(sum((%1)*10000))/10000.0)").arg(expression);
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
