@@ -24,7 +24,8 @@ void reopenSalespersonList()
 {
     try {
         // The rowid lets the list delete exactly the row the operator sees.
-        openDataset(salespersons(), DM1->db(), QStringLiteral("select rowid, * from 业务员 order by rowid"));
+        openDataset(salespersons(), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("业务员"), .order = QStringLiteral("rowid")});
     } catch (const SqlError &e) {
         error(nullptr, e.text(), QStringLiteral("错误"));
     }

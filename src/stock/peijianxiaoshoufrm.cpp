@@ -372,8 +372,10 @@ void Tpeijianxiaoshou::listPickerGoods(const QString &part)
 {
     try {
         openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
-                    QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
-                    {likeContaining(part)});
+                    {.columns = QStringLiteral("rowid, *"),
+                     .from = QStringLiteral("商品管理 where 商品名称 like ? escape '\\'"),
+                     .args = {likeContaining(part)},
+                     .order = QStringLiteral("rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
     }

@@ -120,7 +120,8 @@ void TestBackup::exitBackupReplacesTheSameDay()
         env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
     auto *list = DM1->dataset(Dataset::Salespersons);
     const int atOnce = salon::ListDataset::setKeysReadAtOnce(0);
-    salon::openDataset(list, DM1->db(), QStringLiteral("select rowid, * from 业务员 order by rowid"));
+    salon::openDataset(list, DM1->db(),
+                       {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("业务员"), .order = QStringLiteral("rowid")});
     salon::ListDataset::setKeysReadAtOnce(atOnce);
     QVERIFY(list->isReading());
     env.dlg.answers << true << false; // exit: OK; second backup: Cancel
@@ -474,7 +475,8 @@ void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
     for (int i = 0; i < 600; ++i)
         env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
     auto *longList = DM1->dataset(Dataset::Salespersons);
-    salon::openDataset(longList, DM1->db(), QStringLiteral("select rowid, 业务员 from 业务员 order by rowid"));
+    salon::openDataset(longList, DM1->db(),
+                       {.columns = QStringLiteral("rowid, 业务员"), .from = QStringLiteral("业务员"), .order = QStringLiteral("rowid")});
 
     const QString database = env.path(QStringLiteral("database/database.db"));
     {

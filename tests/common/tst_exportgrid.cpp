@@ -46,6 +46,8 @@ QString unzipEntry(const QString &zip, const QString &entry)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+const salon::ListQuery kItems{.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")};
+
 // A grid over 服务项目 with the rows given; the grid lives as long as the test case.
 struct Fixture {
     TestEnv env;
@@ -59,7 +61,7 @@ struct Fixture {
         model = DM1->dataset(Dataset::PriceList);
         grid.setColumns({{QStringLiteral("服务项目"), QString(), 250}, {QStringLiteral("价格"), QString(), 100}});
         grid.setModel(model);
-        salon::openDataset(model, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+        salon::openDataset(model, env.db(), kItems);
     }
 };
 
@@ -307,7 +309,7 @@ void TestExportGrid::longList()
             salon::run(fx.env.db(), QStringLiteral("insert into 服务项目 values (?, ?)"), {QStringLiteral("项目%1").arg(i), i / 4.0});
         t.commit();
     }
-    salon::openDataset(fx.model, fx.env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    salon::openDataset(fx.model, fx.env.db(), kItems);
     QCOMPARE(fx.grid.rowCount(), 60000);
 
     fx.env.dlg.answers << fx.env.path(QStringLiteral("long.txt"));

@@ -42,7 +42,9 @@ DataGrid *openMemberListStandIn()
     (new QVBoxLayout(w))->addWidget(grid);
     MAIN->addChild(w, QStringLiteral("会员卡档案管理"), 0);
     openDataset(DM1->dataset(Dataset::Members), DM1->db(),
-                QStringLiteral("select rowid, * from 会员信息 where 会员姓名 like '%三%' order by rowid"));
+                {.columns = QStringLiteral("rowid, *"),
+                 .from = QStringLiteral("会员信息 where 会员姓名 like '%三%'"),
+                 .order = QStringLiteral("rowid")});
     return grid;
 }
 
