@@ -14,19 +14,6 @@
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // Opens the dialog through its menu item and runs fn on it; the dialog is closed afterwards.
 void withDialog(const std::function<void(Tdayinshezhi *)> &fn)
 {
