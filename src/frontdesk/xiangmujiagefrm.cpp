@@ -85,7 +85,7 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
 
     newItemsBox = new QGroupBox(QStringLiteral("新增服务项目/价格"), this);
     newItemsBox->setObjectName(QStringLiteral("GroupBox1"));
-    newItemsGrid = new EntryGrid(entryGridSpec(EntryGridKind::PriceList), newItemsBox);
+    newItemsGrid = new EntryGrid(entryGridLayout(EntryGridKind::PriceList), newItemsBox);
     newItemsGrid->setObjectName(QStringLiteral("AdvStringGrid1"));
     newItemsGrid->setDatabase(DM1->db());
     newItemsGrid->setMinimumSize(35 + 250 + 70 + 24, 440);

@@ -248,7 +248,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     entry->addWidget(removeLineButton, 1, int(entryFields.size()) + 1);
 
     // The bill's lines.
-    billLines = new EntryGrid(entryGridSpec(EntryGridKind::Checkout), this);
+    billLines = new EntryGrid(entryGridLayout(EntryGridKind::Checkout), this);
     billLines->setObjectName(QStringLiteral("AdvStringGrid1"));
     billLines->setDatabase(DM1->db());
     billLines->setMinimumSize(1000, 300);

@@ -32,7 +32,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     consumptionDate = makeDateField(this, "DateTimePicker1", 120);
     dateLabel->setBuddy(consumptionDate);
 
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::Consumption), this);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::Consumption), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 30, 420);

@@ -42,12 +42,6 @@ struct RenameFails {
     ~RenameFails() { failRenameOnto.clear(); }
 };
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Rows of 服务项目 in a database file, read through a connection of its own.
 QStringList itemsIn(const QString &file)
 {
@@ -66,13 +60,6 @@ QStringList itemsIn(const QString &file)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
     return items;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 void fixDate(const QDate &d)

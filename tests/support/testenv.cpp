@@ -266,3 +266,16 @@ void TestEnv::addOperator(const QString &no, const QString &name, const QString 
     for (const QString &p : permissions)
         exec(QStringLiteral("insert into 权限清单(xuhao,bianhao,quanxianming) values (?,?,?)"), {++xuhao, no, p});
 }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
