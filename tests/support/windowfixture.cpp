@@ -46,3 +46,9 @@ salon::SaleLine bottleLine(const QString &barcode, const QString &name, double p
     l.salesperson = salesperson;
     return l;
 }
+
+QPoint childPlace(const QWidget *frame, int left)
+{
+    const int room = MAIN->mdiArea->contentsRect().width();
+    return QPoint(std::max(0, std::min(left, room - frame->width())), 0);
+}
