@@ -89,7 +89,7 @@ void TestBaobiao::opensFromMenuAndToolbar()
     QVERIFY(w);
     MAIN->invokeMenuItem(MAIN->cashReportItem);
     QCOMPARE(MAIN->mdiArea->subWindowList().size(), 1);
-    QCOMPARE(qobject_cast<QMdiSubWindow *>(w->parentWidget())->pos(), QPoint(200, 0));
+    QCOMPARE(w->parentWidget()->pos(), childPlace(w->parentWidget(), 200));
     // Nothing listed until a period is chosen.
     QCOMPARE(w->operatorTotals->rowCount(), 0);
     QCOMPARE(w->cashRows->rowCount(), 0);

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -228,6 +229,10 @@ bool TestEnv::start(const QString &op, const QString &password)
     clearModalQueue();
     if (ok && MAIN && !keepStartReminder)
         MAIN->reminderTimer->stop();
+    // The window system lays the maximised main window out on the screen a moment later; child
+    // windows are placed in the client area it then has.
+    if (ok && MAIN)
+        QTest::qWaitFor([] { return MAIN->frameGeometry() == MAIN->screen()->availableGeometry(); }, 1000);
     return ok;
 }
 

@@ -54,3 +54,9 @@ salon::CheckoutLine serviceLine(const QString &item, double price, const QString
     l.salesperson = salesperson;
     return l;
 }
+
+QPoint childPlace(const QWidget *frame, int left)
+{
+    const int room = MAIN->mdiArea->contentsRect().width();
+    return QPoint(std::max(0, std::min(left, room - frame->width())), 0);
+}

@@ -24,6 +24,10 @@ W *childWindow(const QString &caption)
     return nullptr;
 }
 
+// Where the main window puts a child window's frame that is to stand at (left, 0): there while
+// it fits the client area, else moved left just far enough, never past the left edge.
+QPoint childPlace(const QWidget *frame, int left);
+
 // Opens a child window through its menu item and makes the main window active; nullptr when the
 // window did not open or the main window could not be activated.
 template <class W>
