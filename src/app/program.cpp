@@ -1,7 +1,8 @@
 #include "app/program.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/loginfrm.h"
+#include "data/session.h"
 #include "app/mainfrm.h"
 #include "app/xinyewufrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
@@ -16,8 +17,12 @@
 #include "members/xinleibiefrm.h"
 #include "stock/xiugaikucunfrm.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QFont>
 #include <QLockFile>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace {
 
@@ -70,6 +75,15 @@ void destroyLongLivedDialogs()
 
 } // namespace
 
+void applyLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
+}
+
 bool startProgram()
 {
     DM1 = new TDM1();
@@ -88,6 +102,7 @@ void endProgram()
     MAIN = nullptr;
     delete loginform;
     loginform = nullptr;
+    salon::Session::instance().logOut();
     delete DM1;
     DM1 = nullptr;
 }

@@ -1,7 +1,7 @@
 #include "frontdesk/qiankuanjiezhangfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/cashdrawer.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
@@ -534,7 +534,7 @@ void Tqiankuanjiezhang::saveSettlement()
     s.billNo = m_firstListedBillNo;
     s.date = dateText(settlementDate->date());
     s.time = nowTimeText();
-    s.operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
+    s.operatorNo = salon::currentOperatorNo();
     s.expectedAmount = m_shownAmount;
 
     SettledDebt done;

@@ -3,8 +3,8 @@
 #include "common/formparts.h"
 #include "members/members.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/numbers.h"
@@ -167,7 +167,7 @@ void Tduihuan::saveExchange()
     Exchange result;
     try {
         result = exchangePoints(DM1->db(), card, *points, noteEdit->toPlainText(),
-                                loginform ? loginform->CurrentOperatorNo() : QString());
+                                salon::currentOperatorNo());
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;

@@ -1,8 +1,9 @@
 // Start-up, login, permissions and the main window, driven through the real windows.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/loginfrm.h"
+#include "data/session.h"
 #include "app/mainfrm.h"
-#include "app/permissions.h"
+#include "data/permissions.h"
 #include "app/program.h"
 #include "common/inifile.h"
 #include "common/passwordhash.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
@@ -85,8 +87,8 @@ void TestStartup::administratorGetsAllItems()
     QVERIFY(MAIN->isVisible());
     QCOMPARE(enabledGuardedItems().size(), 33);
     QCOMPARE(MAIN->operatorPane->text(), QStringLiteral("当前用户为:0001"));
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0001"));
-    QCOMPARE(loginform->LoginPassword(), QString());
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("0001"));
+    QCOMPARE(salon::Session::instance().loginPassword(), QString());
     QCOMPARE(MAIN->windowTitle(), QStringLiteral("Quenmar美容美发店管理系统"));
     for (const char *always : {"N11", "N31", "N8", "N47", "N48"})
         QVERIFY(MAIN->menuItem(QLatin1String(always))->isEnabled());
@@ -138,8 +140,8 @@ void TestStartup::passwordCaseAndFailureLimit()
     QCOMPARE(env.dlg.texts(), QStringList(4, QStringLiteral("密码错误，请重新输入！")));
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("提示"));
     QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0002"));
-    QCOMPARE(loginform->LoginPassword(), QStringLiteral("Ab1")); // as typed, for the screen lock
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("0002"));
+    QCOMPARE(salon::Session::instance().loginPassword(), QStringLiteral("Ab1")); // as typed, for the screen lock
 }
 
 void TestStartup::fifthWrongPasswordEnds()
@@ -157,7 +159,7 @@ void TestStartup::fifthWrongPasswordEnds()
     expected << QStringLiteral("密码错误超过五次，软件将被关闭！");
     QCOMPARE(env.dlg.texts(), expected);
     QVERIFY(!MAIN->isVisible());
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
 }
 
 void TestStartup::earlierHashIsRewrittenAtLogin()
@@ -190,7 +192,7 @@ void TestStartup::databaseErrorAtLoginIsShown()
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("错误"));
     QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
     QVERIFY(env.dlg.shown.first().text.contains(QStringLiteral("权限清单")));
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
     QCOMPARE(loginform->LoginFailures(), 0);
 }
 
@@ -211,7 +213,7 @@ void TestStartup::unknownOperatorAndQuotes()
     QVERIFY(!startProgram());
     QCOMPARE(env.dlg.texts(), QStringList(2, QStringLiteral("不存在的用户！")));
     QCOMPARE(env.count(QStringLiteral("操作员")), operators);
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
 }
 
 void TestStartup::quotesReachTheLookUpsAsText()
@@ -240,7 +242,7 @@ void TestStartup::quotesReachTheLookUpsAsText()
     QCOMPARE(craftedName, QStringLiteral("张三"));
     QVERIFY(refusedEmpty);
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
-    QCOMPARE(loginform->CurrentOperatorNo(), crafted);
+    QCOMPARE(salon::currentOperatorNo(), crafted);
 }
 
 void TestStartup::passwordIsLookedUpAtTheClick()
@@ -255,7 +257,7 @@ void TestStartup::passwordIsLookedUpAtTheClick()
     });
     QVERIFY(startProgram());
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0002"));
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("0002"));
 }
 
 void TestStartup::passwordLookUpErrorIsShown()
@@ -274,7 +276,7 @@ void TestStartup::passwordLookUpErrorIsShown()
     QVERIFY2(env.dlg.shown.last().text.contains(QStringLiteral("操作员")), qPrintable(env.dlg.shown.last().text));
     QVERIFY(!env.dlg.saw(QStringLiteral("密码错误，请重新输入！")));
     QCOMPARE(loginform->LoginFailures(), 0);
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
 }
 
 void TestStartup::typingMovesFocusAndRefusesUnknownText()
@@ -303,7 +305,7 @@ void TestStartup::typingMovesFocusAndRefusesUnknownText()
         QTest::keyClick(pw, Qt::Key_Return);
     });
     QVERIFY(startProgram());
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("a01"));
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("a01"));
 }
 
 void TestStartup::missingDatabaseEndsWithoutLogin()
@@ -482,7 +484,8 @@ void TestStartup::childWindowsAreFoundByCaption()
 void TestStartup::titleFollowsResize_data()
 {
     QTest::addColumn<QSize>("window"); // outer size
-    QTest::addColumn<QPoint>("title"); // where the 1009 × 65 title lies on the client area
+    QTest::addColumn<QPoint>("title"); // where the 1009 × 65 title lies on the client area, whose
+                                       // corner is under the menu bar where the toolbar starts
     QTest::newRow("wide") << QSize(1400, 900) << QPoint(195, 385);
     QTest::newRow("narrower than the title") << QSize(801, 601) << QPoint(-104, 235);
     QTest::newRow("odd overhang truncated toward zero") << QSize(800, 600) << QPoint(-104, 235);
@@ -500,7 +503,8 @@ void TestStartup::titleFollowsResize()
     const QSize frameMargins = MAIN->frameGeometry().size() - MAIN->geometry().size();
     MAIN->resize(window - frameMargins);
     QTRY_COMPARE(MAIN->frameGeometry().size(), window);
-    QTRY_COMPARE(MAIN->titleLabel->pos(), title);
+    const QPoint clientCorner(0, MAIN->menuBar()->geometry().bottom() + 1);
+    QTRY_COMPARE(MAIN->titleLabel->mapTo(MAIN, QPoint(0, 0)) - clientCorner, title);
     // On screen: centred across the window (the client area lies a frame's width inside it),
     // below the toolbar and within the window.
     const QRect onScreen(MAIN->titleLabel->mapToGlobal(QPoint(0, 0)), MAIN->titleLabel->size());

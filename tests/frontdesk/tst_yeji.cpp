@@ -1,6 +1,6 @@
 // Salesperson performance: the sums per salesperson for all dates, a range and one salesperson,
 // the detail windows on what the last query prepared, and the exports by double click.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/exportgrid.h"
