@@ -5,6 +5,7 @@
 #include "app/xiugaicaozuoyuanfrm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/opener.h"
 #include "common/sql.h"
 
@@ -18,8 +19,9 @@ using namespace salon;
 
 namespace {
 // The password column is never listed.
-const QString kOperatorList =
-    QStringLiteral("select rowid, 操作员, 姓名 from 操作员 where 操作员<>'0001' order by rowid");
+const ListQuery kOperatorList{.columns = QStringLiteral("rowid, 操作员, 姓名"),
+                              .from = QStringLiteral("操作员 where 操作员<>'0001'"),
+                              .order = QStringLiteral("rowid")};
 
 void reopenOperatorList()
 {
@@ -30,6 +32,8 @@ void reopenOperatorList()
 
 Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent) : QWidget(parent)
 {
+    // Once: bringing the open window forward keeps what was typed.
+    onFirstShow(this, [this] { loadList(); });
     setObjectName(QStringLiteral("caozuorenyuan"));
     setWindowTitle(QStringLiteral("操作人员设置"));
 
@@ -77,15 +81,6 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent) : QWidget(parent)
     connect(editButton, &QPushButton::clicked, this, &Tcaozuorenyuan::editOperator);
     connect(deleteButton, &QPushButton::clicked, this, &Tcaozuorenyuan::deleteChosenOperator);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void Tcaozuorenyuan::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        loadList();
-    }
 }
 
 void Tcaozuorenyuan::loadList()

@@ -27,9 +27,6 @@ public:
     // The operator number of the row the operator sees as current; empty with an empty list.
     QString selectedOperator() const;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void loadList();
     void reloadList();
@@ -39,5 +36,4 @@ private:
     void editOperator();
     void deleteChosenOperator();
 
-    bool m_shown = false;
 };

@@ -17,7 +17,11 @@
 #include "members/xinleibiefrm.h"
 #include "stock/xiugaikucunfrm.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFont>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -75,6 +79,15 @@ void destroyLongLivedDialogs()
 }
 
 } // namespace
+
+void applyLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
+}
 
 bool startProgram()
 {

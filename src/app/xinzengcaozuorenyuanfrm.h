@@ -24,9 +24,6 @@ signals:
     // An operator was saved; the operator list shows it.
     void operatorAdded();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void clearFields();
     void ClearInputs();
@@ -34,5 +31,4 @@ private:
     void saveOperator();
     void refuse(const QString &text, QLineEdit *clear1, QLineEdit *clear2 = nullptr);
 
-    bool m_shown = false;
 };
