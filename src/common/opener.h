@@ -11,7 +11,6 @@ public:
     virtual void openMemberTypes() = 0;
     virtual void openCardIssue() = 0;
     virtual void openMemberList() = 0;
-    virtual void openPointsExchange() = 0;
     virtual void openMemberImport() = 0;
     virtual void openAddOperator() = 0;
 };

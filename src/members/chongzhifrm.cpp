@@ -96,15 +96,7 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
     connect(saveButton, &QPushButton::clicked, this, &Tchongzhi::saveRecharge);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     saveButton->setEnabled(false);
-}
-
-void Tchongzhi::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    prepare();
+    onFirstShow(this, [this] { prepare(); });
 }
 
 void Tchongzhi::prepare()

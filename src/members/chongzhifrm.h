@@ -34,7 +34,6 @@ public:
     void saveRecharge();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -43,5 +42,4 @@ private:
 
     QString m_card;
     salon::RechargeVoucher m_lastVoucher;
-    bool m_shown = false;
 };

@@ -73,18 +73,12 @@ Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
     connect(saveButton, &QPushButton::clicked, this, &Tguashi::replaceConfirmedCard);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     clearForm();
-}
-
-void Tguashi::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
     // Once: bringing the open window forward keeps what was typed.
-    if (!m_shown) {
-        m_shown = true;
+    onFirstShow(this, [this] {
         minimiseAndCloseOnly(this);
         clearForm();
         cardEdit->setFocus();
-    }
+    });
 }
 
 void Tguashi::clearForm()

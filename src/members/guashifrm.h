@@ -28,7 +28,6 @@ public:
     void replaceConfirmedCard();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -36,7 +35,6 @@ private:
     // Editing the card or the password after 继续 asks for 继续 again.
     void forgetConfirmation();
 
-    bool m_shown = false;
     bool m_confirmed = false;
     QString m_confirmedCard;
     QString m_confirmedPassword;

@@ -72,17 +72,11 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
     connect(saveButton, &QPushButton::clicked, this, &Tkamimaxiugai::changePassword);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     clearForm();
-}
-
-void Tkamimaxiugai::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    onFirstShow(this, [this] {
         minimiseAndCloseOnly(this);
         clearForm();
         cardEdit->setFocus();
-    }
+    });
 }
 
 bool Tkamimaxiugai::eventFilter(QObject *o, QEvent *e)

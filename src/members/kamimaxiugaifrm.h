@@ -27,7 +27,6 @@ public:
     void changePassword();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -36,6 +35,5 @@ private:
     // Editing the card number after the look-up asks for the look-up again.
     void forgetCard();
 
-    bool m_shown = false;
     QString m_card; // the card looked up; empty when none is
 };

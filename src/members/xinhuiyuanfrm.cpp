@@ -10,6 +10,7 @@
 #include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/sql.h"
+#include "members/duihuanfrm.h"
 #include "members/members.h"
 #include "members/xiugaihuiyuanfrm.h"
 
@@ -130,15 +131,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
     connect(ratioButton, &QPushButton::clicked, this, &Txinhuiyuan::setPointsRatio);
     connect(ratioEdit, &QLineEdit::returnPressed, this, &Txinhuiyuan::setPointsRatio);
     connect(filterEdit, &QLineEdit::textChanged, this, &Txinhuiyuan::filterMembers);
-}
-
-void Txinhuiyuan::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    prepare();
+    onFirstShow(this, [this] { prepare(); });
 }
 
 void Txinhuiyuan::prepare()
@@ -235,9 +228,14 @@ void Txinhuiyuan::setPointsRatio()
     info(this, QStringLiteral("积分比例设置成功！"));
 }
 
+// The exchange works on the current member; with no row the dialog opens empty and its 保存 refuses.
 void Txinhuiyuan::exchangePoints()
 {
-    askOpener(&WindowOpener::openPointsExchange);
+    if (!duihuan)
+        return;
+    const QString card =
+        memberGrid->currentRow() < 0 ? QString() : gridText(memberGrid->currentValue(QStringLiteral("会员卡号")));
+    duihuan->exchangeFor(card);
 }
 
 void Txinhuiyuan::exportList() { ExportGrid(this, memberGrid, QStringLiteral("会员档案"), false); }

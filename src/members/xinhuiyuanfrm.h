@@ -30,14 +30,9 @@ public:
     void deleteMember();
     void setPointsRatio();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void prepare();
     void filterMembers();
     void exchangePoints();
     void exportList();
-
-    bool m_shown = false;
 };

@@ -6,13 +6,13 @@
 #include "members/duihuanfrm.h"
 #include "members/pointsexchange.h"
 #include "members/xiangxijilufrm.h"
+#include "members/xinhuiyuanfrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMdiSubWindow>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace salon;
@@ -32,18 +32,15 @@ double pointsOf(const TestEnv &env, const QString &card)
     return env.scalar(QStringLiteral("select 积分 from 会员信息 where 会员卡号=?"), {card}).toDouble();
 }
 
-// Stands in for the member list window: its caption and its grid over the member list's dataset.
-DataGrid *openMemberListStandIn()
+// The member list, filtered to the members whose name holds 三.
+Txinhuiyuan *openMemberList()
 {
-    auto *w = new QWidget;
-    auto *grid = new DataGrid(w);
-    grid->setObjectName(QStringLiteral("DBGridEh1"));
-    grid->setModel(DM1->dataset(Dataset::Members));
-    (new QVBoxLayout(w))->addWidget(grid);
-    MAIN->addChild(w, QStringLiteral("会员卡档案管理"), 0);
-    openDataset(DM1->dataset(Dataset::Members), DM1->db(),
-                QStringLiteral("select rowid, * from 会员信息 where 会员姓名 like '%三%' order by rowid"));
-    return grid;
+    auto *w = openChildWindow<Txinhuiyuan>(MAIN->memberListItem, QStringLiteral("会员卡档案管理"));
+    if (!w)
+        return nullptr;
+    w->filterFieldBox->setCurrentIndex(w->filterFieldBox->findText(QStringLiteral("会员姓名")));
+    w->filterEdit->setText(QStringLiteral("三"));
+    return w;
 }
 
 int rowOf(DataGrid *grid, const QString &card)
@@ -64,7 +61,7 @@ private slots:
     void refusals();
     void storedPointsAreReadAgain();
     void aFailingJournalUndoesTheExchange();
-    void nothingToExchangeWithoutAListRow();
+    void emptyDialogWithoutAListRow();
     void history();
 };
 
@@ -75,7 +72,9 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
     addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 10);
     addMember(env, QStringLiteral("2002"), QStringLiteral(" 三丰 "), 100);
     QVERIFY(env.start());
-    DataGrid *list = openMemberListStandIn();
+    Txinhuiyuan *w = openMemberList();
+    QVERIFY(w);
+    DataGrid *list = w->memberGrid;
     QVERIFY(list->setCurrentRow(rowOf(list, QStringLiteral("2002"))));
 
     QStringList shown;
@@ -93,7 +92,7 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
         QCOMPARE(QApplication::focusWidget(), duihuan->saveButton);
         QTest::mouseClick(duihuan->saveButton, Qt::LeftButton);
     });
-    MAIN->openPointsExchange();
+    w->exchangeButton->click();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(shown, (QStringList{QStringLiteral("积分兑换"), QStringLiteral("2002"), QStringLiteral(" 三丰 "),
                                  QStringLiteral(" 138000 "), QStringLiteral("100")}));
@@ -225,24 +224,46 @@ void TestPointsExchange::aFailingJournalUndoesTheExchange()
     QCOMPARE(pointsOf(env, QStringLiteral("1001")), 100.0);
 }
 
-void TestPointsExchange::nothingToExchangeWithoutAListRow()
+void TestPointsExchange::emptyDialogWithoutAListRow()
 {
     TestEnv env;
+    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 10);
     QVERIFY(env.start());
-    bool opened = false;
-    whenModal([&](QWidget *w) {
-        opened = true;
-        w->close();
+    Txinhuiyuan *w = openMemberList();
+    QVERIFY(w);
+    QVERIFY(w->memberGrid->setCurrentRow(0));
+    // A first showing for a member, so that the empty one below starts from filled fields.
+    whenModal([](QWidget *) { duihuan->exitButton->click(); });
+    w->exchangeButton->click();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(duihuan->cardEdit->text(), QStringLiteral("1001"));
+
+    w->filterEdit->setText(QStringLiteral("nobody"));
+    QCOMPARE(w->memberGrid->rowCount(), 0);
+    QStringList shown;
+    QString focus;
+    bool stillOpen = false;
+    whenModal([&](QWidget *d) {
+        QCOMPARE(d, static_cast<QWidget *>(duihuan));
+        shown = {duihuan->cardEdit->text(), duihuan->nameEdit->text(), duihuan->phoneEdit->text(),
+                 duihuan->pointsEdit->text()};
+        duihuan->exchangeEdit->setText(QStringLiteral("5"));
+        duihuan->saveButton->click();
+        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        stillOpen = duihuan->isVisible();
+        duihuan->exitButton->click();
     });
-    // No member list open.
-    MAIN->openPointsExchange();
-    // A member list showing no member.
-    DataGrid *list = openMemberListStandIn();
-    QCOMPARE(list->rowCount(), 0);
-    MAIN->openPointsExchange();
-    QTest::qWait(30);
-    QVERIFY(!opened);
-    clearModalQueue();
+    // The grid's pop-up item does what the button does.
+    w->exchangeItem->trigger();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(shown, QStringList(4, QString()));
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("会员卡号不能为空！")});
+    QCOMPARE(env.dlg.shown[0].title, QStringLiteral("提示"));
+    QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Error);
+    QCOMPARE(focus, QStringLiteral("Edit1"));
+    QVERIFY(stillOpen);
+    QCOMPARE(pointsOf(env, QStringLiteral("1001")), 10.0);
+    QCOMPARE(env.count(QStringLiteral("流水记录")), 0);
 }
 
 void TestPointsExchange::history()
