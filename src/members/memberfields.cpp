@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -26,6 +27,17 @@ DropDownBox *makeAddressBox(QWidget *parent, const char *objectName, int minimum
     box->setMinimumWidth(minimumWidth);
     box->fill = [] { return memberAddresses(DM1->db()); };
     return box;
+}
+
+QSize listWindowHint(const QWidget *window, const QSize &layoutHint, const QList<GridColumn> &columns)
+{
+    // The grid's columns, its vertical scroll bar and the window's margins.
+    int width = 60;
+    for (const GridColumn &c : columns)
+        width += c.width;
+    if (const QScreen *s = window->screen())
+        width = std::min(width, s->availableGeometry().width() - 40);
+    return layoutHint.expandedTo(QSize(width, 520));
 }
 
 MemberTypeBlock::MemberTypeBlock(QWidget *window, QWidget *box, Names names, int minimumWidth,

@@ -1,5 +1,6 @@
 // The fields the card-issue window and the member-edit dialog share.
 #pragma once
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -8,11 +9,18 @@
 
 class QComboBox;
 class QPushButton;
+class QSize;
 class QWidget;
 
 namespace salon {
 
 class DropDownBox;
+struct GridColumn;
+
+// The size a list window of the members opens at: its layout's, widened to show the columns of its
+// grid where the screen has room, and tall enough for a page of rows within the main window of a
+// 768-high screen.
+QSize listWindowHint(const QWidget *window, const QSize &layoutHint, const QList<GridColumn> &columns);
 
 // The address list: it offers the addresses members already have.
 DropDownBox *makeAddressBox(QWidget *parent, const char *objectName, int minimumWidth);

@@ -30,7 +30,14 @@ public:
     void deleteMember();
     void setPointsRatio();
 
+    QSize sizeHint() const override;
+
 private:
+    QWidget *buildNavigation();
+    QWidget *buildRatioBox();
+    QWidget *buildFilterBox();
+    QWidget *buildMemberList();
+    void connectActions();
     void prepare();
     void filterMembers();
     void exchangePoints();
