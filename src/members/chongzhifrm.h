@@ -37,6 +37,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QWidget *buildRechargeBox();
+    QWidget *buildNoteBox();
     void prepare();
     void forgetCard();
 

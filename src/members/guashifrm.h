@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLayout>
 #include <QWidget>
 
 class Tguashi : public QWidget {
@@ -31,6 +32,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QWidget *buildNoteBox();
+    QLayout *buildForm();
     void clearForm();
     // Editing the card or the password after 继续 asks for 继续 again.
     void forgetConfirmation();

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLayout>
 #include <QWidget>
 
 class Tkamimaxiugai : public QWidget {
@@ -30,6 +31,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QLayout *buildForm();
+    QWidget *buildMemberBox();
     void clearForm();
     void clearMember();
     // Editing the card number after the look-up asks for the look-up again.
