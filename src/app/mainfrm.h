@@ -111,7 +111,7 @@ public:
     // Opened from buttons of the member windows, not from the menu.
     void openMemberImport() override;
     // Opened from the operator list.
-    void openAddOperator() override;
+    QWidget *openAddOperator() override;
 
 
 protected:

@@ -65,7 +65,8 @@ Tleibie::Tleibie(QWidget *parent) : QDialog(parent)
 void Tleibie::listTypes()
 {
     try {
-        openDataset(memberTypeList(), DM1->db(), QStringLiteral("select rowid, * from 会员类型 order by rowid"));
+        openDataset(memberTypeList(), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("会员类型"), .order = QStringLiteral("rowid")});
     } catch (const SqlError &ex) {
         salon::error(this, ex.text(), QStringLiteral("错误"));
     }

@@ -7,6 +7,8 @@
 #include "members/pointsexchange.h"
 #include "members/xiangxijilufrm.h"
 #include "members/xinhuiyuanfrm.h"
+#include "datafixture.h"
+#include "recordfixture.h"
 #include "testenv.h"
 #include "windowfixture.h"
 
@@ -21,17 +23,6 @@ namespace {
 
 void fixClock() { setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)); }); }
 
-void addMember(const TestEnv &env, const QString &card, const QString &name, double points)
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 密码, 会员姓名, 联系电话, 积分) values (?, 'secret', ?, ' 138000 ', ?)"),
-             {card, name, points});
-}
-
-double pointsOf(const TestEnv &env, const QString &card)
-{
-    return env.scalar(QStringLiteral("select 积分 from 会员信息 where 会员卡号=?"), {card}).toDouble();
-}
-
 // The member list, filtered to the members whose name holds 三.
 Txinhuiyuan *openMemberList()
 {
@@ -41,14 +32,6 @@ Txinhuiyuan *openMemberList()
     w->filterFieldBox->setCurrentIndex(w->filterFieldBox->findText(QStringLiteral("会员姓名")));
     w->filterEdit->setText(QStringLiteral("三"));
     return w;
-}
-
-int rowOf(DataGrid *grid, const QString &card)
-{
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->value(r, QStringLiteral("会员卡号")).toString() == card)
-            return r;
-    return -1;
 }
 
 } // namespace
@@ -69,13 +52,15 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
 {
     TestEnv env;
     fixClock();
-    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 10);
-    addMember(env, QStringLiteral("2002"), QStringLiteral(" 三丰 "), 100);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"),
+                    .password = QStringLiteral("secret"), .points = 10, .phone = QStringLiteral(" 138000 ")});
+    addMember(env, {.card = QStringLiteral("2002"), .name = QStringLiteral(" 三丰 "),
+                    .password = QStringLiteral("secret"), .points = 100, .phone = QStringLiteral(" 138000 ")});
     QVERIFY(env.start());
     Txinhuiyuan *w = openMemberList();
     QVERIFY(w);
     DataGrid *list = w->memberGrid;
-    QVERIFY(list->setCurrentRow(rowOf(list, QStringLiteral("2002"))));
+    QVERIFY(list->setCurrentRow(gridRowWith(list, QStringLiteral("会员卡号"), QStringLiteral("2002"))));
 
     QStringList shown;
     QWidget *focus = nullptr;
@@ -117,7 +102,8 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
     QCOMPARE(j.value(8).toString(), QStringLiteral("0001"));
     QVERIFY(!j.next());
     // The member list's dataset was reopened: the list shows the new points.
-    QCOMPARE(list->value(rowOf(list, QStringLiteral("2002")), QStringLiteral("积分")).toDouble(), 0.0);
+    const int row = gridRowWith(list, QStringLiteral("会员卡号"), QStringLiteral("2002"));
+    QCOMPARE(list->value(row, QStringLiteral("积分")).toDouble(), 0.0);
 
     // Points summed from several lines are exchanged to exactly 0.
     env.exec(QStringLiteral("update 会员信息 set 积分=33.33+33.33+33.34 where 会员卡号='1001'"));
@@ -153,7 +139,8 @@ void TestPointsExchange::refusals()
     QFETCH(QString, focus);
 
     TestEnv env;
-    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"),
+                    .password = QStringLiteral("secret"), .points = 100, .phone = QStringLiteral(" 138000 ")});
     QVERIFY(env.connect());
     Tduihuan d;
     d.fillFor(card);
@@ -174,7 +161,8 @@ void TestPointsExchange::refusals()
 void TestPointsExchange::storedPointsAreReadAgain()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"),
+                    .password = QStringLiteral("secret"), .points = 100, .phone = QStringLiteral(" 138000 ")});
     QVERIFY(env.connect());
     Tduihuan d;
     d.fillFor(QStringLiteral("1001"));
@@ -209,7 +197,8 @@ void TestPointsExchange::storedPointsAreReadAgain()
 void TestPointsExchange::aFailingJournalUndoesTheExchange()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"),
+                    .password = QStringLiteral("secret"), .points = 100, .phone = QStringLiteral(" 138000 ")});
     env.exec(QStringLiteral("create trigger refuse before insert on 流水记录 begin select raise(abort, '磁盘已满'); end"));
     QVERIFY(env.connect());
     Tduihuan d;
@@ -227,7 +216,7 @@ void TestPointsExchange::aFailingJournalUndoesTheExchange()
 void TestPointsExchange::emptyDialogWithoutAListRow()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 10);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"), .points = 10});
     QVERIFY(env.start());
     Txinhuiyuan *w = openMemberList();
     QVERIFY(w);
@@ -283,12 +272,6 @@ void TestPointsExchange::history()
     Txiangxijilu *d = xiangxijilu;
     DataGrid *list = d->journalList;
 
-    auto column = [&](const QString &field) {
-        QStringList out;
-        for (int r = 0; r < list->rowCount(); ++r)
-            out << gridText(list->value(list->modelRow(r), field));
-        return out;
-    };
     QStringList opening;
     QStringList afterFilters;
     whenModal([&](QWidget *w) {
@@ -297,7 +280,7 @@ void TestPointsExchange::history()
         QCOMPARE(d->fieldBox->count(), 4);
         opening << d->fieldBox->currentText() << QString::number(d->allDatesBox->isChecked())
                 << QString::number(d->allFieldsBox->isChecked()) << d->fromDate->date().toString(Qt::ISODate)
-                << d->toDate->date().toString(Qt::ISODate) << column(QStringLiteral("备注")).join(QLatin1Char(','))
+                << d->toDate->date().toString(Qt::ISODate) << gridColumn(list, "备注").join(QLatin1Char(','))
                 << list->footerText(QStringLiteral("会员卡号")) << list->footerText(QStringLiteral("会员姓名"))
                 << list->footerText(QStringLiteral("电话")) << list->footerText(QStringLiteral("增减积分"));
 
@@ -306,18 +289,18 @@ void TestPointsExchange::history()
         d->fromDate->setDate(QDate(2024, 3, 1));
         d->toDate->setDate(QDate(2024, 3, 15));
         d->searchButton->click();
-        afterFilters << column(QStringLiteral("备注")).join(QLatin1Char(','));
+        afterFilters << gridColumn(list, "备注").join(QLatin1Char(','));
         // With a field filter.
         d->allFieldsBox->setChecked(false);
         d->fieldBox->setCurrentIndex(d->fieldBox->findText(QStringLiteral("备注")));
         d->filterEdit->setText(QStringLiteral("纯棉"));
         d->searchButton->click();
-        afterFilters << column(QStringLiteral("备注")).join(QLatin1Char(','));
+        afterFilters << gridColumn(list, "备注").join(QLatin1Char(','));
         d->allDatesBox->setChecked(true);
         d->fieldBox->setCurrentIndex(d->fieldBox->findText(QStringLiteral("会员姓名")));
         d->filterEdit->setText(QStringLiteral("张"));
         d->searchButton->click();
-        afterFilters << column(QStringLiteral("备注")).join(QLatin1Char(',')) << list->footerText(QStringLiteral("增减积分"));
+        afterFilters << gridColumn(list, "备注").join(QLatin1Char(',')) << list->footerText(QStringLiteral("增减积分"));
         // A column typed by hand that is not offered is refused before any query.
         d->fieldBox->setEditText(QStringLiteral("密码"));
         d->searchButton->click();
