@@ -4,6 +4,7 @@
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -68,16 +69,10 @@ Tkucun::Tkucun(QWidget *parent) : QDialog(parent)
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     // A double click presses the export button, its guard included.
     connect(stockList, &DataGrid::doubleClicked, exportButton, &QPushButton::click);
-}
-
-void Tkucun::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    centreOnDesktop(this);
-    openList();
+    onFirstShow(this, [this] {
+        centreOnDesktop(this);
+        openList();
+    });
 }
 
 void Tkucun::openList()

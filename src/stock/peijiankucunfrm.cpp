@@ -82,16 +82,10 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     connect(exportButton, &QPushButton::clicked, this, &Tpeijiankucun::exportList);
     connect(stockGrid, &DataGrid::doubleClicked, this, &Tpeijiankucun::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpeijiankucun::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    onFirstShow(this, [this] {
         centreOnDesktop(this);
         refreshList();
-    }
+    });
 }
 
 void Tpeijiankucun::refreshList()

@@ -142,16 +142,10 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     connect(exportButton, &QPushButton::clicked, this, &Tpeijianxiaoshouchaxun::exportList);
     connect(salesGrid, &DataGrid::doubleClicked, this, &Tpeijianxiaoshouchaxun::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpeijianxiaoshouchaxun::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    onFirstShow(this, [this] {
         centreOnDesktop(this);
         prepare();
-    }
+    });
 }
 
 void Tpeijianxiaoshouchaxun::prepare()

@@ -39,9 +39,6 @@ public:
     void returnChosenLine();
     void exportList();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void prepare();
     // Lists the lines meeting the condition (a where clause with "?" marks, or empty) and the profit.
@@ -49,5 +46,4 @@ private:
 
     QString m_where;
     QVariantList m_args;
-    bool m_shown = false;
 };

@@ -100,18 +100,12 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
                 [this] { ExportGrid(this, records, m_settings.doubleClickExportName, false); });
 
     records->setModel(DM1->dataset(m_settings.dataset));
-}
-
-void StockRecordList::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    centreOnDesktop(this);
-    fromDate->setDate(today());
-    toDate->setDate(today());
-    showPeriod(PeriodKind::All);
+    onFirstShow(this, [this] {
+        centreOnDesktop(this);
+        fromDate->setDate(today());
+        toDate->setDate(today());
+        showPeriod(PeriodKind::All);
+    });
 }
 
 void StockRecordList::showPeriod(PeriodKind kind)
