@@ -458,9 +458,9 @@ void TMAIN::backupAtExit()
 }
 
 void TMAIN::openOperators() { openChild<Tcaozuorenyuan>(QStringLiteral("操作人员设置"), 220); }
-void TMAIN::openAddOperator()
+QWidget *TMAIN::openAddOperator()
 {
-    openChild<Txinzengcaozuorenyuan>(QStringLiteral("新增操作人员"), 150);
+    return openChild<Txinzengcaozuorenyuan>(QStringLiteral("新增操作人员"), 150);
 }
 void TMAIN::openOwnPasswordChange() { openChild<Txiugaimima>(QStringLiteral("修改密码"), 330); }
 void TMAIN::openSalespersons()

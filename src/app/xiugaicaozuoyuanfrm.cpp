@@ -1,6 +1,5 @@
 #include "app/xiugaicaozuoyuanfrm.h"
 
-#include "app/caozuorenyuanfrm.h"
 #include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
@@ -88,10 +87,5 @@ void Txiugaicaozuoyuan::saveChanges()
         return;
     }
     info(this, QStringLiteral("修改操作人员成功！请牢记编号和密码！"));
-    try {
-        reopenOperatorList();
-    } catch (const SqlError &e) {
-        error(this, e.text(), QStringLiteral("错误"));
-    }
-    accept();
+    accept(); // the list shows what was saved
 }

@@ -1,6 +1,7 @@
 #include "app/yewuyuanfrm.h"
 
 #include "data/dm1frm.h"
+#include "app/salespersons.h"
 #include "app/xinyewufrm.h"
 #include "common/dialogs.h"
 #include "common/placement.h"
@@ -18,8 +19,7 @@ namespace {
 
 auto *salespersons() { return DM1->dataset(Dataset::Salespersons); }
 
-} // namespace
-
+// Closes and reopens the list's dataset ADOQuery34 ("select * from 业务员", with the rowid).
 void reopenSalespersonList()
 {
     try {
@@ -29,6 +29,8 @@ void reopenSalespersonList()
         error(nullptr, e.text(), QStringLiteral("错误"));
     }
 }
+
+} // namespace
 
 Tyewuyuan::Tyewuyuan(QWidget *parent) : QDialog(parent)
 {
@@ -85,8 +87,12 @@ void Tyewuyuan::loadList()
 
 void Tyewuyuan::addSalesperson()
 {
-    if (xinyewu)
-        xinyewu->exec();
+    if (!xinyewu)
+        return;
+    // The dialog stays open for the next name; each one saved shows here at once.
+    const auto added = connect(xinyewu, &Txinyewu::salespersonAdded, this, &reopenSalespersonList);
+    xinyewu->exec();
+    disconnect(added);
 }
 
 void Tyewuyuan::deleteSalesperson()
@@ -99,7 +105,7 @@ void Tyewuyuan::deleteSalesperson()
     if (!ask(this, QStringLiteral("删除询问"), QStringLiteral("确实删除该业务员？该操作不可恢复！")))
         return;
     try {
-        run(DM1->db(), QStringLiteral("delete from 业务员 where rowid = ?"), {key});
+        salon::deleteSalesperson(DM1->db(), key);
     } catch (const SqlError &e) {
         error(this, e.text(), QStringLiteral("错误"));
         return;
