@@ -19,8 +19,9 @@ using namespace salon;
 
 namespace {
 // The password column is never listed.
-const QString kOperatorList =
-    QStringLiteral("select rowid, 操作员, 姓名 from 操作员 where 操作员<>'0001' order by rowid");
+const ListQuery kOperatorList{.columns = QStringLiteral("rowid, 操作员, 姓名"),
+                              .from = QStringLiteral("操作员 where 操作员<>'0001'"),
+                              .order = QStringLiteral("rowid")};
 
 void reopenOperatorList()
 {

@@ -24,7 +24,8 @@ void reopenSalespersonList()
 {
     try {
         // The rowid lets the list delete exactly the row the operator sees.
-        openDataset(salespersons(), DM1->db(), QStringLiteral("select rowid, * from 业务员 order by rowid"));
+        openDataset(salespersons(), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("业务员"), .order = QStringLiteral("rowid")});
     } catch (const SqlError &e) {
         error(nullptr, e.text(), QStringLiteral("错误"));
     }
@@ -38,16 +39,16 @@ Tyewuyuan::Tyewuyuan(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("业务员档案管理"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    listBox = new QGroupBox(QStringLiteral("业务员列表"), this);
-    listBox->setObjectName(QStringLiteral("GroupBox1"));
-    salespersonGrid = new DataGrid(listBox);
+    listGroup = new QGroupBox(QStringLiteral("业务员列表"), this);
+    listGroup->setObjectName(QStringLiteral("GroupBox1"));
+    salespersonGrid = new DataGrid(listGroup);
     salespersonGrid->setObjectName(QStringLiteral("DBGridEh1"));
     salespersonGrid->setColumns({{QStringLiteral("业务员"), QString(), 0, Qt::AlignCenter}});
     salespersonGrid->setFitColumns(true);
     salespersonGrid->setModel(salespersons());
     salespersonGrid->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
     salespersonGrid->setMinimumSize(220, 280);
-    auto *gridLayout = new QVBoxLayout(listBox);
+    auto *gridLayout = new QVBoxLayout(listGroup);
     gridLayout->addWidget(salespersonGrid);
 
     addButton = new QPushButton(QStringLiteral("新增"), this);
@@ -63,7 +64,7 @@ Tyewuyuan::Tyewuyuan(QWidget *parent) : QDialog(parent)
     buttons->addStretch();
 
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(listBox, 1);
+    layout->addWidget(listGroup, 1);
     layout->addLayout(buttons);
 
     connect(addButton, &QPushButton::clicked, this, &Tyewuyuan::addSalesperson);

@@ -11,7 +11,7 @@ class Tyewuyuan : public QDialog {
 public:
     explicit Tyewuyuan(QWidget *parent = nullptr);
 
-    QGroupBox *listBox;
+    QGroupBox *listGroup;
     salon::DataGrid *salespersonGrid;
     QPushButton *addButton;
     QPushButton *deleteButton;

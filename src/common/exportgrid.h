@@ -1,6 +1,6 @@
 // Export of a data grid's rows to a text, CSV, HTML, RTF or Excel file named in a save dialog.
 //
-//   salon::ExportGrid(this, DBGridEh1, QStringLiteral("会员档案"), false);
+//   salon::ExportGrid(this, memberGrid, QStringLiteral("会员档案"), false);
 //
 // The save dialog offers the five types (XLS preselected) with the default name; the chosen
 // type's three-letter extension is appended unless the name already ends in it (any case, with

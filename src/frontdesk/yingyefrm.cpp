@@ -248,7 +248,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     entry->addWidget(removeLineButton, 1, int(entryFields.size()) + 1);
 
     // The bill's lines.
-    billLines = new EntryGrid(entryGridSpec(EntryGridKind::Checkout), this);
+    billLines = new EntryGrid(entryGridLayout(EntryGridKind::Checkout), this);
     billLines->setObjectName(QStringLiteral("AdvStringGrid1"));
     billLines->setDatabase(DM1->db());
     billLines->setMinimumSize(1000, 300);
@@ -518,10 +518,10 @@ void Tyingye::searchMembers()
     try {
         // Never the card password: the list shows and searches only what the front desk needs.
         openDataset(ds, DM1->db(),
-                    QStringLiteral("select rowid, 会员卡号, 会员姓名, 联系电话, 卡内金额, 地址, 会员类型, 服务折扣 "
-                                   "from 会员信息 where %1 like ? order by rowid")
-                        .arg(field),
-                    {QStringLiteral("%") + memberSearchEdit->text() + QStringLiteral("%")});
+                    {.columns = QStringLiteral("rowid, 会员卡号, 会员姓名, 联系电话, 卡内金额, 地址, 会员类型, 服务折扣"),
+                     .from = QStringLiteral("会员信息 where %1 like ?").arg(field),
+                     .args = {QStringLiteral("%") + memberSearchEdit->text() + QStringLiteral("%")},
+                     .order = QStringLiteral("rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;
@@ -559,10 +559,10 @@ void Tyingye::searchWalkIns()
     walkInResults->setModel(ds);
     try {
         openDataset(ds, DM1->db(),
-                    QStringLiteral("select 顾客姓名, 联系电话 from 营业记录 where %1 like ? "
-                                   "group by 顾客姓名, 联系电话 order by min(rowid)")
-                        .arg(field),
-                    {QStringLiteral("%") + walkInSearchEdit->text() + QStringLiteral("%")});
+                    {.columns = QStringLiteral("顾客姓名, 联系电话"),
+                     .from = QStringLiteral("营业记录 where %1 like ? group by 顾客姓名, 联系电话").arg(field),
+                     .args = {QStringLiteral("%") + walkInSearchEdit->text() + QStringLiteral("%")},
+                     .order = QStringLiteral("min(rowid)")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;

@@ -23,7 +23,7 @@ using namespace salon;
 
 namespace {
 
-const QString kList = QStringLiteral("select rowid, * from 商品管理 order by rowid");
+const ListQuery kList{.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("商品管理"), .order = QStringLiteral("rowid")};
 
 } // namespace
 

@@ -197,8 +197,10 @@ void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args
     const QString condition = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
     try {
         openDataset(DM1->dataset(Dataset::GoodsSales), DM1->db(),
-                    QStringLiteral("select rowid, * from 商品销售记录") + condition + QStringLiteral(" order by 日期, rowid"),
-                    args);
+                    {.columns = QStringLiteral("rowid, *"),
+                     .from = QStringLiteral("商品销售记录") + condition,
+                     .args = args,
+                     .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
         return;

@@ -54,9 +54,9 @@ public:
     void exportList();
 
 private:
-    void openList(const QString &sql, const QVariantList &args);
+    void openList(const QString &from, const QVariantList &args);
 
     StockRecordListSettings m_settings;
-    QString m_sql;
+    QString m_from;
     QVariantList m_args;
 };

@@ -32,12 +32,6 @@ private slots:
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString unzipEntry(const QString &zip, const QString &entry)
 {
     QProcess p;
@@ -45,6 +39,8 @@ QString unzipEntry(const QString &zip, const QString &entry)
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+const salon::ListQuery kItems{.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")};
 
 // A grid over 服务项目 with the rows given; the grid lives as long as the test case.
 struct Fixture {
@@ -59,7 +55,7 @@ struct Fixture {
         model = DM1->dataset(Dataset::PriceList);
         grid.setColumns({{QStringLiteral("服务项目"), QString(), 250}, {QStringLiteral("价格"), QString(), 100}});
         grid.setModel(model);
-        salon::openDataset(model, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+        salon::openDataset(model, env.db(), kItems);
     }
 };
 
@@ -151,13 +147,13 @@ void TestExportGrid::formats()
     fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
     QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
-    const QString text = QString::fromUtf8(readAll(fx.env.path(name)));
+    const QString text = QString::fromUtf8(fileBytes(fx.env.path(name)));
     for (const QString &piece : expected)
         QVERIFY2(text.contains(piece), qPrintable(piece + QStringLiteral("\n---\n") + text));
     for (const QString &piece : absent)
         QVERIFY2(!text.contains(piece), qPrintable(piece));
     if (ExportType(type) == ExportType::Rtf)
-        for (char c : readAll(fx.env.path(name)))
+        for (char c : fileBytes(fx.env.path(name)))
             QVERIFY(uchar(c) < 0x80);
 }
 
@@ -170,7 +166,7 @@ void TestExportGrid::excelCellsAreValuesNotFormulas()
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), false);
     const QString file = fx.env.path(QStringLiteral("book.xls"));
     QVERIFY(QFile::exists(file));
-    QCOMPARE(readAll(file).left(2), QByteArray("PK"));
+    QCOMPARE(fileBytes(file).left(2), QByteArray("PK"));
     const QString strings = unzipEntry(file, QStringLiteral("xl/sharedStrings.xml"));
     const QString sheet = unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     for (const char *s : {"服务项目", "价格", "=1+1", "烫发", "@SUM(A1)"})
@@ -209,7 +205,7 @@ void TestExportGrid::textCellsAreNoFormulas()
     fx.env.dlg.answers << name;
     fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    const QByteArray bytes = readAll(name + QLatin1Char('.') + salon::exportExtension(ExportType(type)));
+    const QByteArray bytes = fileBytes(name + QLatin1Char('.') + salon::exportExtension(ExportType(type)));
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QStringList written = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     QCOMPARE(written.takeLast(), QString());
@@ -235,11 +231,11 @@ void TestExportGrid::cancelReplaceAndFailure()
     fx.env.dlg.clear();
     fx.env.dlg.answers << fx.env.path(QStringLiteral("keep")) << false;
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    QCOMPARE(readAll(target), QByteArray("old"));
+    QCOMPARE(fileBytes(target), QByteArray("old"));
     QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
     fx.env.dlg.answers << fx.env.path(QStringLiteral("keep")) << true;
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    QCOMPARE(readAll(target).left(2), QByteArray("PK"));
+    QCOMPARE(fileBytes(target).left(2), QByteArray("PK"));
     QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
 
     // A folder that does not exist: an error, no success message, for each kind of writer.
@@ -270,16 +266,16 @@ void TestExportGrid::linkIsReplacedNeverWrittenThrough()
 
     // The name chosen is a link to the database: the link is replaced, the database stays whole.
     const QString database = fx.env.path(QStringLiteral("database/database.db"));
-    const QByteArray before = readAll(database);
+    const QByteArray before = fileBytes(database);
     const QString link = fx.env.path(QStringLiteral("out.") + ext);
     QVERIFY(QFile::link(database, link));
     fx.env.dlg.answers << link << true;
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
     QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
-    QCOMPARE(readAll(database), before);
+    QCOMPARE(fileBytes(database), before);
     QVERIFY(!QFileInfo(link).isSymLink());
     QVERIFY(QFileInfo(link).isFile());
-    QVERIFY(readAll(link).size() > 0);
+    QVERIFY(fileBytes(link).size() > 0);
 
     // A read-only file is refused and left as it was, whoever runs the program.
     const QString readOnly = fx.env.path(QStringLiteral("ro.") + ext);
@@ -294,7 +290,7 @@ void TestExportGrid::linkIsReplacedNeverWrittenThrough()
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
     QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
     QCOMPARE(fx.env.dlg.shown.last().icon, salon::MsgIcon::Error);
-    QCOMPARE(readAll(readOnly), QByteArray("old"));
+    QCOMPARE(fileBytes(readOnly), QByteArray("old"));
     QVERIFY(QDir(fx.env.dir()).entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
@@ -307,13 +303,13 @@ void TestExportGrid::longList()
             salon::run(fx.env.db(), QStringLiteral("insert into 服务项目 values (?, ?)"), {QStringLiteral("项目%1").arg(i), i / 4.0});
         t.commit();
     }
-    salon::openDataset(fx.model, fx.env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    salon::openDataset(fx.model, fx.env.db(), kItems);
     QCOMPARE(fx.grid.rowCount(), 60000);
 
     fx.env.dlg.answers << fx.env.path(QStringLiteral("long.txt"));
     fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType::Text);
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    const QList<QByteArray> lines = readAll(fx.env.path(QStringLiteral("long.txt"))).split('\n');
+    const QList<QByteArray> lines = fileBytes(fx.env.path(QStringLiteral("long.txt"))).split('\n');
     QCOMPARE(lines.size(), 60002); // headings, rows, and the empty piece after the last line end
     QCOMPARE(lines[60000], QByteArray("项目60000\t15000\r"));
 

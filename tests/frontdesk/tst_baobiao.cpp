@@ -6,6 +6,7 @@
 #include "common/periodfilter.h"
 #include "frontdesk/baobiaofrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -39,13 +40,7 @@ void fixture(TestEnv &env)
     addCash(env, -2.5, QStringLiteral("2025-02-15"), QStringLiteral("散客退货"), QStringLiteral("0002"));
 }
 
-Tbaobiao *openReport()
-{
-    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
-        if (w->windowTitle() == kCaption)
-            return qobject_cast<Tbaobiao *>(w->widget());
-    return nullptr;
-}
+Tbaobiao *openReport() { return childWindow<Tbaobiao>(kCaption); }
 
 // "operator=total" per summary row, then the footer.
 QString totals(const Tbaobiao *w)
@@ -94,7 +89,7 @@ void TestBaobiao::opensFromMenuAndToolbar()
     QVERIFY(w);
     MAIN->invokeMenuItem(MAIN->cashReportItem);
     QCOMPARE(MAIN->mdiArea->subWindowList().size(), 1);
-    QCOMPARE(qobject_cast<QMdiSubWindow *>(w->parentWidget())->pos(), QPoint(200, 0));
+    QCOMPARE(w->parentWidget()->pos(), childPlace(w->parentWidget(), 200));
     // Nothing listed until a period is chosen.
     QCOMPARE(w->operatorTotals->rowCount(), 0);
     QCOMPARE(w->cashRows->rowCount(), 0);

@@ -82,7 +82,9 @@ void TestCardIssue::opensWithItsLists()
 {
     TestEnv env;
     addTypes(env);
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 地址) values ('1', '西街'), ('2', '东街'), ('3', '西街')"));
+    addMember(env, {.card = QStringLiteral("1"), .address = QStringLiteral("西街")});
+    addMember(env, {.card = QStringLiteral("2"), .address = QStringLiteral("东街")});
+    addMember(env, {.card = QStringLiteral("3"), .address = QStringLiteral("西街")});
     QVERIFY(env.start());
     Txinkafafang *w = openCardIssue();
     QVERIFY(w);
@@ -241,7 +243,7 @@ void TestCardIssue::refusalsInTheirOrder()
 
     TestEnv env;
     addTypes(env);
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 卡内金额) values ('7000', 5)"));
+    addMember(env, {.card = QStringLiteral("7000"), .balance = 5});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号, 新卡号) values ('8000', '7000')"));
     QVERIFY(env.start());
     Txinkafafang *w = openCardIssue();
@@ -297,7 +299,7 @@ void TestCardIssue::cardCheckOnLeaving()
 {
     TestEnv env;
     addTypes(env);
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号) values ('7000')"));
+    addMember(env, {.card = QStringLiteral("7000")});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号, 新卡号) values ('8000', '7000')"));
     QVERIFY(env.start());
     Txinkafafang *w = openCardIssue();

@@ -6,6 +6,7 @@
 #include "common/inifile.h"
 #include "members/daorufrm.h"
 #include "members/memberimport.h"
+#include "datafixture.h"
 #include "testenv.h"
 #include "xlswriter.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,17 +54,8 @@ QString closingMessage(const QString &password)
 // A member row as "卡号|姓名|身份证号|电话|地址|类型|服务|商品|金额|日期|密码|积分".
 QStringList members(TestEnv &env)
 {
-    QStringList out;
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, 卡内金额, "
-                          "起用日期, 密码, 积分 from 会员信息 order by rowid"));
-    while (q.next()) {
-        QStringList f;
-        for (int i = 0; i < 12; ++i)
-            f << q.value(i).toString();
-        out << f.join(QLatin1Char('|'));
-    }
-    return out;
+    return queryRows(env, QStringLiteral("select 会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, "
+                                         "卡内金额, 起用日期, 密码, 积分 from 会员信息 order by rowid"));
 }
 
 struct Dialog {
@@ -195,7 +186,8 @@ void TestMemberImport::refusalsImportNothing()
     TestEnv env;
     setClock([] { return QDateTime(kToday, QTime(10, 0)); });
     QVERIFY(env.connect());
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('OLD1', '老会员', 20, '123')"));
+    addMember(env, {.card = QStringLiteral("OLD1"), .name = QStringLiteral("老会员"), .password = QStringLiteral("123"),
+                    .balance = 20});
     const QStringList before = members(env);
     const auto card = [](const QString &c) { return row({c, QStringLiteral("某人"), "", "", "", "", "", "", "", ""}); };
     QString file = env.path(QStringLiteral("book.xls"));
