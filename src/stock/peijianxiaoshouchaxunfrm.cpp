@@ -13,7 +13,6 @@
 #include "common/sql.h"
 #include "members/cards.h"
 #include "stock/goods.h"
-#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -50,11 +49,11 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     layout->addLayout(buildProfitRow());
     connectHandlers();
 
-    // All the columns where the screen has room for them; a narrow one scrolls the grid instead.
+    // As wide as all the columns; on opening it shrinks to a narrower screen, where the grid scrolls.
     int columnsWidth = 0;
     for (const GridColumn &c : kColumns)
         columnsWidth += c.width;
-    resize(openingWidth(this, columnsWidth + 76), qMax(570, minimumSizeHint().height()));
+    resize(columnsWidth + 76, qMax(570, minimumSizeHint().height()));
 
     onFirstShow(this, [this] {
         centreOnDesktop(this);

@@ -5,8 +5,6 @@
 #include "common/numbers.h"
 
 #include <QLabel>
-#include <QScreen>
-#include <QWidget>
 
 namespace salon {
 
@@ -16,14 +14,6 @@ int columnsWidth(const EntryGrid *lines)
     for (const EntryColumn &c : lines->entryLayout().columns)
         width += c.width;
     return width;
-}
-
-int openingWidth(const QWidget *window, int wanted)
-{
-    // Room for the window frame on either side.
-    const QScreen *screen = window->screen();
-    const int free = screen ? screen->availableGeometry().width() - 16 : wanted;
-    return qMax(window->minimumSizeHint().width(), qMin(wanted, free));
 }
 
 std::optional<double> readNumberCell(QWidget *owner, EntryGrid *lines, int row, int column)

@@ -15,11 +15,6 @@ class EntryGrid;
 // The width of all the grid's columns together.
 int columnsWidth(const EntryGrid *lines);
 
-// The width a window opens at: wanted, or the screen's free width where that is less. A list as
-// wide as all its columns opens whole on a wide screen and inside a narrow one, where its grid
-// scrolls the rest; the layout's minimum still holds.
-int openingWidth(const QWidget *window, int wanted);
-
 // The number in a cell. One that is not a number is refused with its message over owner, and the
 // cell gets the focus.
 std::optional<double> readNumberCell(QWidget *owner, EntryGrid *lines, int row, int column);

@@ -7,7 +7,6 @@
 #include "common/formparts.h"
 #include "common/placement.h"
 #include "common/sql.h"
-#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -104,7 +103,7 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
     int width = 0;
     for (const GridColumn &c : m_settings.columns)
         width += c.width;
-    resize(openingWidth(this, qMax(width + 80, sizeHint().width())), qMax(520, minimumSizeHint().height()));
+    resize(qMax(width + 80, sizeHint().width()), qMax(520, minimumSizeHint().height()));
     onFirstShow(this, [this] {
         centreOnDesktop(this);
         fromDate->setDate(today());
