@@ -293,13 +293,12 @@ void TestGoodsMoves::saleCardConfirmation()
     QFETCH(int, result);
     TestEnv env;
     QVERIFY(env.connect());
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 88.5);
-    addMember(env, QStringLiteral("C001"), QStringLiteral("李四"), 10);
-    env.exec(QStringLiteral("update 会员信息 set 密码='ABC' where 会员卡号='C001'"));
-    addMember(env, QStringLiteral("L001"), QStringLiteral("王五"), 10);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 88.5, .goodsDiscount = 9.5, .type = QStringLiteral("金卡"),
+                    .phone = QStringLiteral("13800000000"), .address = QStringLiteral("北京路1号")});
+    addMember(env, {.card = QStringLiteral("C001"), .name = QStringLiteral("李四"), .password = QStringLiteral("ABC")});
+    addMember(env, {.card = QStringLiteral("L001"), .name = QStringLiteral("王五"), .password = QStringLiteral("123")});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('L001','N001')"));
-    env.exec(QStringLiteral("update 会员信息 set 联系电话='13800000000', 地址='北京路1号', 会员类型='金卡', 商品折扣=9.5 "
-                            "where 会员卡号='A001'"));
 
     SaleMember m;
     QCOMPARE(int(confirmSaleCard(env.db(), card, password, &m)), result);
@@ -318,7 +317,8 @@ void TestGoodsMoves::saleReceiptFromTheDatabase()
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), QStringLiteral("瓶"), 20, 30, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 200);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 200, .goodsDiscount = 10});
     env.exec(QStringLiteral("update 小票 set 店铺='丽人坊', 票尾='欢迎再来'"));
     const QString memberNo = sellGoods(env.db(), memberSale(QStringLiteral("A001"),
                                                             {line(QStringLiteral("6902"), 30, 1, QStringLiteral("护发素")),

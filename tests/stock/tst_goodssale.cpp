@@ -303,7 +303,8 @@ void TestGoodsSale::passwordEnterRefusesALostCard()
 {
     TestEnv env;
     // A lost number whose member row was never moved: the shared password check refuses it.
-    addMember(env, QStringLiteral("L001"), QStringLiteral("王五"), 200);
+    addMember(env, {.card = QStringLiteral("L001"), .name = QStringLiteral("王五"), .password = QStringLiteral("123"),
+                    .balance = 200});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('L001','N001')"));
     QVERIFY(env.start());
     Tpeijianxiaoshou w;
