@@ -644,27 +644,23 @@ std::vector<double> ListDataset::sums(const QStringList &fields) const
         const int c = fieldIndex(fields[i]);
         if (c < 0)
             continue;
-        // Scaled to whole ten-thousandths, amounts of up to four decimals add up exactly in
-        // binary; a plain sum of a long list of cents would show its rounding residue.
-        exact << QStringLiteral("sum(%1*10000)").arg(quoted(c));
+        exact << exactSumSql(quoted(c));
         plain << QStringLiteral("total(%1)").arg(quoted(c));
         at << i;
     }
     if (at.isEmpty() || m_sql.isEmpty())
         return out;
     QSqlQuery q;
-    double scale = 10000;
     try {
         q = run(m_db, wrapped(exact.join(QLatin1Char(','))), m_query.args);
     } catch (const SqlError &) {
-        // An integer column too large for the scaled sum.
+        // An integer column too large for the scaled sum is summed plainly.
         q = run(m_db, wrapped(plain.join(QLatin1Char(','))), m_query.args);
-        scale = 1;
     }
     if (q.next())
         for (int i = 0; i < at.size(); ++i) {
             const QVariant v = q.value(i);
-            out[size_t(at[i])] = v.isNull() ? 0.0 : v.toDouble() / scale;
+            out[size_t(at[i])] = v.isNull() ? 0.0 : v.toDouble();
         }
     return out;
 }

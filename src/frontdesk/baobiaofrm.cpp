@@ -139,8 +139,9 @@ void Tbaobiao::showPeriod(PeriodKind kind)
     const DateCondition c = periodCondition(kind, fromDate->date(), toDate->date());
     const QSqlDatabase db = DM1->db();
     try {
+        const QString sum = exactSumSql(QStringLiteral("金额"));
         openDataset(DM1->dataset(Dataset::CashPerOperator), db,
-                    {.columns = QStringLiteral("经手人, sum(金额) as 总金额"),
+                    {.columns = QStringLiteral("经手人, %1 as 总金额").arg(sum),
                      .from = QStringLiteral("收款记录") + c.where() + QStringLiteral(" group by 经手人"),
                      .args = c.args,
                      .order = QStringLiteral("经手人")});
@@ -150,7 +151,7 @@ void Tbaobiao::showPeriod(PeriodKind kind)
                      .args = c.args,
                      .order = QStringLiteral("日期, rowid")});
         m_periodTotal =
-            formatNumber(scalar(db, QStringLiteral("select total(金额) from 收款记录") + c.where(), c.args).toDouble());
+            formatNumber(scalar(db, QStringLiteral("select %1 from 收款记录").arg(sum) + c.where(), c.args).toDouble());
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
         return;

@@ -821,7 +821,7 @@ void Tyingye::saveBill()
 
     const double total = billTotal(lines);
     if (member && paid) {
-        const std::optional<double> balance = parseNumber(balanceEdit->text());
+        const std::optional<double> balance = parseStoredNumber(balanceEdit->text());
         if (!balance) {
             error(this, notANumberMessage(balanceEdit->text()));
             return;

@@ -66,14 +66,15 @@ void TestExportGrid::extensionRule_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("written");
-    QTest::newRow("bare name, XLS") << "m" << int(ExportType::Xls) << "m.xls";
-    QTest::newRow("ends in xls without a dot") << "mxls" << int(ExportType::Xls) << "mxls";
-    QTest::newRow("upper case kept") << "b.XLS" << int(ExportType::Xls) << "b.XLS";
+    QTest::newRow("bare name, Excel") << "m" << int(ExportType::Xls) << "m.xlsx";
+    QTest::newRow("ends in xlsx without a dot") << "mxlsx" << int(ExportType::Xls) << "mxlsx";
+    QTest::newRow("upper case kept") << "b.XLSX" << int(ExportType::Xls) << "b.XLSX";
+    QTest::newRow("old xls name") << "b.xls" << int(ExportType::Xls) << "b.xls.xlsx";
     QTest::newRow("xls name with CSV") << "a.xls" << int(ExportType::Csv) << "a.xls.csv";
     QTest::newRow("text") << "t" << int(ExportType::Text) << "t.txt";
     QTest::newRow("html keeps three letters") << "page.html" << int(ExportType::Html) << "page.html.htm";
     QTest::newRow("rtf") << "r.Rtf" << int(ExportType::Rtf) << "r.Rtf";
-    QTest::newRow("Chinese name") << "会员档案" << int(ExportType::Xls) << "会员档案.xls";
+    QTest::newRow("Chinese name") << "会员档案" << int(ExportType::Xls) << "会员档案.xlsx";
 }
 
 void TestExportGrid::extensionRule()
@@ -98,13 +99,13 @@ void TestExportGrid::unguardedEmptyListWritesHeadings()
     const QString base = fx.env.path(QStringLiteral("m"));
     fx.env.dlg.answers << base;
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("会员档案"), false);
-    // The dialog: default name, the five types, XLS preselected.
+    // The dialog: default name, the five types, the Excel workbook preselected and named .xlsx.
     QCOMPARE(fx.env.dlg.lastDefaultName, QStringLiteral("会员档案"));
     QCOMPARE(fx.env.dlg.lastFilter,
-             QStringLiteral("文本 (*.TXT);;CSV (*.CSV);;HTLM (*.HTM);;RTF (*.RTF);;XLS (*.XLS)"));
-    QCOMPARE(fx.env.dlg.lastSelectedFilter, QStringLiteral("XLS (*.XLS)"));
-    QVERIFY(QFile::exists(base + QStringLiteral(".xls")));
-    const QString sheet = unzipEntry(base + QStringLiteral(".xls"), QStringLiteral("xl/sharedStrings.xml"));
+             QStringLiteral("文本 (*.TXT);;CSV (*.CSV);;HTLM (*.HTM);;RTF (*.RTF);;XLSX (*.XLSX)"));
+    QCOMPARE(fx.env.dlg.lastSelectedFilter, QStringLiteral("XLSX (*.XLSX)"));
+    QVERIFY(QFile::exists(base + QStringLiteral(".xlsx")));
+    const QString sheet = unzipEntry(base + QStringLiteral(".xlsx"), QStringLiteral("xl/sharedStrings.xml"));
     QVERIFY2(sheet.contains(QStringLiteral("服务项目")) && sheet.contains(QStringLiteral("价格")), qPrintable(sheet));
     const ShownMessage *ok = fx.env.dlg.find(QStringLiteral("导出数据成功！"));
     QVERIFY(ok);
@@ -164,7 +165,7 @@ void TestExportGrid::excelCellsAreValuesNotFormulas()
     fx.grid.sortBy(QStringLiteral("价格"), Qt::DescendingOrder);
     fx.env.dlg.answers << fx.env.path(QStringLiteral("book"));
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), false);
-    const QString file = fx.env.path(QStringLiteral("book.xls"));
+    const QString file = fx.env.path(QStringLiteral("book.xlsx"));
     QVERIFY(QFile::exists(file));
     QCOMPARE(fileBytes(file).left(2), QByteArray("PK"));
     const QString strings = unzipEntry(file, QStringLiteral("xl/sharedStrings.xml"));
@@ -186,10 +187,20 @@ void TestExportGrid::textCellsAreNoFormulas_data()
     QTest::addColumn<QStringList>("lines"); // the data lines as written, in the rows' order
     QTest::newRow("csv") << int(ExportType::Csv)
                          << QStringList{"'=1+1,-5", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",2", "'+1,", "'-x,0.5",
-                                        "'@SUM(A1),", "'\tTAB,", "\"'\rCR\",", "a=1,", " =1,", "'-5,"};
+                                        "'@SUM(A1),", "'\tTAB,", "\"'\rCR\",", "a=1,", "' =1,", "'-5,",
+                                        "\"'\n\t@x\",", "'  +1,"};
     QTest::newRow("text") << int(ExportType::Text)
                           << QStringList{"'=1+1\t-5", "'=HYPERLINK(\"http://x\",\"y\")\t2", "'+1\t", "'-x\t0.5",
-                                         "'@SUM(A1)\t", "' TAB\t", "' CR\t", "a=1\t", " =1\t", "'-5\t"};
+                                         "'@SUM(A1)\t", "' TAB\t", "' CR\t", "a=1\t", "' =1\t", "'-5\t",
+                                         "'  @x\t", "'  +1\t"};
+    QTest::newRow("html") << int(ExportType::Html)
+                          << QStringList{"<tr><td>'=1+1</td><td>-5</td></tr>",
+                                         "<tr><td>'=HYPERLINK(&quot;http://x&quot;,&quot;y&quot;)</td><td>2</td></tr>",
+                                         "<tr><td>'+1</td><td></td></tr>", "<tr><td>'-x</td><td>0.5</td></tr>",
+                                         "<tr><td>'@SUM(A1)</td><td></td></tr>", "<tr><td>'\tTAB</td><td></td></tr>",
+                                         "<tr><td>'\rCR</td><td></td></tr>", "<tr><td>a=1</td><td></td></tr>",
+                                         "<tr><td>' =1</td><td></td></tr>", "<tr><td>'-5</td><td></td></tr>",
+                                         "<tr><td>'\n\t@x</td><td></td></tr>", "<tr><td>'  +1</td><td></td></tr>"};
 }
 
 void TestExportGrid::textCellsAreNoFormulas()
@@ -200,12 +211,18 @@ void TestExportGrid::textCellsAreNoFormulas()
     Fixture fx({{QStringLiteral("=1+1"), -5}, {QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), 2},
                 {QStringLiteral("+1"), QVariant()}, {QStringLiteral("-x"), 0.5}, {QStringLiteral("@SUM(A1)"), QVariant()},
                 {QStringLiteral("\tTAB"), QVariant()}, {QStringLiteral("\rCR"), QVariant()}, {QStringLiteral("a=1"), QVariant()},
-                {QStringLiteral(" =1"), QVariant()}, {QStringLiteral("-5"), QVariant()}});
+                {QStringLiteral(" =1"), QVariant()}, {QStringLiteral("-5"), QVariant()},
+                {QStringLiteral("\n\t@x"), QVariant()}, {QStringLiteral("  +1"), QVariant()}});
     const QString name = fx.env.path(QStringLiteral("cells"));
     fx.env.dlg.answers << name;
     fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
     const QByteArray bytes = fileBytes(name + QLatin1Char('.') + salon::exportExtension(ExportType(type)));
+    if (ExportType(type) == ExportType::Html) {
+        QStringList rows = QString::fromUtf8(bytes).split(QStringLiteral("\r\n")).filter(QStringLiteral("<td>"));
+        QCOMPARE(rows, lines);
+        return;
+    }
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QStringList written = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     QCOMPARE(written.takeLast(), QString());
@@ -222,7 +239,7 @@ void TestExportGrid::cancelReplaceAndFailure()
     QCOMPARE(fx.env.dlg.shown.size(), 1);
 
     // The file to be written exists: the operator is asked; No leaves it as it was.
-    const QString target = fx.env.path(QStringLiteral("keep.xls"));
+    const QString target = fx.env.path(QStringLiteral("keep.xlsx"));
     {
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -317,7 +334,7 @@ void TestExportGrid::longList()
     fx.env.dlg.answers << fx.env.path(QStringLiteral("long"));
     fx.env.dlg.answerFilter.clear();
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    const QString sheet = unzipEntry(fx.env.path(QStringLiteral("long.xls")), QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString sheet = unzipEntry(fx.env.path(QStringLiteral("long.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"A60001\" t=\"inlineStr\"><is><t>项目60000</t></is></c>")));
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"B60001\"><v>15000</v></c>")));
     QVERIFY(!sheet.contains(QStringLiteral("<f>")));

@@ -77,7 +77,7 @@ void fixture(TestEnv &env)
     addLine(env, {8, 7, QStringLiteral("GONE2"), paid, 9, 0, d3});
     addLine(env, {9, 8, QString(), unpaid, 11, 0, d3});
     addLine(env, {10, 9, QStringLiteral("C003"), paid, 5, 5, d3, QStringLiteral("是"), QStringLiteral("会员"),
-                  QStringLiteral("OLD9"), QStringLiteral("王五")});
+                  QStringLiteral("OLD9"), QStringLiteral("王小五")});
 }
 
 Tjiluchaxun *openQuery()
@@ -276,10 +276,11 @@ void TestJiluchaxun::deletion_data()
                                                   << QStringList{"B002|李四|" + when.section('|', 0, 1) + "|15|0001|无|15|营业记录删除"};
     QTest::newRow("card since replaced") << qint64(6) << QString() << "A001|100|500 B002|10|0 C003|13|38"
                                          << QStringList()
-                                         << QStringList{"C003|王五|" + when.section('|', 0, 1) + "|12|0001|无|12|营业记录删除"};
+                                         // named as the line names its customer, not as the card's holder now
+                                         << QStringList{"C003|张三|" + when.section('|', 0, 1) + "|12|0001|无|12|营业记录删除"};
     QTest::newRow("settling card since replaced") << qint64(10) << QString() << "A001|100|500 B002|10|0 C003|6|45"
                                                   << QStringList()
-                                                  << QStringList{"C003|王五|" + when.section('|', 0, 1) + "|5|0001|无|5|营业记录删除"};
+                                                  << QStringList{"C003|王小五|" + when.section('|', 0, 1) + "|5|0001|无|5|营业记录删除"};
     QTest::newRow("no card left") << qint64(7) << QStringLiteral("会员卡“GONE1”已不存在，不能退还！") << base
                                   << QStringList() << QStringList();
     QTest::newRow("replaced card without member") << qint64(8) << QStringLiteral("会员卡“GONE2”已不存在，不能退还！")

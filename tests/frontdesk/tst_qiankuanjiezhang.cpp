@@ -287,6 +287,8 @@ void TestQiankuanjiezhang::cashSettlement()
     QCOMPARE(lineState(env, 1), QStringLiteral("已付款|2025-03-09|散客|||0001|是"));
     QCOMPARE(lineState(env, 2), QStringLiteral("已付款|2025-03-09|散客|||0001|是"));
     QCOMPARE(lineState(env, 3), QStringLiteral("未付款||||||否"));
+    // Empty text, not NULL: a filter on '' finds the cash settlements.
+    QCOMPARE(env.scalar(QStringLiteral("select count(*) from 营业记录 where 补收款付款卡号='' and 补收款付款姓名=''")).toInt(), 2);
     // Points and balance stay as they were.
     QCOMPARE(env.scalar(QStringLiteral("select 积分 from 会员信息 where 会员卡号='A001'")).toDouble(), 149.0);
     QCOMPARE(balanceOf(env, QStringLiteral("A001")), 50.0);

@@ -76,6 +76,7 @@ private slots:
     void emptyTypeTableClosesTheWindow();
     void buttonsFollowPermissions();
     void issueCardIsAllOrNothing();
+    void textThatCannotBeStoredIsRefused();
 };
 
 void TestCardIssue::opensWithItsLists()
@@ -469,6 +470,32 @@ void TestCardIssue::issueCardIsAllOrNothing()
         QVERIFY(e.text().contains(QStringLiteral("充值记录不可写")));
     }
     QCOMPARE(writtenRows(env), 3);
+}
+
+// A lone surrogate pasted into a field would be stored as bytes ED A0 80 that no look-up finds.
+void TestCardIssue::textThatCannotBeStoredIsRefused()
+{
+    TestEnv env;
+    addTypes(env);
+    QVERIFY(env.start());
+    Txinkafafang *w = openCardIssue();
+    QVERIFY(w);
+    const QString lone = QStringLiteral("90") + QChar(0xD800) + QStringLiteral("01");
+    fill(w, lone); // leaving the card field already refuses it
+    QCOMPARE(env.dlg.texts(), QStringList{kUnstorableText});
+    env.dlg.clear();
+    w->cardEdit->setText(lone);
+    w->saveCard();
+    QCOMPARE(env.dlg.texts(), QStringList{kUnstorableText});
+    QCOMPARE(writtenRows(env), 0);
+
+    // A field that is only written, never looked up.
+    env.dlg.clear();
+    w->cardEdit->setText(QStringLiteral("9001"));
+    w->nameEdit->setText(QStringLiteral("张") + QChar(0xDC00));
+    w->saveCard();
+    QCOMPARE(env.dlg.texts(), QStringList{kUnstorableText});
+    QCOMPARE(writtenRows(env), 0);
 }
 
 QTEST_MAIN(TestCardIssue)

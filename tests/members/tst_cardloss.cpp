@@ -338,7 +338,7 @@ void TestCardLoss::history()
     w->exportButton->click();
     QCOMPARE(env.dlg.lastDefaultName, QStringLiteral("挂失（换卡）历史记录"));
     QVERIFY(env.dlg.saw(QStringLiteral("导出数据成功！")));
-    QVERIFY(QFile::exists(env.path(QStringLiteral("losses.xls"))));
+    QVERIFY(QFile::exists(env.path(QStringLiteral("losses.xlsx"))));
 
     // An empty list still exports (the site is not guarded).
     env.exec(QStringLiteral("delete from 挂失记录"));

@@ -303,7 +303,7 @@ void TestPointsExchange::history()
     QVERIFY(env.dlg.saw(QStringLiteral("“密码”不是可查询的字段，请从列表中选择！")));
     QCOMPARE(env.dlg.lastDefaultName, QStringLiteral("会员积分增减历史记录"));
     QVERIFY(env.dlg.saw(QStringLiteral("导出数据成功！")));
-    QVERIFY(QFile::exists(env.path(QStringLiteral("points.xls"))));
+    QVERIFY(QFile::exists(env.path(QStringLiteral("points.xlsx"))));
 
     // Shown again: the default conditions and all rows.
     whenModal([&](QWidget *) {

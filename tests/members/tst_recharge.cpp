@@ -200,6 +200,12 @@ void TestRecharge::refusalsBeforeAnythingIsWritten_data()
     QTest::newRow("amount not a number") << "1.2.3" << "80" << "“1.2.3”不是有效的数字";
     QTest::newRow("cash not a number") << "100" << "." << "“.”不是有效的数字";
     QTest::newRow("cash a lone minus") << "100" << "-" << "“-”不是有效的数字";
+    // Amounts beyond eight digits before the point: two recharges of 1e308 made a balance of inf.
+    QTest::newRow("amount of nine digits") << "100000000" << "80" << "“100000000”超出了允许的范围（整数部分最多8位）";
+    QTest::newRow("amount 1e308") << "1e308" << "80" << "“1e308”超出了允许的范围（整数部分最多8位）";
+    QTest::newRow("cash -9e15") << "100" << "-9000000000000000" << "“-9000000000000000”超出了允许的范围（整数部分最多8位）";
+    QTest::newRow("amount inf") << "inf" << "80" << "“inf”不是有效的数字";
+    QTest::newRow("amount nan") << "nan" << "80" << "“nan”不是有效的数字";
 }
 
 void TestRecharge::refusalsBeforeAnythingIsWritten()
