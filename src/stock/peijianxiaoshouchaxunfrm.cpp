@@ -13,6 +13,7 @@
 #include "common/sql.h"
 #include "members/cards.h"
 #include "stock/goods.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -25,16 +26,26 @@ using namespace salon;
 
 namespace {
 
-const QList<GridColumn> kColumns{
-    {QStringLiteral("编号"), QStringLiteral("单号"), 95},  {QStringLiteral("会员卡号"), QString(), 70},
-    {QStringLiteral("会员姓名"), QStringLiteral("顾客姓名"), 65},
-    {QStringLiteral("商品名称"), QString(), 90},          {QStringLiteral("单位"), QString(), 40},
-    {QStringLiteral("进价"), QString(), 55},              {QStringLiteral("售价"), QString(), 55},
-    {QStringLiteral("数量"), QString(), 55},              {QStringLiteral("总进价"), QString(), 60},
-    {QStringLiteral("总售价"), QString(), 60},            {QStringLiteral("折扣"), QString(), 40},
-    {QStringLiteral("折后金额"), QString(), 65},          {QStringLiteral("增加积分"), QString(), 65},
-    {QStringLiteral("日期"), QString(), 80},              {QStringLiteral("时间"), QString(), 70},
-    {QStringLiteral("经手人"), QString(), 70}};
+// The list's columns; goods names get room for an everyday name in grid.
+QList<GridColumn> salesColumns(const QWidget *grid)
+{
+    return {{QStringLiteral("编号"), QStringLiteral("单号"), 95},
+            {QStringLiteral("会员卡号"), QString(), 70},
+            {QStringLiteral("会员姓名"), QStringLiteral("顾客姓名"), 65},
+            {QStringLiteral("商品名称"), QString(), goodsNameWidth(grid, 90)},
+            {QStringLiteral("单位"), QString(), 40},
+            {QStringLiteral("进价"), QString(), 55},
+            {QStringLiteral("售价"), QString(), 55},
+            {QStringLiteral("数量"), QString(), 55},
+            {QStringLiteral("总进价"), QString(), 60},
+            {QStringLiteral("总售价"), QString(), 60},
+            {QStringLiteral("折扣"), QString(), 40},
+            {QStringLiteral("折后金额"), QString(), 65},
+            {QStringLiteral("增加积分"), QString(), 65},
+            {QStringLiteral("日期"), QString(), 80},
+            {QStringLiteral("时间"), QString(), 70},
+            {QStringLiteral("经手人"), QString(), 70}};
+}
 
 } // namespace
 
@@ -51,7 +62,7 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
 
     // As wide as all the columns; on opening it shrinks to a narrower screen, where the grid scrolls.
     int columnsWidth = 0;
-    for (const GridColumn &c : kColumns)
+    for (const GridColumn &c : salesColumns(salesGrid))
         columnsWidth += c.width;
     resize(columnsWidth + 76, qMax(570, minimumSizeHint().height()));
 
@@ -123,7 +134,7 @@ QWidget *Tpeijianxiaoshouchaxun::buildSalesList()
     gridBox->setObjectName(QStringLiteral("GroupBox4"));
     salesGrid = new DataGrid(gridBox);
     salesGrid->setObjectName(QStringLiteral("DBGridEh1"));
-    salesGrid->setColumns(kColumns);
+    salesGrid->setColumns(salesColumns(salesGrid));
     salesGrid->setMinimumSize(400, 200);
     salesGrid->setFooterText(QStringLiteral("会员卡号"), QStringLiteral("合计笔数"));
     salesGrid->setFooterCount(QStringLiteral("会员姓名"));
