@@ -4,6 +4,7 @@
 #include "common/numbering.h"
 #include "common/numbers.h"
 #include "common/sql.h"
+#include "members/cardpasswords.h"
 #include "members/cards.h"
 
 #include <QSqlQuery>
@@ -103,6 +104,65 @@ QString sellGoods(const QSqlDatabase &db, const GoodsSale &sale)
     }
     t.commit();
     return saleNo;
+}
+
+SaleCard confirmSaleCard(const QSqlDatabase &db, const QString &card, const QString &password, SaleMember *member)
+{
+    switch (checkCardPassword(db, card, password)) {
+    case PasswordCheck::CardGone:
+        return isLostCard(db, card) ? SaleCard::Lost : SaleCard::Unknown;
+    case PasswordCheck::Differs:
+        return SaleCard::WrongPassword;
+    case PasswordCheck::Matches:
+        break;
+    }
+    QSqlQuery q = run(db,
+                      QStringLiteral("select 会员姓名,联系电话,地址,会员类型,卡内金额,商品折扣 from 会员信息 where 会员卡号=?"),
+                      {card});
+    if (!q.next())
+        return SaleCard::Unknown;
+    if (member)
+        *member = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                   q.value(4), q.value(5)};
+    return SaleCard::Confirmed;
+}
+
+GoodsSaleReceipt readGoodsSaleReceipt(const QSqlDatabase &db, const QString &saleNo, const SaleAsShown &shown)
+{
+    GoodsSaleReceipt r;
+    {
+        QSqlQuery q = run(db, QStringLiteral("select 店铺, 票尾 from 小票 order by rowid limit 1"));
+        if (q.next()) {
+            r.shop = q.value(0).toString();
+            r.tail = q.value(1).toString();
+        }
+    }
+    QSqlQuery q = run(db,
+                      QStringLiteral("select 商品名称,售价,数量,日期,经手人,会员卡号,会员姓名,折扣 from 商品销售记录 "
+                                     "where 编号=? order by rowid"),
+                      {saleNo});
+    while (q.next()) {
+        if (r.lines.isEmpty()) {
+            r.date = q.value(3).toString();
+            r.operatorNo = q.value(4).toString();
+            r.card = q.value(5).toString();
+            r.name = q.value(6).toString();
+            r.discount = q.value(7).toString();
+        }
+        r.lines.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble()});
+    }
+    q.finish();
+    // A walk-in sale keeps no card, and its receipt no balance.
+    if (!r.card.isEmpty()) {
+        const QVariant balance = scalar(db, QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号=?"), {r.card});
+        if (balance.isValid() && !balance.isNull())
+            r.balance = formatNumber(balance.toDouble());
+    }
+    r.saleNo = saleNo;
+    r.phone = shown.phone;
+    r.total = shown.total;
+    r.paid = shown.paid;
+    return r;
 }
 
 SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &operatorNo)

@@ -4,6 +4,7 @@
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -31,7 +32,9 @@ Tkucun::Tkucun(QWidget *parent) : QDialog(parent)
     stockList->setFooterText(QStringLiteral("单位"), QStringLiteral("合计"));
     stockList->setFooterSum(QStringLiteral("数量"));
     stockList->setToolTip(QStringLiteral("双击表格导出到EXCEL"));
-    stockList->setMinimumSize(140 + 40 + 70 + 80 + 40, 360);
+    // The columns share the grid's width, whatever the window's.
+    stockList->setFitColumns(true);
+    stockList->setMinimumSize(300, 200);
     stockList->setModel(rawStock());
 
     totalLabel = new QLabel(QStringLiteral("合计进价"), this);
@@ -68,16 +71,11 @@ Tkucun::Tkucun(QWidget *parent) : QDialog(parent)
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     // A double click presses the export button, its guard included.
     connect(stockList, &DataGrid::doubleClicked, exportButton, &QPushButton::click);
-}
-
-void Tkucun::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    centreOnDesktop(this);
-    openList();
+    resize(qMax(140 + 40 + 70 + 80 + 64, sizeHint().width()), qMax(410, minimumSizeHint().height()));
+    onFirstShow(this, [this] {
+        centreOnDesktop(this);
+        openList();
+    });
 }
 
 void Tkucun::openList()

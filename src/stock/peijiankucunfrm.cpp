@@ -10,6 +10,7 @@
 #include "common/placement.h"
 #include "common/sql.h"
 #include "stock/goods.h"
+#include "stock/stockentry.h"
 #include "stock/xiugaikucunfrm.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     stockGrid = new DataGrid(this);
     stockGrid->setObjectName(QStringLiteral("DBGridEh1"));
     stockGrid->setColumns({{QStringLiteral("条形码"), QString(), 100},
-                           {QStringLiteral("商品名称"), QString(), 140},
+                           {QStringLiteral("商品名称"), QString(), goodsNameWidth(stockGrid, 140)},
                            {QStringLiteral("单位"), QString(), 40},
                            {QStringLiteral("进价"), QString(), 70},
                            {QStringLiteral("售价"), QString(), 70},
@@ -82,16 +83,10 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     connect(exportButton, &QPushButton::clicked, this, &Tpeijiankucun::exportList);
     connect(stockGrid, &DataGrid::doubleClicked, this, &Tpeijiankucun::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpeijiankucun::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    onFirstShow(this, [this] {
         centreOnDesktop(this);
         refreshList();
-    }
+    });
 }
 
 void Tpeijiankucun::refreshList()

@@ -54,16 +54,10 @@ Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
     connect(lines, &EntryGrid::columnClicked, this, &Tpeijianruku::fillLineFromBarcode);
     connect(saveButton, &QPushButton::clicked, this, &Tpeijianruku::saveDelivery);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpeijianruku::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_prepared) {
-        m_prepared = true;
+    onFirstShow(this, [this] {
         prepare();
         centreOnDesktop(this);
-    }
+    });
 }
 
 void Tpeijianruku::resizeEvent(QResizeEvent *e)

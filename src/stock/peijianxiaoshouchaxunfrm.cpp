@@ -13,6 +13,7 @@
 #include "common/sql.h"
 #include "members/cards.h"
 #include "stock/goods.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -23,11 +24,56 @@
 
 using namespace salon;
 
+namespace {
+
+// The list's columns; goods names get room for an everyday name in grid.
+QList<GridColumn> salesColumns(const QWidget *grid)
+{
+    return {{QStringLiteral("编号"), QStringLiteral("单号"), 95},
+            {QStringLiteral("会员卡号"), QString(), 70},
+            {QStringLiteral("会员姓名"), QStringLiteral("顾客姓名"), 65},
+            {QStringLiteral("商品名称"), QString(), goodsNameWidth(grid, 90)},
+            {QStringLiteral("单位"), QString(), 40},
+            {QStringLiteral("进价"), QString(), 55},
+            {QStringLiteral("售价"), QString(), 55},
+            {QStringLiteral("数量"), QString(), 55},
+            {QStringLiteral("总进价"), QString(), 60},
+            {QStringLiteral("总售价"), QString(), 60},
+            {QStringLiteral("折扣"), QString(), 40},
+            {QStringLiteral("折后金额"), QString(), 65},
+            {QStringLiteral("增加积分"), QString(), 65},
+            {QStringLiteral("日期"), QString(), 80},
+            {QStringLiteral("时间"), QString(), 70},
+            {QStringLiteral("经手人"), QString(), 70}};
+}
+
+} // namespace
+
 Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("peijianxiaoshouchaxun"));
     setWindowTitle(QStringLiteral("商品销售情况查询"));
 
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildFilterRow());
+    layout->addWidget(buildSalesList(), 1);
+    layout->addLayout(buildProfitRow());
+    connectHandlers();
+
+    // As wide as all the columns; on opening it shrinks to a narrower screen, where the grid scrolls.
+    int columnsWidth = 0;
+    for (const GridColumn &c : salesColumns(salesGrid))
+        columnsWidth += c.width;
+    resize(columnsWidth + 76, qMax(570, minimumSizeHint().height()));
+
+    onFirstShow(this, [this] {
+        centreOnDesktop(this);
+        prepare();
+    });
+}
+
+QLayout *Tpeijianxiaoshouchaxun::buildFilterRow()
+{
     auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
     fromDate = makeDateField(dateBox, "DateTimePicker1", 120);
@@ -73,25 +119,23 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     allItem = item("N5", QStringLiteral("显示全部"));
     queryButton->setMenu(queryMenu);
 
+    auto *row = new QHBoxLayout;
+    row->addWidget(dateBox);
+    row->addWidget(cardBox);
+    row->addWidget(noBox);
+    row->addWidget(queryButton, 0, Qt::AlignBottom);
+    row->addStretch();
+    return row;
+}
+
+QWidget *Tpeijianxiaoshouchaxun::buildSalesList()
+{
     auto *gridBox = new QGroupBox(QStringLiteral("商品销售明细"), this);
     gridBox->setObjectName(QStringLiteral("GroupBox4"));
     salesGrid = new DataGrid(gridBox);
     salesGrid->setObjectName(QStringLiteral("DBGridEh1"));
-    const QList<GridColumn> columns{
-        {QStringLiteral("编号"), QStringLiteral("单号"), 95},  {QStringLiteral("会员卡号"), QString(), 70},
-        {QStringLiteral("会员姓名"), QStringLiteral("顾客姓名"), 65},
-        {QStringLiteral("商品名称"), QString(), 90},          {QStringLiteral("单位"), QString(), 40},
-        {QStringLiteral("进价"), QString(), 55},              {QStringLiteral("售价"), QString(), 55},
-        {QStringLiteral("数量"), QString(), 55},              {QStringLiteral("总进价"), QString(), 60},
-        {QStringLiteral("总售价"), QString(), 60},            {QStringLiteral("折扣"), QString(), 40},
-        {QStringLiteral("折后金额"), QString(), 65},          {QStringLiteral("增加积分"), QString(), 65},
-        {QStringLiteral("日期"), QString(), 80},              {QStringLiteral("时间"), QString(), 70},
-        {QStringLiteral("经手人"), QString(), 70}};
-    salesGrid->setColumns(columns);
-    int width = 0;
-    for (const GridColumn &c : columns)
-        width += c.width;
-    salesGrid->setMinimumSize(width + 30, 360);
+    salesGrid->setColumns(salesColumns(salesGrid));
+    salesGrid->setMinimumSize(400, 200);
     salesGrid->setFooterText(QStringLiteral("会员卡号"), QStringLiteral("合计笔数"));
     salesGrid->setFooterCount(QStringLiteral("会员姓名"));
     salesGrid->setFooterText(QStringLiteral("数量"), QStringLiteral("合计"));
@@ -101,7 +145,11 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     salesGrid->setModel(DM1->dataset(Dataset::GoodsSales));
     auto *gridLayout = new QVBoxLayout(gridBox);
     gridLayout->addWidget(salesGrid);
+    return gridBox;
+}
 
+QLayout *Tpeijianxiaoshouchaxun::buildProfitRow()
+{
     auto *profitBox = new QGroupBox(QStringLiteral("毛利"), this);
     profitBox->setObjectName(QStringLiteral("GroupBox5"));
     profitEdit = new QLineEdit(profitBox);
@@ -115,23 +163,17 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     exportButton = makeButton(this, "BitBtn3", QStringLiteral("导出到EXCEL"), 100);
     exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 100);
 
-    auto *filters = new QHBoxLayout;
-    filters->addWidget(dateBox);
-    filters->addWidget(cardBox);
-    filters->addWidget(noBox);
-    filters->addWidget(queryButton, 0, Qt::AlignBottom);
-    filters->addStretch();
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(profitBox);
-    bottom->addStretch();
-    bottom->addWidget(returnButton, 0, Qt::AlignBottom);
-    bottom->addWidget(exportButton, 0, Qt::AlignBottom);
-    bottom->addWidget(exitButton, 0, Qt::AlignBottom);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
-    layout->addWidget(gridBox, 1);
-    layout->addLayout(bottom);
+    auto *row = new QHBoxLayout;
+    row->addWidget(profitBox);
+    row->addStretch();
+    row->addWidget(returnButton, 0, Qt::AlignBottom);
+    row->addWidget(exportButton, 0, Qt::AlignBottom);
+    row->addWidget(exitButton, 0, Qt::AlignBottom);
+    return row;
+}
 
+void Tpeijianxiaoshouchaxun::connectHandlers()
+{
     connect(todayItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::Today); });
     connect(monthItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::ThisMonth); });
     connect(yearItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::ThisYear); });
@@ -142,16 +184,6 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     connect(exportButton, &QPushButton::clicked, this, &Tpeijianxiaoshouchaxun::exportList);
     connect(salesGrid, &DataGrid::doubleClicked, this, &Tpeijianxiaoshouchaxun::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpeijianxiaoshouchaxun::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        centreOnDesktop(this);
-        prepare();
-    }
 }
 
 void Tpeijianxiaoshouchaxun::prepare()

@@ -16,6 +16,12 @@ int columnsWidth(const EntryGrid *lines)
     return width;
 }
 
+int goodsNameWidth(const QWidget *grid, int width)
+{
+    // Room for the cell's margins around the text.
+    return qMax(width, grid->fontMetrics().horizontalAdvance(QStringLiteral("薰衣草深层滋养洗发露")) + 16);
+}
+
 std::optional<double> readNumberCell(QWidget *owner, EntryGrid *lines, int row, int column)
 {
     const QString typed = lines->text(row, column);

@@ -1,6 +1,5 @@
-// What the stock entry windows (goods stock-in and sale, raw-material purchase and consumption)
-// share around their entry grid: its width, reading a number cell, and the notice shown while a
-// save runs.
+// What the stock windows share: the width of an entry grid and of a goods name column, reading a
+// number cell, and the notice shown while a save runs.
 #pragma once
 #include <optional>
 
@@ -14,6 +13,10 @@ class EntryGrid;
 
 // The width of all the grid's columns together.
 int columnsWidth(const EntryGrid *lines);
+
+// The width of a goods name column in grid: width, or more where an everyday name of ten
+// characters would be cut.
+int goodsNameWidth(const QWidget *grid, int width);
 
 // The number in a cell. One that is not a number is refused with its message over owner, and the
 // cell gets the focus.

@@ -75,10 +75,9 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
     for (const QString &field : m_settings.footerSums)
         records->setFooterSum(field);
     records->setToolTip(m_settings.gridHint);
-    int width = 40;
-    for (const GridColumn &c : m_settings.columns)
-        width += c.width;
-    records->setMinimumSize(width, 380);
+    // The columns share the grid's width, whatever the window's.
+    records->setFitColumns(true);
+    records->setMinimumSize(360, 200);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->addWidget(records);
 
@@ -100,18 +99,17 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
                 [this] { ExportGrid(this, records, m_settings.doubleClickExportName, false); });
 
     records->setModel(DM1->dataset(m_settings.dataset));
-}
 
-void StockRecordList::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    centreOnDesktop(this);
-    fromDate->setDate(today());
-    toDate->setDate(today());
-    showPeriod(PeriodKind::All);
+    int width = 0;
+    for (const GridColumn &c : m_settings.columns)
+        width += c.width;
+    resize(qMax(width + 80, sizeHint().width()), qMax(520, minimumSizeHint().height()));
+    onFirstShow(this, [this] {
+        centreOnDesktop(this);
+        fromDate->setDate(today());
+        toDate->setDate(today());
+        showPeriod(PeriodKind::All);
+    });
 }
 
 void StockRecordList::showPeriod(PeriodKind kind)

@@ -53,14 +53,10 @@ public:
     void deleteChosenRecord();
     void exportList();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void openList(const QString &from, const QVariantList &args);
 
     StockRecordListSettings m_settings;
     QString m_from;
     QVariantList m_args;
-    bool m_shown = false;
 };

@@ -53,14 +53,11 @@ Tyuanliaojinhuo::Tyuanliaojinhuo(QWidget *parent) : QDialog(parent)
     connect(lines, &EntryGrid::columnClicked, this, &Tyuanliaojinhuo::fillLastPrice);
     connect(saveButton, &QPushButton::clicked, this, &Tyuanliaojinhuo::savePurchase);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    onFirstShow(this, [this] { prepare(); });
 }
 
-void Tyuanliaojinhuo::showEvent(QShowEvent *e)
+void Tyuanliaojinhuo::prepare()
 {
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
     centreOnDesktop(this);
     purchaseDate->setDate(today());
     lines->setUp();

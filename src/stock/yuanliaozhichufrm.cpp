@@ -87,14 +87,11 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     connect(hidePickerButton, &QPushButton::clicked, picker, &QWidget::hide);
     connect(saveButton, &QPushButton::clicked, this, &Tyuanliaozhichu::saveConsumption);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    onFirstShow(this, [this] { prepare(); });
 }
 
-void Tyuanliaozhichu::showEvent(QShowEvent *e)
+void Tyuanliaozhichu::prepare()
 {
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
     centreOnDesktop(this);
     consumptionDate->setDate(today());
     lines->setUp();

@@ -65,6 +65,9 @@ private slots:
     void saleNumbers_data();
     void saleNumbers();
     void saleRefusals();
+    void saleCardConfirmation_data();
+    void saleCardConfirmation();
+    void saleReceiptFromTheDatabase();
     void returnOfWalkInLine();
     void returnOfMemberLine();
     void returnGoesToTheCurrentCard();
@@ -267,6 +270,83 @@ void TestGoodsMoves::saleRefusals()
     QCOMPARE(env.count(QStringLiteral("会员刷卡记录")), 0);
     QCOMPARE(stock(env, QStringLiteral("6901")), 10.0);
     QCOMPARE(balanceOf(env, QStringLiteral("A001")), 100.0);
+}
+
+void TestGoodsMoves::saleCardConfirmation_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("result");
+    QTest::newRow("its password") << "A001" << "123" << int(SaleCard::Confirmed);
+    QTest::newRow("another password") << "A001" << "124" << int(SaleCard::WrongPassword);
+    QTest::newRow("a blank more") << "A001" << "123 " << int(SaleCard::WrongPassword);
+    QTest::newRow("letter case") << "C001" << "abc" << int(SaleCard::WrongPassword);
+    QTest::newRow("no such card") << "X999" << "123" << int(SaleCard::Unknown);
+    // A lost number never pays, even while a member row still carries it.
+    QTest::newRow("lost card") << "L001" << "123" << int(SaleCard::Lost);
+}
+
+void TestGoodsMoves::saleCardConfirmation()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, password);
+    QFETCH(int, result);
+    TestEnv env;
+    QVERIFY(env.connect());
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 88.5, .goodsDiscount = 9.5, .type = QStringLiteral("金卡"),
+                    .phone = QStringLiteral("13800000000"), .address = QStringLiteral("北京路1号")});
+    addMember(env, {.card = QStringLiteral("C001"), .name = QStringLiteral("李四"), .password = QStringLiteral("ABC")});
+    addMember(env, {.card = QStringLiteral("L001"), .name = QStringLiteral("王五"), .password = QStringLiteral("123")});
+    env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('L001','N001')"));
+
+    SaleMember m;
+    QCOMPARE(int(confirmSaleCard(env.db(), card, password, &m)), result);
+    if (result == int(SaleCard::Confirmed)) {
+        QCOMPARE(m.name + m.phone + m.address + m.type, QStringLiteral("张三13800000000北京路1号金卡"));
+        QCOMPARE(m.balance.toDouble(), 88.5);
+        QCOMPARE(m.goodsDiscount.toDouble(), 9.5);
+    } else {
+        QCOMPARE(m.name, QString());
+    }
+}
+
+void TestGoodsMoves::saleReceiptFromTheDatabase()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), QStringLiteral("瓶"), 20, 30, 10);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 200, .goodsDiscount = 10});
+    env.exec(QStringLiteral("update 小票 set 店铺='丽人坊', 票尾='欢迎再来'"));
+    const QString memberNo = sellGoods(env.db(), memberSale(QStringLiteral("A001"),
+                                                            {line(QStringLiteral("6902"), 30, 1, QStringLiteral("护发素")),
+                                                             line(QStringLiteral("6901"), 50, 2)},
+                                                            117, QStringLiteral("9")));
+    const QString walkInNo = sellGoods(env.db(), walkIn({line(QStringLiteral("6901"), 50, 1)}, 50));
+
+    // The phone, the total and the amount paid come as the window showed them; the rest from the lines.
+    const GoodsSaleReceipt m = readGoodsSaleReceipt(env.db(), memberNo, {QStringLiteral("13800000000"),
+                                                                         QStringLiteral("130"), QStringLiteral("117")});
+    QCOMPARE(m.saleNo, memberNo);
+    QCOMPARE(m.shop + m.tail, QStringLiteral("丽人坊欢迎再来"));
+    QCOMPARE(m.card + m.name + m.phone, QStringLiteral("A001张三13800000000"));
+    QCOMPARE(m.date + m.operatorNo, QStringLiteral("2024-03-050001"));
+    QCOMPARE(m.total + QLatin1Char('|') + m.discount + QLatin1Char('|') + m.paid, QStringLiteral("130|9|117"));
+    QCOMPARE(m.balance, QStringLiteral("83"));
+    QCOMPARE(m.lines.size(), 2);
+    QCOMPARE(m.lines[0].name, QStringLiteral("护发素"));
+    QCOMPARE(m.lines[1].price * m.lines[1].quantity, 100.0);
+
+    const GoodsSaleReceipt w = readGoodsSaleReceipt(env.db(), walkInNo, {});
+    QCOMPARE(w.name, QStringLiteral("路人"));
+    QCOMPARE(w.card + w.balance, QString());
+    QCOMPARE(w.lines.size(), 1);
+
+    const GoodsSaleReceipt none = readGoodsSaleReceipt(env.db(), QStringLiteral("0000000099"), {});
+    QVERIFY(none.lines.isEmpty());
+    QCOMPARE(none.shop, QStringLiteral("丽人坊"));
 }
 
 void TestGoodsMoves::returnOfWalkInLine()

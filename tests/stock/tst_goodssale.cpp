@@ -56,6 +56,7 @@ private slots:
     void printFailureKeepsTheSale();
     void refusals_data();
     void refusals();
+    void passwordEnterRefusesALostCard();
     void notANumberStopsTheCellAndTheSave();
     void pickerFillsTheRow();
     void exhaustedNumbersAreRefused();
@@ -296,6 +297,27 @@ void TestGoodsSale::refusals()
         QCOMPARE(env.count(QString::fromUtf8(table)), 0);
     QCOMPARE(env.scalar(QStringLiteral("select 数量 from 商品管理")).toDouble(), 10.0);
     QCOMPARE(w.lines->text(row, 1), QStringLiteral("6901"));
+}
+
+void TestGoodsSale::passwordEnterRefusesALostCard()
+{
+    TestEnv env;
+    // A lost number whose member row was never moved: the shared password check refuses it.
+    addMember(env, {.card = QStringLiteral("L001"), .name = QStringLiteral("王五"), .password = QStringLiteral("123"),
+                    .balance = 200});
+    env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('L001','N001')"));
+    QVERIFY(env.start());
+    Tpeijianxiaoshou w;
+    activate(&w);
+
+    w.passwordEdit->setFocus();
+    w.cardEdit->setText(QStringLiteral("L001"));
+    w.passwordEdit->setText(QStringLiteral("123"));
+    QTest::keyClick(w.passwordEdit, Qt::Key_Return);
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("此卡号已经挂失，不能使用!")});
+    QCOMPARE(env.dlg.shown.first().icon, MsgIcon::Error);
+    QCOMPARE(w.cardEdit->text() + w.nameEdit->text() + w.balanceEdit->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), w.cardEdit);
 }
 
 void TestGoodsSale::notANumberStopsTheCellAndTheSave()
