@@ -708,16 +708,16 @@ void Tyingye::choosePayment()
 {
     if (!unpaidRadio->isChecked())
         return;
-    QString allowed;
+    bool allowed = true;
     try {
-        allowed = scalarText(DM1->db(), QStringLiteral("select 允许欠款 from 允许欠款 order by rowid limit 1"));
+        allowed = debtsAllowed(DM1->db());
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;
     }
-    if (allowed == QStringLiteral("否")) {
+    if (!allowed) {
         paidRadio->setChecked(true);
-        error(this, QStringLiteral("对不起！本系统不允许欠款！"));
+        error(this, kDebtsNotAllowed);
     }
 }
 
@@ -852,6 +852,8 @@ void Tyingye::saveBill()
         salon::saveBill(db, bill);
     } catch (const BillRefused &ex) {
         error(this, ex.text());
+        if (ex.text() == kDebtsNotAllowed)
+            paidRadio->setChecked(true);
         showNextBillNo();
         return;
     } catch (const SqlError &ex) {
