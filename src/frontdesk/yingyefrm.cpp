@@ -778,11 +778,7 @@ void Tyingye::saveBill()
             return;
         }
         if (member) {
-            if (card.isEmpty()) {
-                error(this, QStringLiteral("会员消费请刷卡！"));
-                cardNoEdit->setFocus();
-                return;
-            }
+            // An empty card is looked up like any other and is nobody's card.
             QSqlQuery q = run(db, QStringLiteral("select 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?"),
                               {card});
             if (!q.next()) {
@@ -818,6 +814,11 @@ void Tyingye::saveBill()
     if (!readLines(lines))
         return;
     recomputeTotal();
+    if (memberGroup->isEnabled() && cardNoEdit->text().isEmpty() && balanceEdit->text().isEmpty()) {
+        error(this, QStringLiteral("会员消费请刷卡！"));
+        cardNoEdit->setFocus();
+        return;
+    }
 
     const double total = billTotal(lines);
     if (member && paid) {
