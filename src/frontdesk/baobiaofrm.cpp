@@ -109,18 +109,10 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     connect(printReceiptButton, &QPushButton::clicked, this, &Tbaobiao::printReceipt);
     connect(printReportButton, &QPushButton::clicked, this, &Tbaobiao::printReport);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    onFirstShow(this, [this] { openWindow(); });
 }
 
 Tbaobiao::~Tbaobiao() = default;
-
-void Tbaobiao::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        openWindow();
-    }
-}
 
 void Tbaobiao::openWindow()
 {

@@ -42,15 +42,11 @@ public:
     const QString &periodStart() const { return m_periodStart; }
     const QString &periodEnd() const { return m_periodEnd; }
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void openWindow();
 
     // Not a child of the window: its items carry the form's names, which the main menu uses too.
     std::unique_ptr<QMenu> m_periodMenu;
-    bool m_shown = false;
     bool m_periodChosen = false;
     QString m_periodStart, m_periodEnd;
     QString m_periodTotal;

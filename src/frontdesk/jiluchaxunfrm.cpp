@@ -168,15 +168,7 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     connect(deleteButton, &QPushButton::clicked, this, &Tjiluchaxun::deleteLine);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(businessLines, &DataGrid::doubleClicked, exportButton, &QPushButton::click);
-}
-
-void Tjiluchaxun::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        openWindow();
-    }
+    onFirstShow(this, [this] { openWindow(); });
 }
 
 void Tjiluchaxun::openWindow()

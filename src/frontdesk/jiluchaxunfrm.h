@@ -42,15 +42,11 @@ public:
     void exportList();
     void deleteLine();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void openWindow();
     QStringList columnValues() const;
     void openList(const QString &sql, const QVariantList &args);
 
-    bool m_shown = false;
     QString m_lastSql;
     QVariantList m_lastArgs;
 };
