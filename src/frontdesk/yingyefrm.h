@@ -12,6 +12,8 @@
 #include <QWidget>
 
 class QAction;
+class QButtonGroup;
+class QLayout;
 
 namespace salon {
 class DataGrid;
@@ -107,6 +109,14 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QLayout *buildBillHead();
+    QWidget *buildMemberGroup();
+    QWidget *buildWalkInGroup();
+    QLayout *buildSearches();
+    QLayout *buildLineEntry();
+    QWidget *buildBillGrid();
+    QLayout *buildBillFoot();
+    void connectActions();
     void setUp();
     void showNextBillNo();
     void switchCustomerType();
@@ -120,7 +130,9 @@ private:
     // Reads the bill's lines from the grid; false (with the message shown) when a number is not one.
     bool readLines(QList<salon::CheckoutLine> &lines);
 
+    QButtonGroup *m_customerTypes = nullptr;
+    QButtonGroup *m_payments = nullptr;
     qint64 m_billNo = 1;
-    bool m_setUp = false;
+    bool m_setUp = false; // the customer type's handler waits for the first show's set-up
     bool m_totalQueued = false;
 };
