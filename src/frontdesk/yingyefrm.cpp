@@ -86,8 +86,6 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     main->addLayout(buildLineEntry());
     main->addWidget(buildBillGrid(), 1);
     main->addLayout(buildBillFoot());
-    // The wish on a wide screen; a smaller client area gets a smaller frame, the grid giving way.
-    resize(1020, 700);
 
     connectActions();
     onFirstShow(this, [this] { setUp(); });

@@ -28,6 +28,10 @@ class Tyingye : public QWidget {
 public:
     explicit Tyingye(QWidget *parent = nullptr);
 
+    // The size the child frame opens with; a smaller client area gets a smaller frame, the grid
+    // giving way.
+    QSize sizeHint() const override { return QSize(1020, 700); }
+
     // The number the next save uses, as shown in the bill-number label.
     qint64 billNo() const { return m_billNo; }
 
