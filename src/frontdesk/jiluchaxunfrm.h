@@ -34,6 +34,9 @@ public:
     QPushButton *exitButton;
     salon::DataGrid *businessLines;
 
+    // The size the child frame opens with; a smaller client area gets a smaller frame.
+    QSize sizeHint() const override { return QSize(1100, 640); }
+
     // The columns offered for comparison, in order; 营业单号 is compared as a number.
     static const QStringList &filterColumns();
 
