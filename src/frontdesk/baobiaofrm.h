@@ -32,6 +32,10 @@ public:
     salon::DataGrid *operatorTotals;    // cash per operator
     salon::DataGrid *cashRows;          // the journal rows
 
+    // The size the child frame opens with; a smaller client area gets a smaller frame, or the frame
+    // moves left to stay inside it.
+    QSize sizeHint() const override { return QSize(860, 560); }
+
     void showPeriod(salon::PeriodKind kind);
     void printReceipt();
     void printReport();

@@ -38,7 +38,7 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
     newItemsGrid = new EntryGrid(entryGridSpec(EntryGridKind::PriceList), newItemsBox);
     newItemsGrid->setObjectName(QStringLiteral("AdvStringGrid1"));
     newItemsGrid->setDatabase(DM1->db());
-    newItemsGrid->setMinimumSize(35 + 250 + 70 + 24, 440);
+    newItemsGrid->setMinimumSize(35 + 250 + 70 + 24, 300);
     auto *g1 = new QVBoxLayout(newItemsBox);
     g1->addWidget(newItemsGrid);
 
