@@ -18,6 +18,8 @@
 #include "members/cards.h"
 #include "reports/qiankuanjiezhangreceipt.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +50,10 @@ constexpr int kBillNoColumn = 3;
 const QString kCardHolderQuery = QStringLiteral("select 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?");
 
 enum ListColumn { IdColumn = 0, BillNoColumn = 1, AmountColumn = 10, StateColumn = 11 };
+
+// The list's columns at their least; a column widens to what it holds, up to kWidestColumn.
+const QList<int> kColumnWidths{80, 70, 90, 80, 100, 100, 60, 50, 50, 70, 70, 70, 70, 70, 90, 70, 60, 80};
+constexpr int kWidestColumn = 300;
 
 } // namespace
 
@@ -161,9 +167,8 @@ QWidget *Tqiankuanjiezhang::buildDebtList()
     debtLines->setHeaderLabels(titles);
     debtLines->header()->setDefaultAlignment(Qt::AlignCenter);
     debtLines->header()->setStretchLastSection(true);
-    const QList<int> widths{80, 70, 90, 80, 100, 100, 60, 50, 50, 70, 70, 70, 70, 70, 90, 70, 60, 80};
-    for (int c = 0; c < widths.size(); ++c)
-        debtLines->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < kColumnWidths.size(); ++c)
+        debtLines->setColumnWidth(c, kColumnWidths[c]);
     debtLines->setMinimumHeight(120);
     auto *listLayout = new QVBoxLayout(listGroup);
     listLayout->addLayout(listHead);
@@ -354,10 +359,20 @@ void Tqiankuanjiezhang::searchDebts()
     debtLines->clear();
     debtLines->addTopLevelItems(items);
     m_filling = false;
+    widenColumns();
     if (!items.isEmpty())
         m_firstListedBillNo = items.first()->text(BillNoColumn);
     tickAllBox->setChecked(true);
     recalcDebtTotal();
+}
+
+// A long card or bill number, a date or an amount is shown whole; the last column stretches.
+void Tqiankuanjiezhang::widenColumns()
+{
+    for (int c = 0; c + 1 < kColumnWidths.size(); ++c) {
+        debtLines->resizeColumnToContents(c);
+        debtLines->setColumnWidth(c, std::clamp(debtLines->columnWidth(c), kColumnWidths[c], kWidestColumn));
+    }
 }
 
 double Tqiankuanjiezhang::tickedDebtTotal(QList<qint64> *ids) const

@@ -76,6 +76,7 @@ private:
     QWidget *buildPaymentPanel();
     void connectActions();
     void openWindow();
+    void widenColumns();
     double tickedDebtTotal(QList<qint64> *ids = nullptr) const;
     void recalcDebtTotal();
     void tickAll(bool ticked);
