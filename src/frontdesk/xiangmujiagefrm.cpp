@@ -97,7 +97,6 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
     auto *main = new QHBoxLayout(this);
     main->addLayout(left);
     main->addLayout(right);
-    resize(sizeHint());
 
     connect(filterEdit, &QLineEdit::textChanged, this, &Txiangmujiage::filterItems);
     connect(saveButton, &QPushButton::clicked, this, &Txiangmujiage::saveNewItems);

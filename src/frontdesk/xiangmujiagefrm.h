@@ -17,6 +17,9 @@ class Txiangmujiage : public QWidget {
 public:
     explicit Txiangmujiage(QWidget *parent = nullptr);
 
+    // The size the child frame opens with: as wide as the layout asks, the grids a good height.
+    QSize sizeHint() const override { return QSize(QWidget::sizeHint().width(), 560); }
+
     QGroupBox *newItemsBox;      // 新增服务项目/价格
     salon::EntryGrid *newItemsGrid;
     QGroupBox *listBox;          // 全部服务项目/价格列表
