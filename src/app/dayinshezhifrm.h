@@ -47,7 +47,8 @@ public:
     QRadioButton *widthButtons[3];
     QPlainTextEdit *tailEdit;
     QGroupBox *previewChoice;
-    QRadioButton *previewButtons[2];
+    QRadioButton *previewFirstButton;  // 预览后打印
+    QRadioButton *printDirectlyButton; // 不预览直接打印
     QLineEdit *copiesEdit;
     QComboBox *portBox;
     QPlainTextEdit *notesText;

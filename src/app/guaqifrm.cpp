@@ -48,7 +48,9 @@ Tguaqi::Tguaqi(QWidget *parent) : QDialog(parent)
     inner->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lockBox);
-    setMinimumWidth(320);
+    // One size only, following what the lock shows: a window manager then offers no maximise box.
+    lockBox->setMinimumWidth(300);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     passwordEdit->installEventFilter(this);
     connect(leaveButton, &QPushButton::clicked, this, &Tguaqi::lock);

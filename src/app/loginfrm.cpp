@@ -71,7 +71,9 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addLayout(buttons);
-    setMinimumWidth(340);
+    // One size only, from the contents: a window manager then offers no maximise box.
+    box->setMinimumWidth(300);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(operatorBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_filling)

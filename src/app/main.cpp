@@ -3,11 +3,8 @@
 #include "common/appfolder.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLockFile>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -21,11 +18,7 @@ int main(int argc, char *argv[])
     if (!instance)
         return 0;
 
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
-    QApplication::setFont(font);
+    applyLook();
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -15,6 +15,7 @@
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/inifile.h"
+#include "common/placement.h"
 #include "common/sql.h"
 #include "data/dm1frm.h"
 #include "data/permissions.h"
@@ -350,8 +351,9 @@ void TMAIN::addChild(QWidget *w, const QString &caption, int left)
     sub->setWindowTitle(caption);
     // A child that closes itself (its own 退出 button) takes its frame with it.
     connect(w, &QObject::destroyed, sub, &QWidget::close, Qt::QueuedConnection);
-    sub->move(left, 0);
+    // At (left, 0) while it fits the client area, else moved and shrunk inside it.
     sub->show();
+    placeChild(sub, left);
     mdiArea->setActiveSubWindow(sub);
 }
 
@@ -397,8 +399,13 @@ void TMAIN::resizeEvent(QResizeEvent *e)
 void TMAIN::placeTitle()
 {
     // Centred across the window's outer width, slightly above the middle; truncating division.
+    // Measured from the client area's corner under the menu bar, where the toolbar starts, not
+    // from the picture's corner under the toolbar.
     const QRect outer = frameGeometry();
-    titleLabel->move((outer.width() - titleLabel->width()) / 2, (outer.height() - 2 * titleLabel->height()) / 2);
+    const QPoint onClient((outer.width() - titleLabel->width()) / 2, (outer.height() - 2 * titleLabel->height()) / 2);
+    const QWidget *menu = menuWidget();
+    const QPoint clientCorner(0, menu && !menu->isHidden() ? menu->geometry().bottom() + 1 : 0);
+    titleLabel->move(mdiArea->viewport()->mapFrom(this, clientCorner + onClient));
 }
 
 bool TMAIN::eventFilter(QObject *o, QEvent *e)
@@ -406,6 +413,7 @@ bool TMAIN::eventFilter(QObject *o, QEvent *e)
     if (o == mdiArea->viewport() && e->type() == QEvent::Resize) {
         backgroundPicture->setGeometry(mdiArea->viewport()->rect());
         backgroundPicture->lower();
+        placeTitle(); // the toolbar's height moves the picture's corner
     }
     return QMainWindow::eventFilter(o, e);
 }
@@ -458,9 +466,9 @@ void TMAIN::backupAtExit()
 }
 
 void TMAIN::openOperators() { openChild<Tcaozuorenyuan>(QStringLiteral("操作人员设置"), 220); }
-void TMAIN::openAddOperator()
+QWidget *TMAIN::openAddOperator()
 {
-    openChild<Txinzengcaozuorenyuan>(QStringLiteral("新增操作人员"), 150);
+    return openChild<Txinzengcaozuorenyuan>(QStringLiteral("新增操作人员"), 150);
 }
 void TMAIN::openOwnPasswordChange() { openChild<Txiugaimima>(QStringLiteral("修改密码"), 330); }
 void TMAIN::openSalespersons()

@@ -112,7 +112,7 @@ public:
     void openPointsExchange() override;
     void openMemberImport() override;
     // Opened from the operator list.
-    void openAddOperator() override;
+    QWidget *openAddOperator() override;
 
 
 protected:

@@ -17,8 +17,12 @@
 #include "members/xinleibiefrm.h"
 #include "stock/xiugaikucunfrm.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QFont>
 #include <QLockFile>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace {
 
@@ -70,6 +74,15 @@ void destroyLongLivedDialogs()
 }
 
 } // namespace
+
+void applyLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
+}
 
 bool startProgram()
 {

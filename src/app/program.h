@@ -5,6 +5,9 @@
 
 class QLockFile;
 
+// The program's style, icon and fonts; tests that measure windows use them too.
+void applyLook();
+
 // Creates DM1, the main window (which connects and logs in) and the long-lived dialogs.
 // False when the program is to end without entering the message loop.
 bool startProgram();

@@ -3,6 +3,8 @@
 // the request is ignored.
 #pragma once
 
+class QWidget;
+
 namespace salon {
 
 class WindowOpener {
@@ -13,7 +15,8 @@ public:
     virtual void openMemberList() = 0;
     virtual void openPointsExchange() = 0;
     virtual void openMemberImport() = 0;
-    virtual void openAddOperator() = 0;
+    // The window opened, so the caller can hear what it saves.
+    virtual QWidget *openAddOperator() = 0;
 };
 
 // The installed opener, or null.

@@ -246,19 +246,19 @@ void Tjiluchaxun::runQuery()
         conditions << QStringLiteral("付款情况 = ?");
         args << (paidChoice->isChecked() ? QStringLiteral("已付款") : QStringLiteral("未付款"));
     }
-    QString sql = QStringLiteral("select rowid, * from 营业记录");
+    QString from = QStringLiteral("营业记录");
     if (!conditions.isEmpty())
-        sql += QStringLiteral(" where (") + conditions.join(QStringLiteral(") and (")) + QLatin1Char(')');
-    sql += QStringLiteral(" order by 日期, rowid");
-    openList(sql, args);
+        from += QStringLiteral(" where (") + conditions.join(QStringLiteral(") and (")) + QLatin1Char(')');
+    openList(from, args);
 }
 
-void Tjiluchaxun::openList(const QString &sql, const QVariantList &args)
+void Tjiluchaxun::openList(const QString &from, const QVariantList &args)
 {
-    m_lastSql = sql;
+    m_lastFrom = from;
     m_lastArgs = args;
     try {
-        openDataset(DM1->dataset(Dataset::BusinessLines), DM1->db(), sql, args);
+        openDataset(DM1->dataset(Dataset::BusinessLines), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = from, .args = args, .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
     }
@@ -285,7 +285,7 @@ void Tjiluchaxun::deleteLine()
         return;
     }
     // The list follows without the removed line; the operator's place in it is kept.
-    openList(m_lastSql, m_lastArgs);
+    openList(m_lastFrom, m_lastArgs);
     info(this, QStringLiteral("前台营业记录删除成功！如果付款情况是：“已付款”，那么会员的钱已经回到会员卡里，散客的钱已经从收款记录里扣除！"
                               "如果付款情况是：“未付款”，那么直接把营业记录删除！"));
 }

@@ -48,8 +48,8 @@ public:
 private:
     void openWindow();
     QStringList columnValues() const;
-    void openList(const QString &sql, const QVariantList &args);
+    void openList(const QString &from, const QVariantList &args);
 
-    QString m_lastSql;
+    QString m_lastFrom;
     QVariantList m_lastArgs;
 };

@@ -377,16 +377,16 @@ void Tqiankuanjiezhang::widenColumns()
 
 double Tqiankuanjiezhang::tickedDebtTotal(QList<qint64> *ids) const
 {
-    double total = 0;
+    ExactSum total;
     for (int i = 0; i < debtLines->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = debtLines->topLevelItem(i);
         if (item->checkState(IdColumn) != Qt::Checked || item->text(StateColumn) != QStringLiteral("未付款"))
             continue;
-        total += item->data(AmountColumn, Qt::UserRole).toDouble();
+        total.add(item->data(AmountColumn, Qt::UserRole).toDouble());
         if (ids)
             *ids << item->data(IdColumn, Qt::UserRole).toLongLong();
     }
-    return total;
+    return total.value();
 }
 
 void Tqiankuanjiezhang::recalcDebtTotal()

@@ -22,8 +22,13 @@ using namespace salon;
 
 namespace {
 
-const QString kAllItems = QStringLiteral("select * from 服务项目 order by rowid");
-const QString kFilteredItems = QStringLiteral("select * from 服务项目 where 服务项目 like ? order by rowid");
+ListQuery items(const QString &from, const QVariantList &args = {})
+{
+    return {.columns = QStringLiteral("*"), .from = from, .args = args, .order = QStringLiteral("rowid")};
+}
+
+const QString kAllItems = QStringLiteral("服务项目");
+const QString kFilteredItems = QStringLiteral("服务项目 where 服务项目 like ?");
 
 auto *itemList() { return DM1->dataset(Dataset::PriceList); }
 
@@ -35,7 +40,7 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
 
     newItemsBox = new QGroupBox(QStringLiteral("新增服务项目/价格"), this);
     newItemsBox->setObjectName(QStringLiteral("GroupBox1"));
-    newItemsGrid = new EntryGrid(entryGridSpec(EntryGridKind::PriceList), newItemsBox);
+    newItemsGrid = new EntryGrid(entryGridLayout(EntryGridKind::PriceList), newItemsBox);
     newItemsGrid->setObjectName(QStringLiteral("AdvStringGrid1"));
     newItemsGrid->setDatabase(DM1->db());
     newItemsGrid->setMinimumSize(35 + 250 + 70 + 24, 300);
@@ -121,12 +126,12 @@ void Txiangmujiage::loadList()
     itemGrid->setModel(itemList());
 }
 
-void Txiangmujiage::openList(const QString &sql, const QVariantList &args)
+void Txiangmujiage::openList(const QString &from, const QVariantList &args)
 {
-    m_listSql = sql;
+    m_listFrom = from;
     m_listArgs = args;
     try {
-        openDataset(itemList(), DM1->db(), sql, args);
+        openDataset(itemList(), DM1->db(), items(from, args));
     } catch (const SqlError &e) {
         plainMessage(this, e.text());
     }
@@ -134,7 +139,7 @@ void Txiangmujiage::openList(const QString &sql, const QVariantList &args)
 
 void Txiangmujiage::reopenList()
 {
-    openList(m_listSql.isEmpty() ? kAllItems : m_listSql, m_listArgs);
+    openList(m_listFrom.isEmpty() ? kAllItems : m_listFrom, m_listArgs);
 }
 
 void Txiangmujiage::filterItems()

@@ -39,10 +39,10 @@ private:
     void editItem();
     void deleteItem();
     void showAllItems();
-    // Opens the list with a statement, and again with the one it holds.
-    void openList(const QString &sql, const QVariantList &args = {});
+    // Opens the list on its source and condition, and again on the ones it holds.
+    void openList(const QString &from, const QVariantList &args = {});
     void reopenList();
 
-    QString m_listSql;
+    QString m_listFrom;
     QVariantList m_listArgs;
 };

@@ -288,7 +288,7 @@ QLayout *Tyingye::buildLineEntry()
 // The bill's lines: the entry grid with its pop-up item 清除本行. It takes the height that is left.
 QWidget *Tyingye::buildBillGrid()
 {
-    billLines = new EntryGrid(entryGridSpec(EntryGridKind::Checkout), this);
+    billLines = new EntryGrid(entryGridLayout(EntryGridKind::Checkout), this);
     billLines->setObjectName(QStringLiteral("AdvStringGrid1"));
     billLines->setDatabase(DM1->db());
     // The title, the headings and a few lines; narrower than the columns, it scrolls sideways.
@@ -548,10 +548,10 @@ void Tyingye::searchMembers()
     try {
         // Never the card password: the list shows and searches only what the front desk needs.
         openDataset(ds, DM1->db(),
-                    QStringLiteral("select rowid, 会员卡号, 会员姓名, 联系电话, 卡内金额, 地址, 会员类型, 服务折扣 "
-                                   "from 会员信息 where %1 like ? order by rowid")
-                        .arg(field),
-                    {QStringLiteral("%") + memberSearchEdit->text() + QStringLiteral("%")});
+                    {.columns = QStringLiteral("rowid, 会员卡号, 会员姓名, 联系电话, 卡内金额, 地址, 会员类型, 服务折扣"),
+                     .from = QStringLiteral("会员信息 where %1 like ?").arg(field),
+                     .args = {QStringLiteral("%") + memberSearchEdit->text() + QStringLiteral("%")},
+                     .order = QStringLiteral("rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;
@@ -589,10 +589,10 @@ void Tyingye::searchWalkIns()
     walkInResults->setModel(ds);
     try {
         openDataset(ds, DM1->db(),
-                    QStringLiteral("select 顾客姓名, 联系电话 from 营业记录 where %1 like ? "
-                                   "group by 顾客姓名, 联系电话 order by min(rowid)")
-                        .arg(field),
-                    {QStringLiteral("%") + walkInSearchEdit->text() + QStringLiteral("%")});
+                    {.columns = QStringLiteral("顾客姓名, 联系电话"),
+                     .from = QStringLiteral("营业记录 where %1 like ? group by 顾客姓名, 联系电话").arg(field),
+                     .args = {QStringLiteral("%") + walkInSearchEdit->text() + QStringLiteral("%")},
+                     .order = QStringLiteral("min(rowid)")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;
@@ -852,7 +852,7 @@ void Tyingye::saveBill()
 
     const double total = billTotal(lines);
     if (member && paid) {
-        const std::optional<double> balance = parseNumber(balanceEdit->text());
+        const std::optional<double> balance = parseStoredNumber(balanceEdit->text());
         if (!balance) {
             error(this, notANumberMessage(balanceEdit->text()));
             return;

@@ -158,7 +158,7 @@ void Tduihuan::saveExchange()
         exchangeEdit->setFocus();
         return;
     }
-    if (Round2(*points) > parseNumber(pointsEdit->text()).value_or(0)) {
+    if (Round2(*points) > parseStoredNumber(pointsEdit->text()).value_or(0)) {
         error(this, overPoints);
         exchangeEdit->setFocus();
         return;

@@ -68,7 +68,8 @@ Tleibie::Tleibie(QWidget *parent) : QDialog(parent)
 
 void Tleibie::reopenList()
 {
-    openDataset(memberTypeList(), DM1->db(), QStringLiteral("select rowid, * from 会员类型 order by rowid"));
+    openDataset(memberTypeList(), DM1->db(),
+                {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("会员类型"), .order = QStringLiteral("rowid")});
 }
 
 void Tleibie::showEvent(QShowEvent *e)

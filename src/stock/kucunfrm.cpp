@@ -83,7 +83,8 @@ void Tkucun::showEvent(QShowEvent *e)
 void Tkucun::openList()
 {
     try {
-        openDataset(rawStock(), DM1->db(), QStringLiteral("select rowid, * from 原料管理 order by rowid"));
+        openDataset(rawStock(), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("原料管理"), .order = QStringLiteral("rowid")});
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
         return;

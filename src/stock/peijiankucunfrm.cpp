@@ -23,7 +23,7 @@ using namespace salon;
 
 namespace {
 
-const QString kList = QStringLiteral("select rowid, * from 商品管理 order by rowid");
+const ListQuery kList{.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("商品管理"), .order = QStringLiteral("rowid")};
 
 } // namespace
 
@@ -121,7 +121,8 @@ void Tpeijiankucun::refreshList()
 void Tpeijiankucun::showTotals()
 {
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select total(进价*数量), total(售价*数量) from 商品管理"));
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select %1, %2 from 商品管理")
+                                         .arg(exactSumSql(QStringLiteral("进价*数量")), exactSumSql(QStringLiteral("售价*数量"))));
         q.next();
         costTotalEdit->setText(formatNumber(q.value(0).toDouble()));
         saleTotalEdit->setText(formatNumber(q.value(1).toDouble()));

@@ -32,7 +32,7 @@ Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
     dateLayout->addWidget(stockInDate);
     dateLayout->addStretch();
 
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::StockIn), this);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::StockIn), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 24, 420);

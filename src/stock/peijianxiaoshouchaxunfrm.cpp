@@ -175,19 +175,25 @@ void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args
     const QString condition = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
     try {
         openDataset(DM1->dataset(Dataset::GoodsSales), DM1->db(),
-                    QStringLiteral("select rowid, * from 商品销售记录") + condition + QStringLiteral(" order by 日期, rowid"),
-                    args);
+                    {.columns = QStringLiteral("rowid, *"),
+                     .from = QStringLiteral("商品销售记录") + condition,
+                     .args = args,
+                     .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
         return;
     }
     try {
         QSqlQuery q = run(DM1->db(),
-                          QStringLiteral("select total(总进价) as zongjinjia, total(总售价) as zongshoujia from 商品销售记录") +
+                          QStringLiteral("select %1 as zongjinjia, %2 as zongshoujia from 商品销售记录")
+                                  .arg(exactSumSql(QStringLiteral("总进价")), exactSumSql(QStringLiteral("总售价"))) +
                               condition,
                           args);
         q.next();
-        profitEdit->setText(formatNumber(q.value(1).toDouble() - q.value(0).toDouble()));
+        ExactSum profit;
+        profit.add(q.value(1).toDouble());
+        profit.add(-q.value(0).toDouble());
+        profitEdit->setText(formatNumber(profit.value()));
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
     }

@@ -95,7 +95,7 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
         l->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 12pt;"));
 
     m_gridArea = new QWidget(this);
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::GoodsSale), m_gridArea);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::GoodsSale), m_gridArea);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 24, 330);
@@ -211,7 +211,7 @@ void Tpeijianxiaoshou::resizeEvent(QResizeEvent *e)
 void Tpeijianxiaoshou::placeOverlays()
 {
     // The picker opens under the name column, the notice in the middle of the grid.
-    const int left = lines->spec().columns[0].width + lines->spec().columns[1].width;
+    const int left = lines->entryLayout().columns[0].width + lines->entryLayout().columns[1].width;
     picker->move(qMin(left, qMax(0, m_gridArea->width() - picker->width())), 22);
     waitNotice->move((m_gridArea->width() - waitNotice->width()) / 2, (m_gridArea->height() - waitNotice->height()) / 2);
 }
@@ -372,8 +372,10 @@ void Tpeijianxiaoshou::listPickerGoods(const QString &part)
 {
     try {
         openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
-                    QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
-                    {likeContaining(part)});
+                    {.columns = QStringLiteral("rowid, *"),
+                     .from = QStringLiteral("商品管理 where 商品名称 like ? escape '\\'"),
+                     .args = {likeContaining(part)},
+                     .order = QStringLiteral("rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
     }

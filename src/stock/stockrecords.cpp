@@ -117,15 +117,16 @@ void StockRecordList::showEvent(QShowEvent *e)
 void StockRecordList::showPeriod(PeriodKind kind)
 {
     const DateCondition c = periodCondition(kind, fromDate->date(), toDate->date());
-    openList(QStringLiteral("select rowid, * from %1%2 order by 日期, rowid").arg(m_settings.table, c.where()), c.args);
+    openList(m_settings.table + c.where(), c.args);
 }
 
-void StockRecordList::openList(const QString &sql, const QVariantList &args)
+void StockRecordList::openList(const QString &from, const QVariantList &args)
 {
-    m_sql = sql;
+    m_from = from;
     m_args = args;
     try {
-        openDataset(DM1->dataset(m_settings.dataset), DM1->db(), sql, args);
+        openDataset(DM1->dataset(m_settings.dataset), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = from, .args = args, .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
     }
@@ -145,10 +146,10 @@ void StockRecordList::deleteChosenRecord()
         m_settings.deleteRecord(DM1->db(), rowid);
     } catch (const SqlError &e) {
         error(this, e.text());
-        openList(m_sql, m_args);
+        openList(m_from, m_args);
         return;
     }
-    openList(m_sql, m_args);
+    openList(m_from, m_args);
     info(this, QStringLiteral("删除成功！"));
 }
 

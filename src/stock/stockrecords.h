@@ -57,10 +57,10 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void openList(const QString &sql, const QVariantList &args);
+    void openList(const QString &from, const QVariantList &args);
 
     StockRecordListSettings m_settings;
-    QString m_sql;
+    QString m_from;
     QVariantList m_args;
     bool m_shown = false;
 };

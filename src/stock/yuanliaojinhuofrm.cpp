@@ -31,7 +31,7 @@ Tyuanliaojinhuo::Tyuanliaojinhuo(QWidget *parent) : QDialog(parent)
     auto *dateLayout = new QHBoxLayout(dateBox);
     dateLayout->addWidget(purchaseDate);
 
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::Purchase), this);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::Purchase), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 24, 420);

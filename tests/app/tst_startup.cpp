@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
@@ -483,7 +484,8 @@ void TestStartup::childWindowsAreFoundByCaption()
 void TestStartup::titleFollowsResize_data()
 {
     QTest::addColumn<QSize>("window"); // outer size
-    QTest::addColumn<QPoint>("title"); // where the 1009 × 65 title lies on the client area
+    QTest::addColumn<QPoint>("title"); // where the 1009 × 65 title lies on the client area, whose
+                                       // corner is under the menu bar where the toolbar starts
     QTest::newRow("wide") << QSize(1400, 900) << QPoint(195, 385);
     QTest::newRow("narrower than the title") << QSize(801, 601) << QPoint(-104, 235);
     QTest::newRow("odd overhang truncated toward zero") << QSize(800, 600) << QPoint(-104, 235);
@@ -501,7 +503,8 @@ void TestStartup::titleFollowsResize()
     const QSize frameMargins = MAIN->frameGeometry().size() - MAIN->geometry().size();
     MAIN->resize(window - frameMargins);
     QTRY_COMPARE(MAIN->frameGeometry().size(), window);
-    QTRY_COMPARE(MAIN->titleLabel->pos(), title);
+    const QPoint clientCorner(0, MAIN->menuBar()->geometry().bottom() + 1);
+    QTRY_COMPARE(MAIN->titleLabel->mapTo(MAIN, QPoint(0, 0)) - clientCorner, title);
     // On screen: centred across the window (the client area lies a frame's width inside it),
     // below the toolbar and within the window.
     const QRect onScreen(MAIN->titleLabel->mapToGlobal(QPoint(0, 0)), MAIN->titleLabel->size());
