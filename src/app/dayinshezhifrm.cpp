@@ -3,6 +3,7 @@
 #include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/placement.h"
+#include "common/printreceipt.h"
 #include "common/inifile.h"
 #include "common/sql.h"
 #include "reports/dayinshezhitest.h"
@@ -61,7 +62,7 @@ ShopSettings readShopSettings()
     s.slogan = readSetting(kSlogan, QString());
     s.background = readSetting(kBackground, QString());
     s.tail = readSetting(kTail, QString());
-    s.copies = readSetting(kCopies, QStringLiteral("1"));
+    s.copies = copiesFromFile(readSetting(kCopies, QStringLiteral("1")));
     s.port = readSetting(kPort, QStringLiteral("lpt1"));
     s.width = readSetting(kWidth, QStringLiteral("76"));
     s.preview = readSetting(kPreview, QStringLiteral("是"));

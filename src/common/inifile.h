@@ -1,4 +1,7 @@
-// A small UTF-8 INI file: read afresh on every call, written at once, keys kept in their order.
+// A small UTF-8 INI file, written at once, keys kept in their order. It is read once and kept while
+// the file stays the one read (a change by hand is read again; our own write drops what was kept).
+// Only a regular file of at most 1 MB is read, and it is opened without waiting: anything else in
+// its place (a FIFO, a huge file) reads as no keys and is never written over.
 #pragma once
 #include <QList>
 #include <QPair>
@@ -25,7 +28,8 @@ private:
 QString encodeIniValue(const QString &value);
 QString decodeIniValue(const QString &stored);
 
-// myini.ini in the program's folder, section 程序参数.
+// myini.ini in the program's folder, section 程序参数. A settings file that is there but cannot be
+// read is told of once, with a message; its keys read as their defaults.
 QString settingsPath();
 QString readSetting(const QString &key, const QString &def = QString());
 bool writeSetting(const QString &key, const QString &value);

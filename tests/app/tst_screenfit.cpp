@@ -72,8 +72,7 @@ const Opener kOpeners[] = {
 
 // Windows still larger than the room they open in, by screen width: their own layouts have
 // minimums above it. Marked as expected failures until their layouts are mended.
-const QStringList kTooLargeAt1024{QStringLiteral("会员卡档案管理"), QStringLiteral("商品销售情况查询"),
-                                   QStringLiteral("会员积分兑换历史记录")};
+const QStringList kTooLargeAt1024{QStringLiteral("商品销售情况查询")};
 const QStringList kTooLargeAt1366{};
 
 // What an operator must reach in every window, and in the checkout also its total and payment.
