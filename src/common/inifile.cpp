@@ -50,6 +50,7 @@ FileState stateOf(const struct stat &st)
 struct ReadFile {
     FileState state;
     QStringList lines;
+    QByteArray bytes;
     QString problem;
     bool reported = false;
 };
@@ -126,8 +127,10 @@ ReadFile readFile(const QString &path)
         }
     }
     ::close(fd);
-    if (r.problem.isEmpty())
+    if (r.problem.isEmpty()) {
         r.lines = splitLines(bytes);
+        r.bytes = bytes;
+    }
     return r;
 }
 
@@ -345,6 +348,17 @@ bool writeSetting(const QString &key, const QString &value)
 bool writeSettings(const QList<QPair<QString, QString>> &entries)
 {
     return IniFile(settingsPath()).writeStrings(QStringLiteral("程序参数"), entries);
+}
+
+std::optional<QByteArray> settingsFileBytes(QString *why)
+{
+    const ReadFile r = readFile(settingsPath());
+    if (!r.problem.isEmpty()) {
+        if (why)
+            *why = r.problem;
+        return std::nullopt;
+    }
+    return r.bytes;
 }
 
 } // namespace salon

@@ -3,9 +3,11 @@
 // Only a regular file of at most 1 MB is read, and it is opened without waiting: anything else in
 // its place (a FIFO, a huge file) reads as no keys and is never written over.
 #pragma once
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 namespace salon {
 
@@ -34,5 +36,8 @@ QString settingsPath();
 QString readSetting(const QString &key, const QString &def = QString());
 bool writeSetting(const QString &key, const QString &value);
 bool writeSettings(const QList<QPair<QString, QString>> &entries);
+// The settings file's bytes as they stand (empty when there is none), read the same careful way;
+// nothing, with the reason, when a file is there that cannot be read.
+std::optional<QByteArray> settingsFileBytes(QString *why = nullptr);
 
 } // namespace salon

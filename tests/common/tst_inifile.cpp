@@ -1,6 +1,7 @@
 // Values with line breaks and backslashes keep to one line of the settings file and read back whole;
 // what is no settings file in its place is never waited on, read or written over.
 #include "app/dayinshezhifrm.h"
+#include "app/shopsettings.h"
 #include "common/inifile.h"
 #include "common/printreceipt.h"
 #include "testenv.h"
