@@ -75,7 +75,7 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     operatorTotals->setFooterText(QStringLiteral("经手人"), QStringLiteral("总金额"), Qt::AlignRight | Qt::AlignVCenter);
     operatorTotals->setFooterSum(QStringLiteral("总金额"));
     operatorTotals->setModel(DM1->dataset(Dataset::CashPerOperator));
-    operatorTotals->setMinimumWidth(280);
+    operatorTotals->setMinimumWidth(240);
     auto *totalsLayout = new QVBoxLayout(totalsGroup);
     totalsLayout->addWidget(operatorTotals);
 
@@ -93,7 +93,7 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     cashRows->setFooterText(QStringLiteral("日期"), QStringLiteral("总金额"));
     cashRows->setFooterSum(QStringLiteral("金额"));
     cashRows->setModel(DM1->dataset(Dataset::CashRows));
-    cashRows->setMinimumWidth(480);
+    cashRows->setMinimumWidth(420);
     auto *rowsLayout = new QVBoxLayout(rowsGroup);
     rowsLayout->addWidget(cashRows);
 
@@ -104,23 +104,14 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     auto *main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addLayout(grids, 1);
-    resize(860, 560);
 
     connect(printReceiptButton, &QPushButton::clicked, this, &Tbaobiao::printReceipt);
     connect(printReportButton, &QPushButton::clicked, this, &Tbaobiao::printReport);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    onFirstShow(this, [this] { openWindow(); });
 }
 
 Tbaobiao::~Tbaobiao() = default;
-
-void Tbaobiao::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        openWindow();
-    }
-}
 
 void Tbaobiao::openWindow()
 {

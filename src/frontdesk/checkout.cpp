@@ -22,6 +22,19 @@ double billTotal(const QList<CheckoutLine> &lines)
     return shownAmount(sum);
 }
 
+bool debtsAllowed(const QSqlDatabase &db)
+{
+    return scalarText(db, QStringLiteral("select 允许欠款 from 允许欠款 order by rowid limit 1")) != QStringLiteral("否");
+}
+
+void setDebtsAllowed(const QSqlDatabase &db, bool allowed)
+{
+    const QString value = allowed ? QStringLiteral("是") : QStringLiteral("否");
+    // One row by design; a table left without it gets the row, so the choice is really kept.
+    if (run(db, QStringLiteral("update 允许欠款 set 允许欠款=?"), {value}).numRowsAffected() == 0)
+        run(db, QStringLiteral("insert into 允许欠款 (允许欠款) values (?)"), {value});
+}
+
 qint64 nextBillNo(const QSqlDatabase &db) { return nextNumber(db, QStringLiteral("营业记录"), QStringLiteral("营业单号")); }
 
 namespace {
@@ -51,6 +64,9 @@ SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill)
     // two customers' bills into one.
     if (scalar(db, QStringLiteral("select 1 from 营业记录 where 营业单号=? limit 1"), {bill.billNo}).isValid())
         throw BillRefused(QStringLiteral("营业单号%1已被别的单据使用，本单未保存！已换成新的营业单号，请再次保存。").arg(bill.billNo));
+    // The setting may have changed since the window offered 未付款.
+    if (!bill.paid && !debtsAllowed(db))
+        throw BillRefused(kDebtsNotAllowed);
 
     double ratio = 0;
     if (bill.member) {

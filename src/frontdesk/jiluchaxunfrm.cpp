@@ -78,19 +78,19 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     auto *datesLayout = new QGridLayout(datesGroup);
     datesLayout->addWidget(new QLabel(QStringLiteral("从"), datesGroup), 0, 0);
     datesLayout->addWidget(fromDate, 0, 1);
-    datesLayout->addWidget(new QLabel(QStringLiteral("到"), datesGroup), 0, 2);
-    datesLayout->addWidget(toDate, 0, 3);
-    datesLayout->addWidget(allDatesBox, 1, 0, 1, 4);
+    datesLayout->addWidget(new QLabel(QStringLiteral("到"), datesGroup), 1, 0);
+    datesLayout->addWidget(toDate, 1, 1);
+    datesLayout->addWidget(allDatesBox, 2, 0, 1, 2);
 
     auto *otherGroup = new QGroupBox(QStringLiteral("其他条件"), this);
     columnBox = new QComboBox(otherGroup);
     columnBox->setObjectName(QStringLiteral("ComboBox1"));
-    columnBox->setMinimumWidth(130);
+    columnBox->setMinimumWidth(120);
     auto *equals = new QLabel(QStringLiteral("="), otherGroup);
     equals->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     valueBox = new DropDownBox(otherGroup);
     valueBox->setObjectName(QStringLiteral("ComboBox2"));
-    valueBox->setMinimumWidth(160);
+    valueBox->setMinimumWidth(140);
     valueBox->fill = [this] { return columnValues(); };
     allColumnsBox = new QCheckBox(QStringLiteral("显示全部其他条件"), otherGroup);
     allColumnsBox->setObjectName(QStringLiteral("CheckBox2"));
@@ -121,11 +121,12 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     exportButton = makeButton(this, "BitBtn2", QStringLiteral("导出到EXCEL"), 110);
     deleteButton = makeButton(this, "BitBtn3", QStringLiteral("删除营业记录"), 110);
     exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 110);
-    auto *buttons = new QGridLayout;
-    buttons->addWidget(queryButton, 0, 0);
-    buttons->addWidget(exportButton, 0, 1);
-    buttons->addWidget(deleteButton, 1, 0);
-    buttons->addWidget(exitButton, 1, 1);
+    // One column, so the conditions and the buttons fit a 1024-pixel screen side by side.
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    for (QPushButton *b : {queryButton, exportButton, deleteButton, exitButton})
+        buttons->addWidget(b);
+    buttons->addStretch();
 
     auto *top = new QHBoxLayout;
     top->addWidget(datesGroup);
@@ -160,7 +161,6 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     auto *main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addWidget(listGroup, 1);
-    resize(1100, 640);
 
     connect(columnBox, &QComboBox::activated, this, &Tjiluchaxun::chooseColumn);
     connect(queryButton, &QPushButton::clicked, this, &Tjiluchaxun::runQuery);
@@ -168,15 +168,7 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     connect(deleteButton, &QPushButton::clicked, this, &Tjiluchaxun::deleteLine);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(businessLines, &DataGrid::doubleClicked, exportButton, &QPushButton::click);
-}
-
-void Tjiluchaxun::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        openWindow();
-    }
+    onFirstShow(this, [this] { openWindow(); });
 }
 
 void Tjiluchaxun::openWindow()

@@ -72,8 +72,8 @@ const Opener kOpeners[] = {
 
 // Windows still larger than the room they open in, by screen width: their own layouts have
 // minimums above it. Marked as expected failures until their layouts are mended.
-const QStringList kTooLargeAt1024{QStringLiteral("前台营业"), QStringLiteral("前台营业记录查询")};
-const QStringList kTooLargeAt1366{QStringLiteral("前台营业")};
+const QStringList kTooLargeAt1024{};
+const QStringList kTooLargeAt1366{};
 
 // What an operator must reach in every window, and in the checkout also its total and payment.
 const QStringList kNamed{QStringLiteral("保存"), QStringLiteral("退出"), QStringLiteral("查询"),

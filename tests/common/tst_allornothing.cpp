@@ -17,7 +17,7 @@
 #include "frontdesk/debts.h"
 #include "frontdesk/jiluchaxunfrm.h"
 #include "frontdesk/mimafrm.h"
-#include "frontdesk/xiangmujiagefrm.h"
+#include "frontdesk/pricelist.h"
 #include "frontdesk/yingyefrm.h"
 #include "members/chongzhifrm.h"
 #include "members/cardloss.h"

@@ -43,6 +43,7 @@ private slots:
     void failureInsideRollsTheWholeBillBack();
     void exactPaymentWithBinaryResidue();
     void walkInBill();
+    void unpaidBillsFollowTheDebtSetting();
     void receiptOfASavedBill();
 };
 
@@ -60,6 +61,8 @@ void TestCheckout::refusalsWriteNothing_data()
     QTest::newRow("card lost") << "insert into 挂失记录 (旧卡号,新卡号) values ('8001','9001')" << "8001" << false
                                << kLostCard;
     QTest::newRow("no card") << "" << "" << false << "会员消费请刷卡！";
+    QTest::newRow("unpaid while debts are not allowed")
+        << "update 允许欠款 set 允许欠款='否'" << "8001" << false << kDebtsNotAllowed;
     QTest::newRow("zero ratio") << "update 积分比例 set 积分比例=0" << "8001" << false << kBadPointsRatio;
     QTest::newRow("no ratio row") << "delete from 积分比例" << "8001" << true << kBadPointsRatio;
     QTest::newRow("bill number already used")
@@ -149,6 +152,40 @@ void TestCheckout::walkInBill()
     saveBill(env.db(), b);
     QCOMPARE(env.count(QStringLiteral("营业记录")), 4);
     QCOMPARE(env.count(QStringLiteral("收款记录")), 1);
+}
+
+void TestCheckout::unpaidBillsFollowTheDebtSetting()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    addMember(env, {.card = QStringLiteral("8001"), .name = QStringLiteral("张三"), .password = QStringLiteral(""),
+                    .balance = 100});
+    CheckoutBill walkIn = memberBill(QString(), {30}, false);
+    walkIn.member = false;
+
+    setDebtsAllowed(env.db(), false);
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(允许欠款) from 允许欠款")).toString(), QStringLiteral("否"));
+    QVERIFY(!debtsAllowed(env.db()));
+    try {
+        saveBill(env.db(), walkIn);
+        QFAIL("saved");
+    } catch (const BillRefused &e) {
+        QCOMPARE(e.text(), kDebtsNotAllowed);
+    }
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 0);
+    // A paid bill is not a debt.
+    saveBill(env.db(), memberBill(QStringLiteral("8001"), {30}));
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 1);
+
+    // Any other stored value allows debts; a table without its row gets one when set.
+    env.exec(QStringLiteral("update 允许欠款 set 允许欠款='随便'"));
+    walkIn.billNo = 2;
+    saveBill(env.db(), walkIn);
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 2);
+    env.exec(QStringLiteral("delete from 允许欠款"));
+    QVERIFY(debtsAllowed(env.db()));
+    setDebtsAllowed(env.db(), true);
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(允许欠款) from 允许欠款")).toString(), QStringLiteral("是"));
 }
 
 void TestCheckout::receiptOfASavedBill()

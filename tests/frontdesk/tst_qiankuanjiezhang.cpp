@@ -126,6 +126,7 @@ private slots:
     void lineSettledMeanwhileIsRefused();
     void changedTicksAreShownBeforeCharging();
     void settleFunctionRefusals();
+    void longNumbersShowWhole();
 };
 
 void TestQiankuanjiezhang::opensThroughTheMenuWithEveryUnpaidLineTicked()
@@ -566,6 +567,24 @@ void TestQiankuanjiezhang::settleFunctionRefusals()
     cents.expectedAmount = 0.3;
     QCOMPARE(attempt(cents), QString());
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 收款记录 where 类别='补收现金'")).toInt(), 1);
+}
+
+void TestQiankuanjiezhang::longNumbersShowWhole()
+{
+    TestEnv env;
+    addLine(env, {1, 20261213001, QStringLiteral("6228480012345678901"), 12345.67, QStringLiteral("2025-03-02")});
+    QVERIFY(env.start());
+    Tqiankuanjiezhang d;
+    d.show();
+    QCOMPARE(listedIds(d), QStringList{QStringLiteral("1")});
+    const QTreeWidgetItem *item = d.debtLines->topLevelItem(0);
+    const QFontMetrics fm(d.debtLines->font());
+    const QStringList columns = Tqiankuanjiezhang::listColumns();
+    for (const char *field : {"营业单号", "会员卡号", "折后金额", "日期"}) {
+        const int c = int(columns.indexOf(QString::fromUtf8(field)));
+        QVERIFY2(d.debtLines->columnWidth(c) > fm.horizontalAdvance(item->text(c)),
+                 qPrintable(QString::fromUtf8(field) + QStringLiteral(" cut: ") + item->text(c)));
+    }
 }
 
 QTEST_MAIN(TestQiankuanjiezhang)

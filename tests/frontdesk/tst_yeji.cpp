@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -89,6 +90,7 @@ private slots:
     void detailsShowTheLastQuery();
     void exportsByDoubleClick();
     void sumsShowWholeCents();
+    void goodsDetailFitsTheWidth();
 };
 
 void TestYeji::opensWithAllTimeSums()
@@ -257,6 +259,20 @@ void TestYeji::sumsShowWholeCents()
         QCOMPARE(sums(d->goodsSums), QStringList{"小李=166650"});
         QCOMPARE(footer(d->goodsSums), (QStringList{"合计", "166650"}));
     });
+}
+
+void TestYeji::goodsDetailFitsTheWidth()
+{
+    TestEnv env;
+    QVERIFY(startWithRecords(env));
+    withReport([](Tyiji *) {}); // prepares the detail rows
+    Tshangpinmingxi w;
+    w.resize(1300, 400);
+    w.show();
+    const QTableView *v = w.lines->view();
+    // Every column shown and no room left over: the columns share the window's width.
+    QTRY_VERIFY2(qAbs(v->horizontalHeader()->length() - v->viewport()->width()) <= 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(v->horizontalHeader()->length()).arg(v->viewport()->width())));
 }
 
 QTEST_MAIN(TestYeji)

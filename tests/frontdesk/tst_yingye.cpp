@@ -516,8 +516,10 @@ void TestYingye::testsInTheirOrder()
         return events;
     };
 
-    // Empty bill, member mode: the card first, then the password, then the grid.
-    QCOMPARE(save(), QStringList{QStringLiteral("会员消费请刷卡！")});
+    // Empty bill, member mode: the card first, then the password, then the grid. An empty card
+    // field is looked up like any card and is refused as not a member's.
+    QCOMPARE(save(), QStringList{QStringLiteral("卡号不正确！")});
+    QCOMPARE(QApplication::focusWidget(), w->cardNoEdit);
     w->cardNoEdit->setText(QStringLiteral("9999"));
     QCOMPARE(save(), QStringList{QStringLiteral("卡号不正确！")});
     QCOMPARE(QApplication::focusWidget(), w->cardNoEdit);
@@ -546,6 +548,16 @@ void TestYingye::testsInTheirOrder()
     QCOMPARE(save(), QStringList{kEmpty});
     QVERIFY(modalQueueEmpty());
     QCOMPARE(snapshot(env), before);
+
+    // The swipe test follows the grid's: a member row without card number and balance passes the
+    // look-up of an empty card field, and a filled bill is then refused as not swiped.
+    env.exec(QStringLiteral("insert into 会员信息 (会员卡号,会员姓名,密码) values ('','无卡','')"));
+    w->memberRadio->click();
+    w->unpaidRadio->click();
+    for (int c = 1; c <= 6; ++c)
+        w->billLines->setText(1, c, QStringLiteral("1"));
+    QCOMPARE(save(), QStringList{QStringLiteral("会员消费请刷卡！")});
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 0);
 }
 
 void TestYingye::notANumberStopsBeforeWriting()
