@@ -3,7 +3,7 @@
 // issues and recharges, goods sales, settled debts, points exchanges, stock and materials.
 #include "builddb.h"
 
-#include "app/permissions.h"
+#include "data/permissions.h"
 #include "common/dates.h"
 #include "common/numbers.h"
 #include "common/passwordhash.h"

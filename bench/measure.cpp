@@ -8,7 +8,7 @@
 #include "benchkit.h"
 #include "windowcases.h"
 #include "app/caozuorenyuanfrm.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/yewuyuanfrm.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
@@ -212,9 +212,12 @@ void timeList(const ListSpec &spec, const QString &period, PeriodKind kind, cons
     if (!wanted(name))
         return;
     const DateCondition c = periodCondition(kind, {}, {}, spec.dateColumn);
-    const QString from = QStringLiteral(" from %1%2").arg(spec.name, c.where());
-    const QString order = spec.dated ? QStringLiteral(" order by 日期, rowid") : QStringLiteral(" order by rowid");
-    const QString sql = QStringLiteral("select ") + spec.columnList + from + order;
+    const ListQuery list{.columns = spec.columnList,
+                         .from = spec.name + c.where(),
+                         .args = c.args,
+                         .order = spec.dated ? QStringLiteral("日期, rowid") : QStringLiteral("rowid")};
+    const QString from = QStringLiteral(" from ") + list.from;
+    const QString sql = list.statement();
     QStringList sumList;
     for (const QString &f : spec.sums)
         sumList << QStringLiteral("sum(%1)").arg(f);
@@ -237,7 +240,7 @@ void timeList(const ListSpec &spec, const QString &period, PeriodKind kind, cons
         auto h = std::make_unique<GridHost>(spec);
         PaintWatch watch(h->grid->view()->viewport(), t);
         h->host.show();
-        openDataset(&h->model, DM1->db(), sql, c.args);
+        openDataset(&h->model, DM1->db(), list);
         const double painted = waitForPaint(watch);
         QStringList shown;
         for (const QString &f : spec.sums)

@@ -9,7 +9,7 @@
 
 #include "benchkit.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/listdataset.h"
@@ -104,21 +104,10 @@ struct Statement {
     QVariantList args;
 };
 
-// The statement without its final ORDER BY, for sums over it.
-QString unordered(const QString &sql)
-{
-    const int i = sql.lastIndexOf(QStringLiteral(" order by "), -1, Qt::CaseInsensitive);
-    return i > 0 ? sql.left(i) : sql;
-}
-
-// A list statement "select rowid, * from T ..." selecting something else over the same rows.
+// A list's rows with something else selected over them.
 Statement reselect(const ListDataset *ds, const QString &select)
 {
-    QString sql = unordered(ds->statement());
-    const QString head = QStringLiteral("select rowid, * ");
-    if (sql.startsWith(head))
-        sql = select + QLatin1Char(' ') + sql.mid(head.size());
-    return {sql, ds->arguments()};
+    return {select + QStringLiteral(" from ") + ds->query().from, ds->query().args};
 }
 
 // What the database alone takes for a step: each dataset's statement read whole, each footer's
@@ -127,18 +116,16 @@ double bareStep(const QList<ListDataset *> &datasets, const QList<Watched> &grid
 {
     double ms = 0;
     for (const ListDataset *ds : datasets)
-        if (!ds->statement().isEmpty())
-            ms += bareOnce(ds->statement(), ds->arguments()).ms;
+        if (!ds->query().isEmpty())
+            ms += bareOnce(ds->query().statement(), ds->query().args).ms;
     for (const Watched &g : grids) {
-        if (g.sums.isEmpty() || g.grid->model()->statement().isEmpty())
+        const ListQuery &list = g.grid->model()->query();
+        if (g.sums.isEmpty() || list.isEmpty())
             continue;
         QStringList sums;
         for (const QString &f : g.sums)
             sums << QStringLiteral("sum(%1)").arg(f);
-        ms += bareOnce(QStringLiteral("select %1 from (%2)").arg(sums.join(QLatin1Char(',')),
-                                                                unordered(g.grid->model()->statement())),
-                       g.grid->model()->arguments())
-                  .ms;
+        ms += bareOnce(QStringLiteral("select %1 from (%2)").arg(sums.join(QLatin1Char(',')), list.unordered()), list.args).ms;
     }
     for (const Statement &s : extra)
         ms += bareOnce(s.sql, s.args).ms;

@@ -1,7 +1,6 @@
 #include "app/dayinshezhifrm.h"
 
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/placement.h"
 #include "common/inifile.h"
@@ -167,12 +166,12 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent) : QDialog(parent)
     previewChoice->setObjectName(QStringLiteral("RadioGroup2"));
     auto *previewRow = new QHBoxLayout(previewChoice);
     auto *previewGroup = new QButtonGroup(previewChoice);
-    previewButtons[0] = new QRadioButton(QStringLiteral("预览后打印"), previewChoice);
-    previewButtons[1] = new QRadioButton(QStringLiteral("不预览直接打印"), previewChoice);
-    for (int i = 0; i < 2; ++i) {
-        previewGroup->addButton(previewButtons[i], i);
-        previewRow->addWidget(previewButtons[i]);
-    }
+    previewFirstButton = new QRadioButton(QStringLiteral("预览后打印"), previewChoice);
+    printDirectlyButton = new QRadioButton(QStringLiteral("不预览直接打印"), previewChoice);
+    previewGroup->addButton(previewFirstButton, 0);
+    previewGroup->addButton(printDirectlyButton, 1);
+    previewRow->addWidget(previewFirstButton);
+    previewRow->addWidget(printDirectlyButton);
     copiesEdit = new QLineEdit(receiptBox);
     copiesEdit->setObjectName(QStringLiteral("Edit2"));
     copiesEdit->setFixedWidth(60);
@@ -264,9 +263,9 @@ int Tdayinshezhi::widthIndex() const
 
 void Tdayinshezhi::setWidthIndex(int i) { widthButtons[i]->setChecked(true); }
 
-int Tdayinshezhi::previewIndex() const { return previewButtons[1]->isChecked() ? 1 : 0; }
+int Tdayinshezhi::previewIndex() const { return printDirectlyButton->isChecked() ? 1 : 0; }
 
-void Tdayinshezhi::setPreviewIndex(int i) { previewButtons[i]->setChecked(true); }
+void Tdayinshezhi::setPreviewIndex(int i) { (i == 1 ? printDirectlyButton : previewFirstButton)->setChecked(true); }
 
 void Tdayinshezhi::showEvent(QShowEvent *e)
 {
@@ -382,8 +381,7 @@ void Tdayinshezhi::chooseBackground()
         backgroundEdit->setText(chosen);
     if (!writeSetting(kBackground, backgroundEdit->text()))
         error(this, QStringLiteral("保存失败！"));
-    if (MAIN)
-        MAIN->loadBackground(backgroundEdit->text());
+    emit backgroundChosen(backgroundEdit->text());
 }
 
 void Tdayinshezhi::printTest()

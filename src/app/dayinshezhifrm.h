@@ -47,13 +47,18 @@ public:
     QRadioButton *widthButtons[3];
     QPlainTextEdit *tailEdit;
     QGroupBox *previewChoice;
-    QRadioButton *previewButtons[2];
+    QRadioButton *previewFirstButton;  // 预览后打印
+    QRadioButton *printDirectlyButton; // 不预览直接打印
     QLineEdit *copiesEdit;
     QComboBox *portBox;
     QPlainTextEdit *notesText;
     QPushButton *saveButton;
     QPushButton *testPrintButton;
     QPushButton *closeButton;
+
+signals:
+    // A background picture was chosen; the main window shows it at once.
+    void backgroundChosen(const QString &path);
 
 protected:
     void showEvent(QShowEvent *e) override;

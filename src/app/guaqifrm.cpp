@@ -1,6 +1,6 @@
 #include "app/guaqifrm.h"
 
-#include "app/loginfrm.h"
+#include "data/session.h"
 #include "common/dialogs.h"
 
 #include <QCloseEvent>
@@ -94,7 +94,7 @@ void Tguaqi::unlock()
 {
     if (!m_locked)
         return;
-    if (loginform && passwordEdit->text() == loginform->LoginPassword()) {
+    if (passwordEdit->text() == salon::Session::instance().loginPassword()) {
         info(this, QStringLiteral("系统已被成功唤醒！"));
         m_unlocking = true;
         m_locked = false;

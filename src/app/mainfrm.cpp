@@ -2,8 +2,8 @@
 
 #include "app/backup.h"
 #include "app/caozuorenyuanfrm.h"
+#include "app/xinzengcaozuorenyuanfrm.h"
 #include "app/dayinshezhifrm.h"
-#include "app/dm1frm.h"
 #include "app/guanyufrm.h"
 #include "app/guaqifrm.h"
 #include "app/loginfrm.h"
@@ -17,6 +17,9 @@
 #include "common/inifile.h"
 #include "common/placement.h"
 #include "common/sql.h"
+#include "data/dm1frm.h"
+#include "data/permissions.h"
+#include "data/session.h"
 #include "frontdesk/baobiaofrm.h"
 #include "frontdesk/chongzhijilufrm.h"
 #include "frontdesk/jiluchaxunfrm.h"
@@ -75,6 +78,8 @@ const QString kTitleSuffix = QStringLiteral("管理系统");
 TMAIN::TMAIN()
 {
     setObjectName(QStringLiteral("MAIN"));
+    connect(&Session::instance(), &Session::operatorChanged, this, &TMAIN::applyPermissions);
+    setWindowOpener(this);
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("MdiArea"));
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -115,6 +120,8 @@ TMAIN::~TMAIN()
 {
     if (MAIN == this)
         MAIN = nullptr;
+    if (windowOpener() == this)
+        setWindowOpener(nullptr);
 }
 
 void TMAIN::buildMenu()
@@ -275,6 +282,20 @@ bool TMAIN::startUp()
     if (!loginform)
         loginform = new Tloginform();
     return loginform->exec() == QDialog::Accepted;
+}
+
+// The guarded items follow the logged-in operator: all off, then each granted one on.
+void TMAIN::applyPermissions(const QString &operatorNo)
+{
+    operatorPane->setText(QStringLiteral("当前用户为:") + operatorNo);
+    for (const Permission &p : kPermissions)
+        menuItem(QLatin1String(p.item))->setEnabled(false);
+    if (operatorNo.isEmpty())
+        return;
+    for (const Permission &p : kPermissions) {
+        if (hasPermission(DM1->db(), operatorNo, QString::fromUtf8(p.name)))
+            menuItem(QLatin1String(p.item))->setEnabled(true);
+    }
 }
 
 void TMAIN::loadBackground(const QString &path)
@@ -445,6 +466,10 @@ void TMAIN::backupAtExit()
 }
 
 void TMAIN::openOperators() { openChild<Tcaozuorenyuan>(QStringLiteral("操作人员设置"), 220); }
+QWidget *TMAIN::openAddOperator()
+{
+    return openChild<Txinzengcaozuorenyuan>(QStringLiteral("新增操作人员"), 150);
+}
 void TMAIN::openOwnPasswordChange() { openChild<Txiugaimima>(QStringLiteral("修改密码"), 330); }
 void TMAIN::openSalespersons()
 {
@@ -458,6 +483,7 @@ void TMAIN::openPriceList()
 void TMAIN::openReceiptSettings()
 {
     Tdayinshezhi w;
+    connect(&w, &Tdayinshezhi::backgroundChosen, this, &TMAIN::loadBackground);
     w.exec();
 }
 
@@ -560,13 +586,10 @@ void TMAIN::openCardLoss()
     openChild<Tguashi>(QStringLiteral("会员卡挂失(换卡)"), 350);
 }
 
-
 void TMAIN::openCardPasswordLookUp()
 {
-    if (loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("对不起！只有系统管理员有此权限！"), QStringLiteral("错误"));
+    if (!allowedForAdministrator(this, AdminAction::CardPasswordRead))
         return;
-    }
     openChild<Tzhaohuimima>(QStringLiteral("会员密码忘记，重新找回"), 300);
 }
 

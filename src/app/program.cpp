@@ -1,7 +1,8 @@
 #include "app/program.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/loginfrm.h"
+#include "data/session.h"
 #include "app/mainfrm.h"
 #include "app/xinyewufrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
@@ -101,6 +102,7 @@ void endProgram()
     MAIN = nullptr;
     delete loginform;
     loginform = nullptr;
+    salon::Session::instance().logOut();
     delete DM1;
     DM1 = nullptr;
 }

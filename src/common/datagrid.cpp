@@ -92,10 +92,7 @@ constexpr int kFooterInset = 3;
 
 } // namespace
 
-void openDataset(ListDataset *dataset, const QSqlDatabase &db, const QString &sql, const QVariantList &args)
-{
-    dataset->open(db, sql, args);
-}
+void openDataset(ListDataset *dataset, const QSqlDatabase &db, const ListQuery &query) { dataset->open(db, query); }
 
 // Rows of the dataset in the order the operator chose. Unsorted, a view row is the dataset's
 // row; sorted, the order is built by the dataset from the sort columns alone.
@@ -685,10 +682,10 @@ void DataGrid::showError(const QString &text) const
 
 void DataGrid::refresh()
 {
-    if (!m_model || m_model->statement().isEmpty())
+    if (!m_model || m_model->query().isEmpty())
         return;
     try {
-        m_model->open(m_model->database(), m_model->statement(), m_model->arguments());
+        m_model->open(m_model->database(), m_model->query());
     } catch (const SqlError &e) {
         showError(e.text());
     }

@@ -9,12 +9,13 @@
 //   DBGridEh1->setFooterSum("卡内金额");                  // sum over the listed rows, by SQL
 //   DBGridEh1->setFooterValue("x", [] { return ...; });  // any text, e.g. a sum read with SQL
 //   DBGridEh1->setModel(DM1->dataset(Dataset::Members));
-//   salon::openDataset(DM1->dataset(Dataset::Members), db, "select rowid, * from 会员 where ...", {args});
+//   salon::openDataset(DM1->dataset(Dataset::Members), db,
+//                      {.columns = "rowid, *", .from = "会员 where ...", .args = {...}, .order = "rowid"});
 //
 // The dataset (common/listdataset.h) reads the keys of the matching rows once and the rows in
-// pages as they are shown, so a list of any length opens at once in little memory; a statement
-// that selects rowid and has an ORDER BY is read that way (list statements are: dated lists by
-// 日期, rowid, others by rowid).
+// pages as they are shown, so a list of any length opens at once in little memory; a list that
+// selects rowid and has an order is read that way (dated lists are ordered by 日期, rowid, others
+// by rowid).
 // Every reset of the dataset (openDataset) sorts the list again by the keys the operator chose,
 // keeps the current row by its key (or else the position in the list) and recomputes the footer
 // once the first rows are drawn (footerText() computes it at once); column widths the operator
@@ -33,6 +34,8 @@
 // the same one row at a time, streamed from the database, which ExportGrid (common/exportgrid.h)
 // writes.
 #pragma once
+#include "common/listdataset.h"
+
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -50,7 +53,6 @@ namespace salon {
 
 class DataGridProxy;
 class DataGridFooter;
-class ListDataset;
 
 // What a column holds, for its least width: a column is never narrower than its heading, its
 // footer text and an everyday value of its kind, so none of them is cut:
@@ -90,9 +92,9 @@ struct GridTable {
 // Text of a dataset value as a grid shows it: numbers with up to 15 significant digits.
 QString gridText(const QVariant &v);
 
-// Runs sql with args bound to its "?" marks on the dataset, which then emits its reset (every
-// DataGrid on it shows the new rows). Throws SqlError with the database's text.
-void openDataset(ListDataset *dataset, const QSqlDatabase &db, const QString &sql, const QVariantList &args = {});
+// Runs the list's statement on the dataset, which then emits its reset (every DataGrid on it
+// shows the new rows). Throws SqlError with the database's text.
+void openDataset(ListDataset *dataset, const QSqlDatabase &db, const ListQuery &query);
 
 class DataGrid : public QWidget {
     Q_OBJECT

@@ -16,6 +16,13 @@
 
 namespace salon {
 
+QString ListQuery::unordered() const { return QStringLiteral("select %1 from %2").arg(columns, from); }
+
+QString ListQuery::statement() const
+{
+    return order.trimmed().isEmpty() ? unordered() : unordered() + QStringLiteral(" order by ") + order;
+}
+
 namespace {
 
 constexpr int kFirstRows = 256;      // read with the statement itself when it is opened
@@ -24,99 +31,6 @@ constexpr int kMaxCachedRows = 8192; // rows kept in memory by a windowed list
 constexpr int kExportBatch = 512;    // rows read together by key for a sorted export
 constexpr int kSliceMs = 15;         // a background slice of key reading
 int s_keysAtOnce = 50000;
-
-bool isIdentChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() > 0x7f;
-}
-
-// The statement without its final top-level ORDER BY, when nothing but the order follows it
-// (a LIMIT after it changes which rows match, so then the statement stays whole). Counting,
-// summing and looking rows up do not need the order, and SQLite only flattens a subquery into
-// such an outer query when it has none. *ordered tells whether the statement has an order.
-QString withoutFinalOrder(const QString &sql, bool *ordered)
-{
-    QString s = sql.trimmed();
-    while (s.endsWith(QLatin1Char(';')))
-        s.chop(1);
-    int depth = 0;
-    int orderAt = -1;
-    bool limitAfterOrder = false;
-    const int n = int(s.size());
-    for (int i = 0; i < n;) {
-        const QChar c = s[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            ++i;
-            while (i < n) {
-                if (s[i] == close) {
-                    if (close != QLatin1Char(']') && i + 1 < n && s[i + 1] == close) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
-            while (i < n && s[i] != QLatin1Char('\n'))
-                ++i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
-            const int end = int(s.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
-            ++depth;
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char(')')) {
-            --depth;
-            ++i;
-            continue;
-        }
-        if (isIdentChar(c)) {
-            int j = i;
-            while (j < n && isIdentChar(s[j]))
-                ++j;
-            if (depth == 0) {
-                const QStringView word = QStringView(s).mid(i, j - i);
-                if (word.compare(QLatin1String("order"), Qt::CaseInsensitive) == 0) {
-                    int k = j;
-                    while (k < n && s[k].isSpace())
-                        ++k;
-                    int e = k;
-                    while (e < n && isIdentChar(s[e]))
-                        ++e;
-                    if (QStringView(s).mid(k, e - k).compare(QLatin1String("by"), Qt::CaseInsensitive) == 0) {
-                        orderAt = i;
-                        limitAfterOrder = false;
-                    }
-                } else if (orderAt >= 0 && (word.compare(QLatin1String("limit"), Qt::CaseInsensitive) == 0 ||
-                                            word.compare(QLatin1String("offset"), Qt::CaseInsensitive) == 0)) {
-                    limitAfterOrder = true;
-                } else if (word.compare(QLatin1String("union"), Qt::CaseInsensitive) == 0 ||
-                           word.compare(QLatin1String("except"), Qt::CaseInsensitive) == 0 ||
-                           word.compare(QLatin1String("intersect"), Qt::CaseInsensitive) == 0) {
-                    orderAt = -1; // an ORDER BY before a compound belongs to nothing at the end
-                }
-            }
-            i = j;
-            continue;
-        }
-        ++i;
-    }
-    *ordered = orderAt >= 0;
-    if (orderAt < 0 || limitAfterOrder)
-        return s;
-    return s.left(orderAt).trimmed();
-}
 
 QVariantList rowOf(const QSqlQuery &q, int columns)
 {
@@ -290,9 +204,9 @@ void ListDataset::reset()
     ++m_generation;
     m_reader.reset();
     m_pageQuery.reset();
+    m_query = ListQuery();
     m_sql.clear();
     m_body.clear();
-    m_args.clear();
     m_record = QSqlRecord();
     m_keyColumn = -1;
     m_windowed = false;
@@ -317,17 +231,18 @@ void ListDataset::close()
     endResetModel();
 }
 
-void ListDataset::open(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
+void ListDataset::open(const QSqlDatabase &db, ListQuery query)
 {
     beginResetModel();
     reset();
     m_db = db;
-    m_sql = sql;
-    m_args = args;
-    bool ordered = false;
-    m_body = withoutFinalOrder(sql, &ordered);
+    m_query = std::move(query);
+    m_sql = m_query.statement();
+    m_body = m_query.unordered();
+    const QVariantList &args = m_query.args;
+    const bool ordered = !m_query.order.trimmed().isEmpty();
     try {
-        QSqlQuery q = run(db, sql, args);
+        QSqlQuery q = run(db, m_sql, args);
         m_record = q.record();
         const int columns = m_record.count();
         m_keyColumn = m_record.indexOf(QStringLiteral("rowid"));
@@ -356,7 +271,7 @@ void ListDataset::open(const QSqlDatabase &db, const QString &sql, const QVarian
                 page.push_back(int(i));
             }
             m_pages.push_back(std::move(page));
-            m_reader = std::make_unique<KeyReader>(db, sql, args);
+            m_reader = std::make_unique<KeyReader>(db, m_sql, args);
             // The count at once, so the scroll bar is right from the start; the keys of a long
             // list are read in the background, a shorter one's now.
             m_count = std::max(int(m_keys.size()), scalar(db, wrapped(QStringLiteral("count(*)")), args).toInt());
@@ -459,7 +374,7 @@ void ListDataset::finishReading() const
         m_rereading = true;
         m_keyOrderBuilt = false;
         try {
-            m_reader = std::make_unique<KeyReader>(m_db, m_sql, m_args);
+            m_reader = std::make_unique<KeyReader>(m_db, m_sql, m_query.args);
             self->queueSlice();
             return;
         } catch (const SqlError &e) {
@@ -514,7 +429,7 @@ void ListDataset::holdAll() const
     m_pages.clear();
     m_rows.clear();
     try {
-        QSqlQuery q = run(m_db, m_sql, m_args);
+        QSqlQuery q = run(m_db, m_sql, m_query.args);
         while (q.next())
             m_rows.push_back(rowOf(q, m_record.count()));
     } catch (const SqlError &e) {
@@ -595,7 +510,7 @@ void ListDataset::fetchRows(const std::vector<int> &rows) const
             const size_t to = std::min(missing.size(), from + kPageRows);
             QHash<qint64, int> rowOfKey;
             int b = 0;
-            for (const QVariant &a : m_args)
+            for (const QVariant &a : m_query.args)
                 q.bindValue(b++, a);
             for (size_t i = from; i < from + kPageRows; ++i) {
                 if (i < to && size_t(missing[i]) < m_keys.size()) {
@@ -694,7 +609,7 @@ int ListDataset::rowOfKey(const QVariant &key) const
         if (it != m_keys.end())
             return int(it - m_keys.begin());
         try {
-            if (scalar(m_db, wrapped(QStringLiteral("count(*)"), QStringLiteral("\"rowid\" = ?")), m_args + QVariantList{k})
+            if (scalar(m_db, wrapped(QStringLiteral("count(*)"), QStringLiteral("\"rowid\" = ?")), m_query.args + QVariantList{k})
                     .toInt() == 0)
                 return -1;
         } catch (const SqlError &) {
@@ -729,27 +644,23 @@ std::vector<double> ListDataset::sums(const QStringList &fields) const
         const int c = fieldIndex(fields[i]);
         if (c < 0)
             continue;
-        // Scaled to whole ten-thousandths, amounts of up to four decimals add up exactly in
-        // binary; a plain sum of a long list of cents would show its rounding residue.
-        exact << QStringLiteral("sum(%1*10000)").arg(quoted(c));
+        exact << exactSumSql(quoted(c));
         plain << QStringLiteral("total(%1)").arg(quoted(c));
         at << i;
     }
     if (at.isEmpty() || m_sql.isEmpty())
         return out;
     QSqlQuery q;
-    double scale = 10000;
     try {
-        q = run(m_db, wrapped(exact.join(QLatin1Char(','))), m_args);
+        q = run(m_db, wrapped(exact.join(QLatin1Char(','))), m_query.args);
     } catch (const SqlError &) {
-        // An integer column too large for the scaled sum.
-        q = run(m_db, wrapped(plain.join(QLatin1Char(','))), m_args);
-        scale = 1;
+        // An integer column too large for the scaled sum is summed plainly.
+        q = run(m_db, wrapped(plain.join(QLatin1Char(','))), m_query.args);
     }
     if (q.next())
         for (int i = 0; i < at.size(); ++i) {
             const QVariant v = q.value(i);
-            out[size_t(at[i])] = v.isNull() ? 0.0 : v.toDouble() / scale;
+            out[size_t(at[i])] = v.isNull() ? 0.0 : v.toDouble();
         }
     return out;
 }
@@ -766,9 +677,9 @@ void ListDataset::readColumn(int column, const std::function<void(int, const QVa
     QSqlQuery q;
     int keyAt = 0, valueAt = 1;
     try {
-        q = run(m_db, QStringLiteral("select \"rowid\", %1 from (%2)").arg(quoted(column), m_sql), m_args);
+        q = run(m_db, QStringLiteral("select \"rowid\", %1 from (%2)").arg(quoted(column), m_sql), m_query.args);
     } catch (const SqlError &) {
-        q = run(m_db, m_sql, m_args); // a column the outer query cannot name
+        q = run(m_db, m_sql, m_query.args); // a column the outer query cannot name
         keyAt = m_keyColumn;
         valueAt = column;
     }
@@ -833,7 +744,7 @@ std::vector<char> ListDataset::rowsShowing(const QString &text, const QList<int>
         // Numbers are matched as they are shown (15 significant digits); the tiny ones that the
         // grid writes in fixed form are taken as candidates and checked by the caller.
         QStringList conditions;
-        QVariantList args = m_args;
+        QVariantList args = m_query.args;
         for (int c : columns) {
             const QString q = quoted(c);
             conditions << QStringLiteral("instr(lower(case when typeof(%1)='real' then printf('%.15g',%1) else %1 end),?)>0"
@@ -905,12 +816,12 @@ std::function<QVariantList(int)> ListDataset::rowReader(std::shared_ptr<const st
                     try {
                         st->stream = std::make_unique<QSqlQuery>(run(
                             ds->m_db, QStringLiteral("select %1 from (%2)").arg(select.join(QLatin1Char(',')), ds->m_sql),
-                            ds->m_args));
+                            ds->m_query.args));
                         st->keyAt = 0;
                         for (int i = 0; i < st->columns.size(); ++i)
                             st->at << i + 1;
                     } catch (const SqlError &) {
-                        st->stream = std::make_unique<QSqlQuery>(run(ds->m_db, ds->m_sql, ds->m_args));
+                        st->stream = std::make_unique<QSqlQuery>(run(ds->m_db, ds->m_sql, ds->m_query.args));
                         st->keyAt = ds->m_keyColumn;
                         st->at = st->columns;
                     }
@@ -951,7 +862,7 @@ std::function<QVariantList(int)> ListDataset::rowReader(std::shared_ptr<const st
                 QSqlQuery &q = *st->batchQuery;
                 QHash<qint64, int> at;
                 int b = 0;
-                for (const QVariant &a : ds->m_args)
+                for (const QVariant &a : ds->m_query.args)
                     q.bindValue(b++, a);
                 for (int i = r; i < r + kExportBatch; ++i) {
                     const int row2 = i < end ? (st->order ? (*st->order)[size_t(i)] : i) : -1;

@@ -1,6 +1,6 @@
 // The dataset of a list: the rows of one select statement, read as a grid needs them.
 //
-// A statement that selects rowid and has an ORDER BY is windowed: its matching rows' keys are
+// A list that selects rowid and has an order is windowed: its matching rows' keys are
 // read once, the first ones at once and the rest in the background, and rows are read in pages
 // by key as they are shown. The row count is known at once; sums, searches and sort keys are
 // read with SQL over the same statement, so no whole list is ever held in memory. Any other
@@ -24,21 +24,37 @@ class QSqlQuery;
 
 namespace salon {
 
+// A list's statement in its parts, as a window builds it: the select list, what follows FROM up
+// to the order (tables, conditions, grouping) with the values bound to its "?" marks, and the
+// order. Counts, sums and look-ups run over the rows without the order.
+//   {.columns = "rowid, *", .from = "营业记录 where 日期 between ? and ?", .args = {from, to},
+//    .order = "日期, rowid"}
+struct ListQuery {
+    QString columns = {};
+    QString from = {};
+    QVariantList args = {};
+    QString order = {}; // empty: none
+    QString statement() const; // select columns from from [order by order]
+    QString unordered() const;
+    bool isEmpty() const { return columns.isEmpty() && from.isEmpty(); }
+};
+
 class ListDataset : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit ListDataset(QObject *parent = nullptr);
     ~ListDataset() override;
 
-    // Runs sql with args bound to its "?" marks and shows its rows (a model reset). On failure
-    // the dataset is left empty and SqlError carries the database's text.
-    void open(const QSqlDatabase &db, const QString &sql, const QVariantList &args = {});
+    // Runs the list's statement and shows its rows (a model reset). On failure the dataset is
+    // left empty and SqlError carries the database's text. By value: a list opens again with
+    // its own query().
+    void open(const QSqlDatabase &db, ListQuery query);
     // No statement, no rows.
     void close();
 
     QSqlDatabase database() const { return m_db; }
-    QString statement() const { return m_sql; }
-    QVariantList arguments() const { return m_args; }
+    // The list as last opened (empty when closed).
+    const ListQuery &query() const { return m_query; }
 
     // The statement's columns (names only).
     QSqlRecord record() const { return m_record; }
@@ -115,9 +131,9 @@ private:
     QString wrapped(const QString &select, const QString &where = QString()) const;
 
     QSqlDatabase m_db;
+    ListQuery m_query;
     QString m_sql;
-    QString m_body; // the statement without a final ORDER BY, for counts, sums and look-ups
-    QVariantList m_args;
+    QString m_body; // the statement without its order, for counts, sums and look-ups
     QSqlRecord m_record;
     int m_keyColumn = -1;
     mutable bool m_windowed = false;

@@ -2,7 +2,7 @@
 // "?" marks, and the bound values that go with it. Bounds are local dates (common/dates.h).
 //
 //   salon::DateCondition c = salon::periodCondition(salon::PeriodKind::ThisMonth);
-//   salon::openDataset(model, db, "select ... from 收款记录" + c.where(), c.args);
+//   salon::openDataset(model, db, {.columns = "...", .from = "收款记录" + c.where(), .args = c.args});
 //   // with other conditions: "... where 经手人=?" + c.andClause(), {op} + c.args
 #pragma once
 #include <QDate>

@@ -38,6 +38,9 @@ int statementsCounted() { return counted; }
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
 {
     countStatement();
+    for (const QVariant &a : args)
+        if (a.typeId() == QMetaType::QString && !static_cast<const QString *>(a.constData())->isValidUtf16())
+            throw SqlError(kUnstorableText);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -47,6 +50,15 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &ar
     if (!q.exec())
         throw SqlError(q.lastError().text());
     return q;
+}
+
+QString exactSumSql(const QString &expression)
+{
+    // Scaled, an amount of up to four decimals is a whole number or within a hair of one
+    // (0.07 * 10000 = 700.0000000000001); whole numbers add in a double without loss, so the scaled
+    // sum is within a hair of the exact one, and rounding it once gives that. (Rounding every term
+    // instead costs the footers half as much again as the bare sum.)
+    return QStringLiteral("(round(sum((%1)*10000))/10000.0)").arg(expression);
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &args)

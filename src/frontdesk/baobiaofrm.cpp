@@ -1,6 +1,6 @@
 #include "frontdesk/baobiaofrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -26,8 +26,8 @@ using namespace salon;
 namespace {
 
 // Statements that list nothing, so both grids show their columns before a period is chosen.
-const QString kNoTotals = QStringLiteral("select 经手人, 金额 as 总金额 from 收款记录 where 0");
-const QString kNoRows = QStringLiteral("select rowid, * from 收款记录 where 0");
+const ListQuery kNoTotals{.columns = QStringLiteral("经手人, 金额 as 总金额"), .from = QStringLiteral("收款记录 where 0")};
+const ListQuery kNoRows{.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("收款记录 where 0")};
 
 } // namespace
 
@@ -139,15 +139,19 @@ void Tbaobiao::showPeriod(PeriodKind kind)
     const DateCondition c = periodCondition(kind, fromDate->date(), toDate->date());
     const QSqlDatabase db = DM1->db();
     try {
+        const QString sum = exactSumSql(QStringLiteral("金额"));
         openDataset(DM1->dataset(Dataset::CashPerOperator), db,
-                    QStringLiteral("select 经手人, sum(金额) as 总金额 from 收款记录") + c.where() +
-                        QStringLiteral(" group by 经手人 order by 经手人"),
-                    c.args);
+                    {.columns = QStringLiteral("经手人, %1 as 总金额").arg(sum),
+                     .from = QStringLiteral("收款记录") + c.where() + QStringLiteral(" group by 经手人"),
+                     .args = c.args,
+                     .order = QStringLiteral("经手人")});
         openDataset(DM1->dataset(Dataset::CashRows), db,
-                    QStringLiteral("select rowid, * from 收款记录") + c.where() + QStringLiteral(" order by 日期, rowid"),
-                    c.args);
+                    {.columns = QStringLiteral("rowid, *"),
+                     .from = QStringLiteral("收款记录") + c.where(),
+                     .args = c.args,
+                     .order = QStringLiteral("日期, rowid")});
         m_periodTotal =
-            formatNumber(scalar(db, QStringLiteral("select total(金额) from 收款记录") + c.where(), c.args).toDouble());
+            formatNumber(scalar(db, QStringLiteral("select %1 from 收款记录").arg(sum) + c.where(), c.args).toDouble());
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
         return;

@@ -39,8 +39,10 @@ void listCardJournal(QWidget *owner, Dataset dataset, const QString &table, cons
     const WhereClause where = cardJournalWhere(fields.filter());
     try {
         openDataset(DM1->dataset(dataset), DM1->db(),
-                    QStringLiteral("select rowid, * from ") + table + where.sql + QStringLiteral(" order by 日期, rowid"),
-                    where.args);
+                    {.columns = QStringLiteral("rowid, *"),
+                     .from = table + where.sql,
+                     .args = where.args,
+                     .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &ex) {
         error(owner, ex.text(), QStringLiteral("错误"));
     }

@@ -1,7 +1,7 @@
 // The filter widgets of the card journal windows (recharges, card payments) and what they do
 // together, so that both windows filter, open and list alike.
 #pragma once
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "frontdesk/cardfilter.h"
 
 class QCheckBox;

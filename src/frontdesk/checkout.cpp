@@ -11,7 +11,7 @@ namespace salon {
 
 double shownAmount(double v)
 {
-    return parseNumber(formatNumber(v)).value_or(v);
+    return parseStoredNumber(formatNumber(v)).value_or(v);
 }
 
 double billTotal(const QList<CheckoutLine> &lines)

@@ -1,7 +1,7 @@
 #include "frontdesk/jiluchaxunfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -254,19 +254,19 @@ void Tjiluchaxun::runQuery()
         conditions << QStringLiteral("付款情况 = ?");
         args << (paidChoice->isChecked() ? QStringLiteral("已付款") : QStringLiteral("未付款"));
     }
-    QString sql = QStringLiteral("select rowid, * from 营业记录");
+    QString from = QStringLiteral("营业记录");
     if (!conditions.isEmpty())
-        sql += QStringLiteral(" where (") + conditions.join(QStringLiteral(") and (")) + QLatin1Char(')');
-    sql += QStringLiteral(" order by 日期, rowid");
-    openList(sql, args);
+        from += QStringLiteral(" where (") + conditions.join(QStringLiteral(") and (")) + QLatin1Char(')');
+    openList(from, args);
 }
 
-void Tjiluchaxun::openList(const QString &sql, const QVariantList &args)
+void Tjiluchaxun::openList(const QString &from, const QVariantList &args)
 {
-    m_lastSql = sql;
+    m_lastFrom = from;
     m_lastArgs = args;
     try {
-        openDataset(DM1->dataset(Dataset::BusinessLines), DM1->db(), sql, args);
+        openDataset(DM1->dataset(Dataset::BusinessLines), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = from, .args = args, .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
     }
@@ -279,24 +279,21 @@ void Tjiluchaxun::exportList()
 
 void Tjiluchaxun::deleteLine()
 {
-    const QString operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
-    if (operatorNo != QLatin1String("0001")) {
-        salon::error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除前台营业历史记录？该操作不可恢复！")))
         return;
     const QVariant key = businessLines->currentKey();
     if (!key.isValid() || key.isNull())
         return;
     try {
-        deleteBusinessLine(DM1->db(), key.toLongLong(), operatorNo);
+        deleteBusinessLine(DM1->db(), key.toLongLong(), salon::currentOperatorNo());
     } catch (const SqlError &e) {
         salon::error(this, e.text());
         return;
     }
     // The list follows without the removed line; the operator's place in it is kept.
-    openList(m_lastSql, m_lastArgs);
+    openList(m_lastFrom, m_lastArgs);
     info(this, QStringLiteral("前台营业记录删除成功！如果付款情况是：“已付款”，那么会员的钱已经回到会员卡里，散客的钱已经从收款记录里扣除！"
                               "如果付款情况是：“未付款”，那么直接把营业记录删除！"));
 }

@@ -48,9 +48,9 @@ protected:
 private:
     void openWindow();
     QStringList columnValues() const;
-    void openList(const QString &sql, const QVariantList &args);
+    void openList(const QString &from, const QVariantList &args);
 
     bool m_shown = false;
-    QString m_lastSql;
+    QString m_lastFrom;
     QVariantList m_lastArgs;
 };

@@ -1,7 +1,7 @@
 #include "frontdesk/qiankuanjiezhangfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/cashdrawer.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
@@ -341,16 +341,16 @@ void Tqiankuanjiezhang::searchDebts()
 
 double Tqiankuanjiezhang::tickedDebtTotal(QList<qint64> *ids) const
 {
-    double total = 0;
+    ExactSum total;
     for (int i = 0; i < debtLines->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = debtLines->topLevelItem(i);
         if (item->checkState(IdColumn) != Qt::Checked || item->text(StateColumn) != QStringLiteral("未付款"))
             continue;
-        total += item->data(AmountColumn, Qt::UserRole).toDouble();
+        total.add(item->data(AmountColumn, Qt::UserRole).toDouble());
         if (ids)
             *ids << item->data(IdColumn, Qt::UserRole).toLongLong();
     }
-    return total;
+    return total.value();
 }
 
 void Tqiankuanjiezhang::recalcDebtTotal()
@@ -534,7 +534,7 @@ void Tqiankuanjiezhang::saveSettlement()
     s.billNo = m_firstListedBillNo;
     s.date = dateText(settlementDate->date());
     s.time = nowTimeText();
-    s.operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
+    s.operatorNo = salon::currentOperatorNo();
     s.expectedAmount = m_shownAmount;
 
     SettledDebt done;

@@ -1,7 +1,7 @@
 #include "frontdesk/xiangmujiagefrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/dropdownbox.h"
@@ -20,8 +20,13 @@ using namespace salon;
 
 namespace {
 
-const QString kAllItems = QStringLiteral("select * from 服务项目 order by rowid");
-const QString kFilteredItems = QStringLiteral("select * from 服务项目 where 服务项目 like ? order by rowid");
+ListQuery items(const QString &from, const QVariantList &args = {})
+{
+    return {.columns = QStringLiteral("*"), .from = from, .args = args, .order = QStringLiteral("rowid")};
+}
+
+const QString kAllItems = QStringLiteral("服务项目");
+const QString kFilteredItems = QStringLiteral("服务项目 where 服务项目 like ?");
 
 auto *itemList() { return DM1->dataset(Dataset::PriceList); }
 
@@ -59,19 +64,19 @@ void updateServiceItem(const QSqlDatabase &db, const QString &oldName, const QSt
     t.commit();
 }
 
-void openServiceItemList(const QString &sql, const QVariantList &args)
+void openServiceItemList(const QString &from, const QVariantList &args)
 {
     auto *list = itemList();
-    list->setProperty("statement", sql);
+    list->setProperty("from", from);
     list->setProperty("arguments", args);
-    openDataset(list, DM1->db(), sql, args);
+    openDataset(list, DM1->db(), items(from, args));
 }
 
 void reopenServiceItemList()
 {
     auto *list = itemList();
-    const QString sql = list->property("statement").toString();
-    openServiceItemList(sql.isEmpty() ? kAllItems : sql, list->property("arguments").toList());
+    const QString from = list->property("from").toString();
+    openServiceItemList(from.isEmpty() ? kAllItems : from, list->property("arguments").toList());
 }
 
 Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
@@ -80,7 +85,7 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
 
     newItemsBox = new QGroupBox(QStringLiteral("新增服务项目/价格"), this);
     newItemsBox->setObjectName(QStringLiteral("GroupBox1"));
-    newItemsGrid = new EntryGrid(entryGridSpec(EntryGridKind::PriceList), newItemsBox);
+    newItemsGrid = new EntryGrid(entryGridLayout(EntryGridKind::PriceList), newItemsBox);
     newItemsGrid->setObjectName(QStringLiteral("AdvStringGrid1"));
     newItemsGrid->setDatabase(DM1->db());
     newItemsGrid->setMinimumSize(35 + 250 + 70 + 24, 440);
@@ -175,15 +180,14 @@ void Txiangmujiage::loadList()
     itemGrid->setModel(itemList());
 }
 
-void Txiangmujiage::openList(const QString &sql, const QVariantList &args)
+void Txiangmujiage::openList(const QString &from, const QVariantList &args)
 {
     try {
-        openServiceItemList(sql, args);
+        openServiceItemList(from, args);
     } catch (const SqlError &e) {
         plainMessage(this, e.text());
     }
 }
-
 
 void Txiangmujiage::filterItems()
 {
@@ -273,10 +277,8 @@ void Txiangmujiage::editItem()
 
 void Txiangmujiage::deleteItem()
 {
-    if (loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (itemGrid->currentRow() < 0)
         return;
     if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除该服务项目/价格？该操作不可恢复！请谨慎操作！")))

@@ -27,7 +27,7 @@ void addServiceItems(const QSqlDatabase &db, const QList<NewServiceItem> &items)
 void updateServiceItem(const QSqlDatabase &db, const QString &oldName, const QString &newName, double price);
 
 // The list's dataset ADOQuery4: opened with a statement, reopened with the one it holds.
-void openServiceItemList(const QString &sql, const QVariantList &args = {});
+void openServiceItemList(const QString &from, const QVariantList &args = {});
 void reopenServiceItemList();
 
 class Txiangmujiage : public QWidget {
@@ -57,7 +57,7 @@ private:
     void editItem();
     void deleteItem();
     void showAllItems();
-    void openList(const QString &sql, const QVariantList &args = {});
+    void openList(const QString &from, const QVariantList &args = {});
 
     bool m_shown = false;
 };

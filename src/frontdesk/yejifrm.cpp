@@ -1,6 +1,6 @@
 #include "frontdesk/yejifrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
@@ -165,22 +165,25 @@ void Tyiji::runSums()
         args << salespersonBox->currentText();
     }
     const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    const QString sums = QStringLiteral(" group by 业务员 order by 业务员");
-    const QString order = QStringLiteral(" order by 日期, rowid");
     const QSqlDatabase db = DM1->db();
+    // Per salesperson, and the detail rows behind the sums.
+    auto sums = [&](const QString &amount, const QString &table) {
+        return ListQuery{.columns = QStringLiteral("业务员, %1 as 总金额").arg(exactSumSql(amount)),
+                         .from = table + where + QStringLiteral(" group by 业务员"),
+                         .args = args,
+                         .order = QStringLiteral("业务员")};
+    };
+    auto detail = [&](const QString &table) {
+        return ListQuery{
+            .columns = QStringLiteral("rowid, *"), .from = table + where, .args = args, .order = QStringLiteral("日期, rowid")};
+    };
     try {
-        openDataset(DM1->dataset(Dataset::SalespersonBusinessSums), db,
-                    QStringLiteral("select 业务员, sum(折后金额) as 总金额 from 营业记录") + where + sums, args);
-        openDataset(DM1->dataset(Dataset::SalespersonBusinessDetail), db,
-                    QStringLiteral("select rowid, * from 营业记录") + where + order, args);
-        openDataset(DM1->dataset(Dataset::SalespersonRechargeSums), db,
-                    QStringLiteral("select 业务员, sum(充值金额) as 总金额 from 充值记录") + where + sums, args);
-        openDataset(DM1->dataset(Dataset::SalespersonRechargeDetail), db,
-                    QStringLiteral("select rowid, * from 充值记录") + where + order, args);
-        openDataset(DM1->dataset(Dataset::SalespersonGoodsSums), db,
-                    QStringLiteral("select 业务员, sum(折后金额) as 总金额 from 商品销售记录") + where + sums, args);
-        openDataset(DM1->dataset(Dataset::SalespersonGoodsDetail), db,
-                    QStringLiteral("select rowid, * from 商品销售记录") + where + order, args);
+        openDataset(DM1->dataset(Dataset::SalespersonBusinessSums), db, sums(QStringLiteral("折后金额"), QStringLiteral("营业记录")));
+        openDataset(DM1->dataset(Dataset::SalespersonBusinessDetail), db, detail(QStringLiteral("营业记录")));
+        openDataset(DM1->dataset(Dataset::SalespersonRechargeSums), db, sums(QStringLiteral("充值金额"), QStringLiteral("充值记录")));
+        openDataset(DM1->dataset(Dataset::SalespersonRechargeDetail), db, detail(QStringLiteral("充值记录")));
+        openDataset(DM1->dataset(Dataset::SalespersonGoodsSums), db, sums(QStringLiteral("折后金额"), QStringLiteral("商品销售记录")));
+        openDataset(DM1->dataset(Dataset::SalespersonGoodsDetail), db, detail(QStringLiteral("商品销售记录")));
     } catch (const SqlError &ex) {
         salon::error(this, ex.text(), QStringLiteral("错误"));
     }

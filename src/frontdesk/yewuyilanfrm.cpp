@@ -1,6 +1,6 @@
 #include "frontdesk/yewuyilanfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -120,15 +120,17 @@ bool Tyewuyilan::eventFilter(QObject *o, QEvent *e)
 void Tyewuyilan::runQuery()
 {
     const DateCondition range = periodCondition(PeriodKind::Range, fromDate->date(), toDate->date());
-    const QString order = QStringLiteral(" order by 日期, rowid");
+    auto rows = [&range](const QString &table) {
+        return ListQuery{.columns = QStringLiteral("rowid, *"),
+                         .from = table + range.where(),
+                         .args = range.args,
+                         .order = QStringLiteral("日期, rowid")};
+    };
     try {
         const QSqlDatabase db = DM1->db();
-        openDataset(DM1->dataset(Dataset::OverviewBusiness), db,
-                    QStringLiteral("select rowid, * from 营业记录") + range.where() + order, range.args);
-        openDataset(DM1->dataset(Dataset::OverviewGoods), db,
-                    QStringLiteral("select rowid, * from 商品销售记录") + range.where() + order, range.args);
-        openDataset(DM1->dataset(Dataset::OverviewRecharges), db,
-                    QStringLiteral("select rowid, * from 充值记录") + range.where() + order, range.args);
+        openDataset(DM1->dataset(Dataset::OverviewBusiness), db, rows(QStringLiteral("营业记录")));
+        openDataset(DM1->dataset(Dataset::OverviewGoods), db, rows(QStringLiteral("商品销售记录")));
+        openDataset(DM1->dataset(Dataset::OverviewRecharges), db, rows(QStringLiteral("充值记录")));
     } catch (const SqlError &e) {
         salon::error(this, e.text(), QStringLiteral("错误"));
     }

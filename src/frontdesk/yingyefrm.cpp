@@ -1,7 +1,7 @@
 #include "frontdesk/yingyefrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/cashdrawer.h"
 #include "common/choicelists.h"
 #include "common/datagrid.h"
@@ -38,7 +38,6 @@ using namespace salon;
 
 namespace {
 
-const QString kAdministrator = QStringLiteral("0001");
 const QString kWait = QStringLiteral("请稍候！...");
 
 // The searchable columns, offered in this order; the chosen text names the column.
@@ -249,7 +248,7 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     entry->addWidget(removeLineButton, 1, int(entryFields.size()) + 1);
 
     // The bill's lines.
-    billLines = new EntryGrid(entryGridSpec(EntryGridKind::Checkout), this);
+    billLines = new EntryGrid(entryGridLayout(EntryGridKind::Checkout), this);
     billLines->setObjectName(QStringLiteral("AdvStringGrid1"));
     billLines->setDatabase(DM1->db());
     billLines->setMinimumSize(1000, 300);
@@ -444,8 +443,8 @@ void Tyingye::setUp()
         plainMessage(this, ex.text());
     }
     salespersonBox->setCurrentIndex(-1);
-    salespersonBox->setEditText(loginform ? loginform->CurrentOperatorNo() : QString());
-    businessDateEdit->setEnabled(loginform && loginform->CurrentOperatorNo() == kAdministrator);
+    salespersonBox->setEditText(salon::currentOperatorNo());
+    businessDateEdit->setEnabled(salon::isAdministrator());
 }
 
 void Tyingye::showNextBillNo()
@@ -457,7 +456,6 @@ void Tyingye::showNextBillNo()
     }
     billNoLabel->setText(QString::number(m_billNo));
 }
-
 
 void Tyingye::switchCustomerType()
 {
@@ -520,10 +518,10 @@ void Tyingye::searchMembers()
     try {
         // Never the card password: the list shows and searches only what the front desk needs.
         openDataset(ds, DM1->db(),
-                    QStringLiteral("select rowid, 会员卡号, 会员姓名, 联系电话, 卡内金额, 地址, 会员类型, 服务折扣 "
-                                   "from 会员信息 where %1 like ? order by rowid")
-                        .arg(field),
-                    {QStringLiteral("%") + memberSearchEdit->text() + QStringLiteral("%")});
+                    {.columns = QStringLiteral("rowid, 会员卡号, 会员姓名, 联系电话, 卡内金额, 地址, 会员类型, 服务折扣"),
+                     .from = QStringLiteral("会员信息 where %1 like ?").arg(field),
+                     .args = {QStringLiteral("%") + memberSearchEdit->text() + QStringLiteral("%")},
+                     .order = QStringLiteral("rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;
@@ -561,10 +559,10 @@ void Tyingye::searchWalkIns()
     walkInResults->setModel(ds);
     try {
         openDataset(ds, DM1->db(),
-                    QStringLiteral("select 顾客姓名, 联系电话 from 营业记录 where %1 like ? "
-                                   "group by 顾客姓名, 联系电话 order by min(rowid)")
-                        .arg(field),
-                    {QStringLiteral("%") + walkInSearchEdit->text() + QStringLiteral("%")});
+                    {.columns = QStringLiteral("顾客姓名, 联系电话"),
+                     .from = QStringLiteral("营业记录 where %1 like ? group by 顾客姓名, 联系电话").arg(field),
+                     .args = {QStringLiteral("%") + walkInSearchEdit->text() + QStringLiteral("%")},
+                     .order = QStringLiteral("min(rowid)")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;
@@ -725,10 +723,8 @@ void Tyingye::choosePayment()
 
 void Tyingye::setDebtRule()
 {
-    if (!loginform || loginform->CurrentOperatorNo() != kAdministrator) {
-        error(this, QStringLiteral("只有系统管理员有设置权限！请用系统管理员身份登陆后进行设置！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Setting))
         return;
-    }
     if (shezhiqiankuan)
         shezhiqiankuan->exec();
     paidRadio->setChecked(true);
@@ -825,7 +821,7 @@ void Tyingye::saveBill()
 
     const double total = billTotal(lines);
     if (member && paid) {
-        const std::optional<double> balance = parseNumber(balanceEdit->text());
+        const std::optional<double> balance = parseStoredNumber(balanceEdit->text());
         if (!balance) {
             error(this, notANumberMessage(balanceEdit->text()));
             return;
@@ -849,7 +845,7 @@ void Tyingye::saveBill()
     bill.phone = member ? memberPhoneEdit->text() : walkInPhoneEdit->text();
     bill.date = dateText(businessDateEdit->date());
     bill.time = nowTimeText();
-    bill.operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
+    bill.operatorNo = salon::currentOperatorNo();
     bill.lines = lines;
 
     try {

@@ -1,7 +1,7 @@
 #include "members/chongzhifrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/choicelists.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -27,7 +27,6 @@ using namespace salon;
 namespace {
 
 const QString kLookUpTitle = QStringLiteral("提示！");
-
 
 } // namespace
 
@@ -110,7 +109,7 @@ void Tchongzhi::showEvent(QShowEvent *e)
 
 void Tchongzhi::prepare()
 {
-    const QString op = loginform ? loginform->CurrentOperatorNo() : QString();
+    const QString op = salon::currentOperatorNo();
     dateEdit->setDate(today());
     operatorLabel->setText(op);
     for (QLineEdit *e : {cardEdit, amountEdit, paidEdit, balanceEdit, nameEdit})

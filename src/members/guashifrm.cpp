@@ -1,8 +1,8 @@
 #include "members/guashifrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"
 #include "common/numbers.h"
@@ -125,7 +125,6 @@ bool Tguashi::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
-
 void Tguashi::confirmCard()
 {
     const QString card = cardText(cardEdit->text());
@@ -174,7 +173,7 @@ void Tguashi::replaceConfirmedCard()
     Replacement result;
     try {
         result = replaceCard(DM1->db(), m_confirmedCard, m_confirmedPassword, newCard,
-                             loginform ? loginform->CurrentOperatorNo() : QString());
+                             salon::currentOperatorNo());
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;

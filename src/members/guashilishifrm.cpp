@@ -1,7 +1,7 @@
 #include "members/guashilishifrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
@@ -65,8 +65,9 @@ void Tguashilishi::listLosses()
 {
     try {
         openDataset(DM1->dataset(Dataset::LossHistory), DM1->db(),
-                    QStringLiteral("select rowid, 旧卡号, 新卡号, 会员姓名, 原有金额, 日期, 时间, 经手人 "
-                                   "from 挂失记录 order by 日期, rowid"));
+                    {.columns = QStringLiteral("rowid, 旧卡号, 新卡号, 会员姓名, 原有金额, 日期, 时间, 经手人"),
+                     .from = QStringLiteral("挂失记录"),
+                     .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
     }

@@ -1,6 +1,6 @@
 #include "members/kaleibiexiugaifrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
 #include "members/leibiefrm.h"

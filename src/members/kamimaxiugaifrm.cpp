@@ -1,7 +1,7 @@
 #include "members/kamimaxiugaifrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"
 #include "common/sql.h"
@@ -123,7 +123,6 @@ void Tkamimaxiugai::forgetCard()
     saveButton->setEnabled(false);
     clearMember();
 }
-
 
 void Tkamimaxiugai::lookUpCard()
 {

@@ -1,6 +1,6 @@
 #include "members/leibiefrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
@@ -68,7 +68,8 @@ Tleibie::Tleibie(QWidget *parent) : QDialog(parent)
 
 void Tleibie::reopenList()
 {
-    openDataset(memberTypeList(), DM1->db(), QStringLiteral("select rowid, * from 会员类型 order by rowid"));
+    openDataset(memberTypeList(), DM1->db(),
+                {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("会员类型"), .order = QStringLiteral("rowid")});
 }
 
 void Tleibie::showEvent(QShowEvent *e)

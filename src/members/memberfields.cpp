@@ -1,6 +1,6 @@
 #include "members/memberfields.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dropdownbox.h"

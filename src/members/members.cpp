@@ -1,6 +1,6 @@
 #include "members/members.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/sql.h"
@@ -115,16 +115,16 @@ void setPointsRatio(const QSqlDatabase &db, double ratio)
 namespace {
 
 // The list never selects 密码.
-const QString kMemberListSelect =
-    QStringLiteral("select rowid, 会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, "
-                   "起用日期, 卡内金额, 积分 from 会员信息");
+const QString kMemberListColumns = QStringLiteral(
+    "rowid, 会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, 起用日期, 卡内金额, 积分");
 
-void openMembers(const QString &sql, const QVariantList &args)
+void openMembers(const QString &from, const QVariantList &args)
 {
     auto ds = DM1->dataset(Dataset::Members);
-    ds->setProperty("statement", sql);
+    ds->setProperty("from", from);
     ds->setProperty("arguments", args);
-    openDataset(ds, DM1->db(), sql, args);
+    openDataset(ds, DM1->db(),
+                {.columns = kMemberListColumns, .from = from, .args = args, .order = QStringLiteral("rowid")});
 }
 
 } // namespace
@@ -136,25 +136,25 @@ const QStringList &memberFilterFields()
     return fields;
 }
 
-void listAllMembers() { openMembers(kMemberListSelect + QStringLiteral(" order by rowid"), {}); }
+void listAllMembers() { openMembers(QStringLiteral("会员信息"), {}); }
 
 void listMembersLike(const QString &field, const QString &text)
 {
     // The column is named in the statement, so only an offered one may get there.
     if (!memberFilterFields().contains(field))
         throw SqlError(QStringLiteral("不能按“%1”筛选会员！").arg(field));
-    openMembers(kMemberListSelect + QStringLiteral(" where ") + field + QStringLiteral(" like ? order by rowid"),
+    openMembers(QStringLiteral("会员信息 where ") + field + QStringLiteral(" like ?"),
                 {QStringLiteral("%") + text + QStringLiteral("%")});
 }
 
 void reopenMemberList()
 {
     auto ds = DM1->dataset(Dataset::Members);
-    const QString sql = ds->property("statement").toString();
-    if (sql.isEmpty())
+    const QString from = ds->property("from").toString();
+    if (from.isEmpty())
         listAllMembers();
     else
-        openMembers(sql, ds->property("arguments").toList());
+        openMembers(from, ds->property("arguments").toList());
 }
 
 } // namespace salon

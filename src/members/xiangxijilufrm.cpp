@@ -1,6 +1,6 @@
 #include "members/xiangxijilufrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dates.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
@@ -27,8 +27,7 @@ namespace {
 const QStringList kFields = {QStringLiteral("会员卡号"), QStringLiteral("会员姓名"), QStringLiteral("增减原因"),
                              QStringLiteral("备注")};
 
-const QString kColumns = QStringLiteral("select rowid, 会员卡号, 会员姓名, 电话, 增减积分, 增减原因, 备注, 日期, 时间, 经手人 "
-                                        "from 流水记录");
+const QString kColumns = QStringLiteral("rowid, 会员卡号, 会员姓名, 电话, 增减积分, 增减原因, 备注, 日期, 时间, 经手人");
 
 } // namespace
 
@@ -148,12 +147,12 @@ void Txiangxijilu::searchJournal()
         conditions << dates.sql;
         args << dates.args;
     }
-    QString sql = kColumns;
+    QString from = QStringLiteral("流水记录");
     if (!conditions.isEmpty())
-        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    sql += QStringLiteral(" order by 日期, rowid");
+        from += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     try {
-        openDataset(journal, DM1->db(), sql, args);
+        openDataset(journal, DM1->db(),
+                    {.columns = kColumns, .from = from, .args = args, .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
     }

@@ -1,11 +1,11 @@
 #include "members/xinhuiyuanfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
-#include "app/mainfrm.h"
-#include "app/permissions.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
+#include "data/permissions.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
+#include "common/opener.h"
 #include "common/exportgrid.h"
 #include "common/formparts.h"
 #include "common/numbers.h"
@@ -24,9 +24,6 @@
 using namespace salon;
 
 namespace {
-
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-
 
 const QString kSystemTitle = QStringLiteral("系统提示");
 
@@ -117,8 +114,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
     layout->addWidget(listGroup, 1);
 
     connect(addButton, &QPushButton::clicked, this, [] {
-        if (MAIN)
-            MAIN->openCardIssue();
+        askOpener(&WindowOpener::openCardIssue);
     });
     connect(editButton, &QPushButton::clicked, this, &Txinhuiyuan::editMember);
     connect(memberGrid, &DataGrid::rowActivated, this, &Txinhuiyuan::editMember);
@@ -157,7 +153,7 @@ void Txinhuiyuan::prepare()
             const QSignalBlocker block(filterEdit);
             filterEdit->clear();
         }
-        const QString op = operatorNo();
+        const QString op = currentOperatorNo();
         addButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("新增会员")));
         exchangeButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("积分兑换(兑换记录查询)")));
     } catch (const SqlError &ex) {
@@ -187,10 +183,8 @@ void Txinhuiyuan::editMember()
 
 void Txinhuiyuan::deleteMember()
 {
-    if (operatorNo() != kAdministrator) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (memberGrid->currentRow() < 0)
         return;
     const QVariant rowid = memberGrid->currentKey();
@@ -243,8 +237,7 @@ void Txinhuiyuan::setPointsRatio()
 
 void Txinhuiyuan::exchangePoints()
 {
-    if (MAIN)
-        MAIN->openPointsExchange();
+    askOpener(&WindowOpener::openPointsExchange);
 }
 
 void Txinhuiyuan::exportList() { ExportGrid(this, memberGrid, QStringLiteral("会员档案"), false); }

@@ -1,13 +1,13 @@
 #include "members/xinkafafangfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
-#include "app/mainfrm.h"
-#include "app/permissions.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
+#include "data/permissions.h"
 #include "common/choicelists.h"
 #include "common/dates.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
+#include "common/opener.h"
 #include "common/dropdownbox.h"
 #include "common/formparts.h"
 #include "common/inifile.h"
@@ -32,9 +32,6 @@
 using namespace salon;
 
 namespace {
-
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-
 
 // Why a number cannot be issued: a lost card or one a member holds. Empty when it is free.
 QString cardRefusal(const QSqlDatabase &db, const QString &card)
@@ -138,13 +135,11 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     connect(saveButton, &QPushButton::clicked, this, &Txinkafafang::saveCard);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(memberListButton, &QPushButton::clicked, this, [] {
-        if (MAIN)
-            MAIN->openMemberList();
+        askOpener(&WindowOpener::openMemberList);
     });
     connect(memberTypesButton, &QPushButton::clicked, this, &Txinkafafang::openMemberTypes);
     connect(importButton, &QPushButton::clicked, this, [] {
-        if (MAIN)
-            MAIN->openMemberImport();
+        askOpener(&WindowOpener::openMemberImport);
     });
 }
 
@@ -160,7 +155,7 @@ void Txinkafafang::showEvent(QShowEvent *e)
 void Txinkafafang::prepare()
 {
     try {
-        const QString op = operatorNo();
+        const QString op = currentOperatorNo();
         memberListButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员档案管理")));
         memberTypesButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员类型设置")));
         const QStringList types = memberTypeNames(DM1->db());
@@ -201,8 +196,7 @@ void Txinkafafang::closeWithoutTypes()
 
 void Txinkafafang::openMemberTypes()
 {
-    if (MAIN)
-        MAIN->openMemberTypes();
+    askOpener(&WindowOpener::openMemberTypes);
     // A new window reads the types afresh.
     close();
 }
@@ -317,7 +311,7 @@ void Txinkafafang::saveCard()
     m.charge = *charge;
     m.paid = *paid;
     m.salesperson = salespersonBox->currentText();
-    m.operatorNo = operatorNo();
+    m.operatorNo = currentOperatorNo();
     try {
         issueCard(DM1->db(), m);
     } catch (const SqlError &ex) {

@@ -1,6 +1,6 @@
 #include "members/xinleibiefrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
 #include "members/leibiefrm.h"

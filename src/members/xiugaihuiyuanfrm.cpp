@@ -1,13 +1,13 @@
 #include "members/xiugaihuiyuanfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
-#include "app/mainfrm.h"
-#include "app/permissions.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
+#include "data/permissions.h"
 #include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
+#include "common/opener.h"
 #include "common/dropdownbox.h"
 #include "common/formparts.h"
 #include "common/numbers.h"
@@ -31,7 +31,6 @@ Txiugaihuiyuan *xiugaihuiyuan = nullptr;
 using namespace salon;
 
 namespace {
-
 
 } // namespace
 
@@ -112,7 +111,7 @@ void Txiugaihuiyuan::fill()
         const QSqlDatabase db = DM1->db();
         refillDiscounts(serviceDiscountBox, QString());
         refillDiscounts(goodsDiscountBox, QString());
-        memberTypesButton->setEnabled(hasPermission(db, loginform ? loginform->CurrentOperatorNo() : QString(),
+        memberTypesButton->setEnabled(hasPermission(db, salon::currentOperatorNo(),
                                                     QStringLiteral("会员类型设置")));
         const QStringList types = memberTypeNames(DM1->db());
         if (types.isEmpty()) {
@@ -165,8 +164,7 @@ void Txiugaihuiyuan::closeWithoutTypes()
 
 void Txiugaihuiyuan::openMemberTypes()
 {
-    if (MAIN)
-        MAIN->openMemberTypes();
+    askOpener(&WindowOpener::openMemberTypes);
     reject();
 }
 

@@ -1,8 +1,8 @@
 #include "members/zhaohuimimafrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"
 #include "common/sql.h"
@@ -87,10 +87,8 @@ bool Tzhaohuimima::eventFilter(QObject *o, QEvent *e)
 void Tzhaohuimima::showPassword()
 {
     passwordEdit->clear();
-    if (!loginform || loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("对不起！只有系统管理员有此权限！"), QStringLiteral("错误"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::CardPasswordRead))
         return;
-    }
     StoredPassword stored;
     try {
         stored = readCardPassword(DM1->db(), cardText(cardEdit->text()));

@@ -1,6 +1,6 @@
 #include "stock/kucunfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
@@ -84,7 +84,8 @@ void Tkucun::showEvent(QShowEvent *e)
 void Tkucun::openList()
 {
     try {
-        openDataset(rawStock(), DM1->db(), QStringLiteral("select rowid, * from 原料管理 order by rowid"));
+        openDataset(rawStock(), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("原料管理"), .order = QStringLiteral("rowid")});
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
         return;
@@ -103,7 +104,6 @@ void Tkucun::showStockTotal()
     if (stockList->rowCount() > 0)
         stockList->setCurrentRow(stockList->modelRow(stockList->rowCount() - 1));
 }
-
 
 void Tkucun::deleteChosenStock()
 {

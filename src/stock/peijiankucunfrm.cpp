@@ -1,7 +1,7 @@
 #include "stock/peijiankucunfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
@@ -23,9 +23,7 @@ using namespace salon;
 
 namespace {
 
-const QString kList = QStringLiteral("select rowid, * from 商品管理 order by rowid");
-
-bool isAdministrator() { return loginform && loginform->CurrentOperatorNo() == QLatin1String("0001"); }
+const ListQuery kList{.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("商品管理"), .order = QStringLiteral("rowid")};
 
 } // namespace
 
@@ -96,7 +94,6 @@ void Tpeijiankucun::showEvent(QShowEvent *e)
     }
 }
 
-
 void Tpeijiankucun::refreshList()
 {
     const QVariant chosen = stockGrid->currentKey();
@@ -124,7 +121,8 @@ void Tpeijiankucun::refreshList()
 void Tpeijiankucun::showTotals()
 {
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select total(进价*数量), total(售价*数量) from 商品管理"));
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select %1, %2 from 商品管理")
+                                         .arg(exactSumSql(QStringLiteral("进价*数量")), exactSumSql(QStringLiteral("售价*数量"))));
         q.next();
         costTotalEdit->setText(formatNumber(q.value(0).toDouble()));
         saleTotalEdit->setText(formatNumber(q.value(1).toDouble()));
@@ -135,10 +133,8 @@ void Tpeijiankucun::showTotals()
 
 void Tpeijiankucun::editChosenRow()
 {
-    if (!isAdministrator()) {
-        error(this, QStringLiteral("只有系统管理员有修改权限！请用系统管理员身份登陆后进行修改操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Modify))
         return;
-    }
     if (!xiugaikucun || stockGrid->currentRow() < 0)
         return;
     // The dialog keeps this row's rowid: whatever the list does meanwhile, the save changes this row.
@@ -151,10 +147,8 @@ void Tpeijiankucun::editChosenRow()
 
 void Tpeijiankucun::deleteChosenRow()
 {
-    if (!isAdministrator()) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (stockGrid->currentRow() < 0)
         return;
     const qint64 rowid = stockGrid->currentKey().toLongLong();

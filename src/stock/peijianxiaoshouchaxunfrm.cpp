@@ -1,7 +1,7 @@
 #include "stock/peijianxiaoshouchaxunfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -22,13 +22,6 @@
 #include <QVBoxLayout>
 
 using namespace salon;
-
-namespace {
-
-bool isAdministrator() { return loginform && loginform->CurrentOperatorNo() == QLatin1String("0001"); }
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-
-} // namespace
 
 Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent)
 {
@@ -175,7 +168,6 @@ void Tpeijianxiaoshouchaxun::prepare()
     listAll();
 }
 
-
 void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args)
 {
     m_where = where;
@@ -183,19 +175,25 @@ void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args
     const QString condition = where.isEmpty() ? QString() : QStringLiteral(" where ") + where;
     try {
         openDataset(DM1->dataset(Dataset::GoodsSales), DM1->db(),
-                    QStringLiteral("select rowid, * from 商品销售记录") + condition + QStringLiteral(" order by 日期, rowid"),
-                    args);
+                    {.columns = QStringLiteral("rowid, *"),
+                     .from = QStringLiteral("商品销售记录") + condition,
+                     .args = args,
+                     .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
         return;
     }
     try {
         QSqlQuery q = run(DM1->db(),
-                          QStringLiteral("select total(总进价) as zongjinjia, total(总售价) as zongshoujia from 商品销售记录") +
+                          QStringLiteral("select %1 as zongjinjia, %2 as zongshoujia from 商品销售记录")
+                                  .arg(exactSumSql(QStringLiteral("总进价")), exactSumSql(QStringLiteral("总售价"))) +
                               condition,
                           args);
         q.next();
-        profitEdit->setText(formatNumber(q.value(1).toDouble() - q.value(0).toDouble()));
+        ExactSum profit;
+        profit.add(q.value(1).toDouble());
+        profit.add(-q.value(0).toDouble());
+        profitEdit->setText(formatNumber(profit.value()));
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
     }
@@ -222,17 +220,15 @@ void Tpeijianxiaoshouchaxun::listBySaleNo()
 
 void Tpeijianxiaoshouchaxun::returnChosenLine()
 {
-    if (!isAdministrator()) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (salesGrid->currentRow() < 0)
         return;
     const qint64 rowid = salesGrid->currentKey().toLongLong();
     if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除销售历史记录？该操作不可恢复！")))
         return;
     try {
-        returnSaleLine(DM1->db(), rowid, operatorNo());
+        returnSaleLine(DM1->db(), rowid, currentOperatorNo());
     } catch (const SqlError &ex) {
         error(this, ex.text());
         list(m_where, m_args);

@@ -1,7 +1,7 @@
 #include "stock/peijianxiaoshoufrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -27,8 +27,6 @@
 using namespace salon;
 
 namespace {
-
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
 
 const QString kLostCard = QStringLiteral("此卡号已经挂失，不能使用!");
 const QString kWrongCard = QStringLiteral("卡号不正确！");
@@ -97,7 +95,7 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
         l->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 12pt;"));
 
     m_gridArea = new QWidget(this);
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::GoodsSale), m_gridArea);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::GoodsSale), m_gridArea);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 24, 330);
@@ -213,11 +211,10 @@ void Tpeijianxiaoshou::resizeEvent(QResizeEvent *e)
 void Tpeijianxiaoshou::placeOverlays()
 {
     // The picker opens under the name column, the notice in the middle of the grid.
-    const int left = lines->spec().columns[0].width + lines->spec().columns[1].width;
+    const int left = lines->entryLayout().columns[0].width + lines->entryLayout().columns[1].width;
     picker->move(qMin(left, qMax(0, m_gridArea->width() - picker->width())), 22);
     waitNotice->move((m_gridArea->width() - waitNotice->width()) / 2, (m_gridArea->height() - waitNotice->height()) / 2);
 }
-
 
 void Tpeijianxiaoshou::prepare()
 {
@@ -237,7 +234,7 @@ void Tpeijianxiaoshou::prepare()
         discountBox->addItems(discountItems());
         discountBox->setCurrentIndex(0);
     }
-    saleDate->setEnabled(operatorNo() == QLatin1String("0001"));
+    saleDate->setEnabled(isAdministrator());
     cardEdit->setFocus();
 }
 
@@ -349,7 +346,7 @@ void Tpeijianxiaoshou::lookUpBarcode(int row)
     }
     for (int i = 0; i < 4; ++i)
         lines->setText(row, Name + i, values[i]);
-    lines->setText(row, Salesperson, operatorNo());
+    lines->setText(row, Salesperson, currentOperatorNo());
     lines->goToCell(row, Quantity);
 }
 
@@ -375,8 +372,10 @@ void Tpeijianxiaoshou::listPickerGoods(const QString &part)
 {
     try {
         openDataset(DM1->dataset(Dataset::GoodsPicker), DM1->db(),
-                    QStringLiteral("select rowid, * from 商品管理 where 商品名称 like ? escape '\\' order by rowid"),
-                    {likeContaining(part)});
+                    {.columns = QStringLiteral("rowid, *"),
+                     .from = QStringLiteral("商品管理 where 商品名称 like ? escape '\\'"),
+                     .args = {likeContaining(part)},
+                     .order = QStringLiteral("rowid")});
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
     }
@@ -392,7 +391,7 @@ void Tpeijianxiaoshou::takePickedGoods()
     lines->setText(row, Unit, pickerGrid->currentValue(QStringLiteral("单位")).toString());
     lines->setText(row, OnHand, numberText(pickerGrid->currentValue(QStringLiteral("数量"))));
     lines->setText(row, Price, numberText(pickerGrid->currentValue(QStringLiteral("售价"))));
-    lines->setText(row, Salesperson, operatorNo());
+    lines->setText(row, Salesperson, currentOperatorNo());
     lines->goToCell(row, Quantity);
     lines->setFocus();
     picker->hide();
@@ -495,7 +494,7 @@ void Tpeijianxiaoshou::saveSale()
     sale.paid = *paid;
     sale.date = dateText(saleDate->date());
     sale.time = nowTimeText();
-    sale.operatorNo = operatorNo();
+    sale.operatorNo = currentOperatorNo();
 
     placeOverlays();
     showWaitNotice(waitNotice);

@@ -11,7 +11,7 @@ namespace salon {
 int columnsWidth(const EntryGrid *lines)
 {
     int width = 0;
-    for (const EntryColumn &c : lines->spec().columns)
+    for (const EntryColumn &c : lines->entryLayout().columns)
         width += c.width;
     return width;
 }

@@ -1,6 +1,6 @@
 #include "stock/stockrecords.h"
 
-#include "app/loginfrm.h"
+#include "data/session.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
@@ -118,27 +118,25 @@ void StockRecordList::showEvent(QShowEvent *e)
 void StockRecordList::showPeriod(PeriodKind kind)
 {
     const DateCondition c = periodCondition(kind, fromDate->date(), toDate->date());
-    openList(QStringLiteral("select rowid, * from %1%2 order by 日期, rowid").arg(m_settings.table, c.where()), c.args);
+    openList(m_settings.table + c.where(), c.args);
 }
 
-void StockRecordList::openList(const QString &sql, const QVariantList &args)
+void StockRecordList::openList(const QString &from, const QVariantList &args)
 {
-    m_sql = sql;
+    m_from = from;
     m_args = args;
     try {
-        openDataset(DM1->dataset(m_settings.dataset), DM1->db(), sql, args);
+        openDataset(DM1->dataset(m_settings.dataset), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = from, .args = args, .order = QStringLiteral("日期, rowid")});
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
     }
 }
 
-
 void StockRecordList::deleteChosenRecord()
 {
-    if (!loginform || loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     // With no record listed there is nothing to ask about.
     if (records->currentRow() < 0)
         return;
@@ -149,10 +147,10 @@ void StockRecordList::deleteChosenRecord()
         m_settings.deleteRecord(DM1->db(), rowid);
     } catch (const SqlError &e) {
         error(this, e.text());
-        openList(m_sql, m_args);
+        openList(m_from, m_args);
         return;
     }
-    openList(m_sql, m_args);
+    openList(m_from, m_args);
     info(this, QStringLiteral("删除成功！"));
 }
 

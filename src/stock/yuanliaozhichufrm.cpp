@@ -1,7 +1,7 @@
 #include "stock/yuanliaozhichufrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -32,7 +32,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     consumptionDate = makeDateField(this, "DateTimePicker1", 120);
     dateLabel->setBuddy(consumptionDate);
 
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::Consumption), this);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::Consumption), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 30, 420);
@@ -120,8 +120,10 @@ void Tyuanliaozhichu::listMaterials(const QString &part)
 {
     try {
         openDataset(rawPicker(), DM1->db(),
-                    QStringLiteral("select rowid, * from 原料管理 where 原料名称 like ? order by rowid"),
-                    {QStringLiteral("%") + part + QStringLiteral("%")});
+                    {.columns = QStringLiteral("rowid, *"),
+                     .from = QStringLiteral("原料管理 where 原料名称 like ?"),
+                     .args = {QStringLiteral("%") + part + QStringLiteral("%")},
+                     .order = QStringLiteral("rowid")});
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
     }
@@ -172,7 +174,7 @@ void Tyuanliaozhichu::saveConsumption()
     showWaitNotice(savingNotice);
     try {
         saveRawConsumption(DM1->db(), consumption, dateText(consumptionDate->date()),
-                           loginform->CurrentOperatorNo());
+                           salon::currentOperatorNo());
     } catch (const SqlError &e) {
         savingNotice->hide();
         plainMessage(this, e.text());

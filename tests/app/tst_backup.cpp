@@ -1,6 +1,6 @@
 // Backup at exit, manual backup, restore and the data initialisation, driven through the main window.
 #include "app/backup.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
@@ -42,12 +42,6 @@ struct RenameFails {
     ~RenameFails() { failRenameOnto.clear(); }
 };
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Rows of 服务项目 in a database file, read through a connection of its own.
 QStringList itemsIn(const QString &file)
 {
@@ -66,13 +60,6 @@ QStringList itemsIn(const QString &file)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
     return items;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 void fixDate(const QDate &d)
@@ -120,7 +107,8 @@ void TestBackup::exitBackupReplacesTheSameDay()
         env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
     auto *list = DM1->dataset(Dataset::Salespersons);
     const int atOnce = salon::ListDataset::setKeysReadAtOnce(0);
-    salon::openDataset(list, DM1->db(), QStringLiteral("select rowid, * from 业务员 order by rowid"));
+    salon::openDataset(list, DM1->db(),
+                       {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("业务员"), .order = QStringLiteral("rowid")});
     salon::ListDataset::setKeysReadAtOnce(atOnce);
     QVERIFY(list->isReading());
     env.dlg.answers << true << false; // exit: OK; second backup: Cancel
@@ -474,7 +462,8 @@ void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
     for (int i = 0; i < 600; ++i)
         env.exec(QStringLiteral("insert into 业务员(业务员) values(?)"), {QString::number(i)});
     auto *longList = DM1->dataset(Dataset::Salespersons);
-    salon::openDataset(longList, DM1->db(), QStringLiteral("select rowid, 业务员 from 业务员 order by rowid"));
+    salon::openDataset(longList, DM1->db(),
+                       {.columns = QStringLiteral("rowid, 业务员"), .from = QStringLiteral("业务员"), .order = QStringLiteral("rowid")});
 
     const QString database = env.path(QStringLiteral("database/database.db"));
     {

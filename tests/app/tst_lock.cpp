@@ -1,5 +1,5 @@
 // The own password change, the screen lock and the about box.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/guanyufrm.h"
 #include "app/guaqifrm.h"
 #include "app/loginfrm.h"

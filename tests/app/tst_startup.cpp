@@ -1,8 +1,9 @@
 // Start-up, login, permissions and the main window, driven through the real windows.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/loginfrm.h"
+#include "data/session.h"
 #include "app/mainfrm.h"
-#include "app/permissions.h"
+#include "data/permissions.h"
 #include "app/program.h"
 #include "common/inifile.h"
 #include "common/passwordhash.h"
@@ -86,8 +87,8 @@ void TestStartup::administratorGetsAllItems()
     QVERIFY(MAIN->isVisible());
     QCOMPARE(enabledGuardedItems().size(), 33);
     QCOMPARE(MAIN->operatorPane->text(), QStringLiteral("当前用户为:0001"));
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0001"));
-    QCOMPARE(loginform->LoginPassword(), QString());
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("0001"));
+    QCOMPARE(salon::Session::instance().loginPassword(), QString());
     QCOMPARE(MAIN->windowTitle(), QStringLiteral("Quenmar美容美发店管理系统"));
     for (const char *always : {"N11", "N31", "N8", "N47", "N48"})
         QVERIFY(MAIN->menuItem(QLatin1String(always))->isEnabled());
@@ -139,8 +140,8 @@ void TestStartup::passwordCaseAndFailureLimit()
     QCOMPARE(env.dlg.texts(), QStringList(4, QStringLiteral("密码错误，请重新输入！")));
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("提示"));
     QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0002"));
-    QCOMPARE(loginform->LoginPassword(), QStringLiteral("Ab1")); // as typed, for the screen lock
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("0002"));
+    QCOMPARE(salon::Session::instance().loginPassword(), QStringLiteral("Ab1")); // as typed, for the screen lock
 }
 
 void TestStartup::fifthWrongPasswordEnds()
@@ -158,7 +159,7 @@ void TestStartup::fifthWrongPasswordEnds()
     expected << QStringLiteral("密码错误超过五次，软件将被关闭！");
     QCOMPARE(env.dlg.texts(), expected);
     QVERIFY(!MAIN->isVisible());
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
 }
 
 void TestStartup::earlierHashIsRewrittenAtLogin()
@@ -191,7 +192,7 @@ void TestStartup::databaseErrorAtLoginIsShown()
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("错误"));
     QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
     QVERIFY(env.dlg.shown.first().text.contains(QStringLiteral("权限清单")));
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
     QCOMPARE(loginform->LoginFailures(), 0);
 }
 
@@ -212,7 +213,7 @@ void TestStartup::unknownOperatorAndQuotes()
     QVERIFY(!startProgram());
     QCOMPARE(env.dlg.texts(), QStringList(2, QStringLiteral("不存在的用户！")));
     QCOMPARE(env.count(QStringLiteral("操作员")), operators);
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
 }
 
 void TestStartup::quotesReachTheLookUpsAsText()
@@ -241,7 +242,7 @@ void TestStartup::quotesReachTheLookUpsAsText()
     QCOMPARE(craftedName, QStringLiteral("张三"));
     QVERIFY(refusedEmpty);
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
-    QCOMPARE(loginform->CurrentOperatorNo(), crafted);
+    QCOMPARE(salon::currentOperatorNo(), crafted);
 }
 
 void TestStartup::passwordIsLookedUpAtTheClick()
@@ -256,7 +257,7 @@ void TestStartup::passwordIsLookedUpAtTheClick()
     });
     QVERIFY(startProgram());
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0002"));
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("0002"));
 }
 
 void TestStartup::passwordLookUpErrorIsShown()
@@ -275,7 +276,7 @@ void TestStartup::passwordLookUpErrorIsShown()
     QVERIFY2(env.dlg.shown.last().text.contains(QStringLiteral("操作员")), qPrintable(env.dlg.shown.last().text));
     QVERIFY(!env.dlg.saw(QStringLiteral("密码错误，请重新输入！")));
     QCOMPARE(loginform->LoginFailures(), 0);
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
 }
 
 void TestStartup::typingMovesFocusAndRefusesUnknownText()
@@ -304,7 +305,7 @@ void TestStartup::typingMovesFocusAndRefusesUnknownText()
         QTest::keyClick(pw, Qt::Key_Return);
     });
     QVERIFY(startProgram());
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("a01"));
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("a01"));
 }
 
 void TestStartup::missingDatabaseEndsWithoutLogin()

@@ -1,6 +1,6 @@
 // The list windows' data grid: heading sort, current row through the sort, footer; and a long
 // windowed list checked against its rows read directly.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/numbers.h"
 #include "common/sql.h"
@@ -71,11 +71,19 @@ void fillLines(TestEnv &env, int n = 10000)
     t.commit();
 }
 
-// The rows of a statement read directly, every column.
-QList<QVariantList> readDirectly(const QSqlDatabase &db, const QString &sql)
+// The business lines' key, name, amount and date by date, of all lines or those after where.
+salon::ListQuery linesByDate(const QString &where = QString())
+{
+    return {.columns = QStringLiteral("rowid, 顾客姓名, 折后金额, 日期"),
+            .from = QStringLiteral("营业记录") + where,
+            .order = QStringLiteral("日期, rowid")};
+}
+
+// The rows of a list read directly, every column.
+QList<QVariantList> readDirectly(const QSqlDatabase &db, const salon::ListQuery &list)
 {
     QList<QVariantList> rows;
-    QSqlQuery q = salon::run(db, sql);
+    QSqlQuery q = salon::run(db, list.statement(), list.args);
     while (q.next()) {
         QVariantList row;
         for (int c = 0; c < q.record().count(); ++c)
@@ -149,7 +157,8 @@ void TestDataGrid::fetchesAllRowsAndFooterFollows()
     });
     auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格, 价格 as x, 0 as y from 服务项目"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格, 价格 as x, 0 as y"),
+                                     .from = QStringLiteral("服务项目")});
     QCOMPARE(g.rowCount(), 600);
     QCOMPARE(m->rowCount(), 600);
     QCOMPARE(g.footerText(QStringLiteral("服务项目")), QStringLiteral("合计数量"));
@@ -158,13 +167,15 @@ void TestDataGrid::fetchesAllRowsAndFooterFollows()
     QCOMPARE(g.footerText(QStringLiteral("y")), QStringLiteral("600"));
     QVERIFY(sqlCalls > 0);
 
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格, 价格 as x, 0 as y from 服务项目 where 价格 < ?"),
-                       {3});
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格, 价格 as x, 0 as y"),
+                                     .from = QStringLiteral("服务项目 where 价格 < ?"),
+                                     .args = {3}});
     QCOMPARE(g.rowCount(), 2);
     QCOMPARE(g.footerText(QStringLiteral("价格")), QStringLiteral("2"));
     QCOMPARE(g.footerText(QStringLiteral("x")), QStringLiteral("3.2"));
 
-    QVERIFY_THROWS_EXCEPTION(salon::SqlError, salon::openDataset(m, env.db(), QStringLiteral("select nothing from nowhere")));
+    QVERIFY_THROWS_EXCEPTION(salon::SqlError, salon::openDataset(m, env.db(), {.columns = QStringLiteral("nothing"),
+                                                                               .from = QStringLiteral("nowhere")}));
 }
 
 void TestDataGrid::sortKeepsCurrentRowAndKey()
@@ -175,7 +186,9 @@ void TestDataGrid::sortKeepsCurrentRowAndKey()
     DataGrid g;
     auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目 order by rowid"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格"),
+                                     .from = QStringLiteral("服务项目"),
+                                     .order = QStringLiteral("rowid")});
     g.sortBy(QStringLiteral("价格"), Qt::DescendingOrder);
     // The first row on screen is the last of the dataset.
     QCOMPARE(g.modelRow(0), 4);
@@ -187,7 +200,9 @@ void TestDataGrid::sortKeepsCurrentRowAndKey()
     QCOMPARE(key, env.scalar(QStringLiteral("select rowid from 服务项目 where 服务项目='项目0004'")).toLongLong());
     // A window deletes the row the operator sees, by its key.
     salon::run(env.db(), QStringLiteral("delete from 服务项目 where rowid=?"), {key});
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目 order by rowid"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格"),
+                                     .from = QStringLiteral("服务项目"),
+                                     .order = QStringLiteral("rowid")});
     QCOMPARE(g.rowCount(), 4);
     // The sort survives the requery, and the operator stays on the second line.
     QCOMPARE(g.currentValue(QStringLiteral("服务项目")).toString(), QStringLiteral("项目0003"));
@@ -196,7 +211,8 @@ void TestDataGrid::sortKeepsCurrentRowAndKey()
     QCOMPARE(activated.first().first().toInt(), g.currentRow());
 
     // Several keys: equal first keys fall back on the second.
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 % 2 as p from 服务项目"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格 % 2 as p"),
+                                     .from = QStringLiteral("服务项目")});
     g.sortBy(QStringLiteral("p"));
     g.sortBy(QStringLiteral("服务项目"), Qt::DescendingOrder, true);
     QStringList seen;
@@ -215,7 +231,7 @@ void TestDataGrid::headingClickSortsAndReverses()
     DataGrid g;
     auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")});
     g.resize(400, 300);
     g.show();
     QHeaderView *h = g.view()->horizontalHeader();
@@ -251,9 +267,9 @@ void TestDataGrid::sortMixedAndRepeatedValues()
     auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(),
-                       QStringLiteral("select column1 as v, column2 as n from (values ('烫发', 1), (20, 2), (null, 3), "
-                                      "('剪发', 4), ('abc', 5), (5, 6), ('烫发', 7), ('ABC', 8), (null, 9), "
-                                      "('剪发', 10), (2.5, 11))"));
+                       {.columns = QStringLiteral("column1 as v, column2 as n"),
+                        .from = QStringLiteral("(values ('烫发', 1), (20, 2), (null, 3), ('剪发', 4), ('abc', 5), (5, 6), "
+                                               "('烫发', 7), ('ABC', 8), (null, 9), ('剪发', 10), (2.5, 11))")});
     auto order = [&] {
         QStringList r;
         for (int i = 0; i < g.rowCount(); ++i)
@@ -279,7 +295,7 @@ void TestDataGrid::columnsTitlesAndExportTable()
     g.setColumns({{QStringLiteral("价格"), QStringLiteral("单价"), 80}, {QStringLiteral("服务项目"), QString(), 120}});
     auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")});
     const salon::GridTable t = g.exportTable();
     QCOMPARE(t.headings, (QStringList{QStringLiteral("单价"), QStringLiteral("服务项目")}));
     QCOMPARE(t.rows.size(), 2);
@@ -294,7 +310,7 @@ void TestDataGrid::columnsTitlesAndExportTable()
     // A width the operator set survives a sort and a requery.
     h->resizeSection(name, 170);
     g.sortBy(QStringLiteral("价格"));
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")});
     QCOMPARE(h->sectionSize(name), 170);
     QCOMPARE(h->visualIndex(m->record().indexOf(QStringLiteral("价格"))), 0);
 }
@@ -307,7 +323,7 @@ void TestDataGrid::keepsPositionAfterRequery()
     DataGrid g;
     auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
-    const QString sql = QStringLiteral("select rowid, 服务项目, 价格 from 服务项目");
+    const salon::ListQuery sql{.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")};
     salon::openDataset(m, env.db(), sql);
     QCOMPARE(g.currentRow(), 0);
     QVERIFY(g.setCurrentRow(2));
@@ -334,7 +350,7 @@ void TestDataGrid::longListMatchesItsRowsReadDirectly()
     TestEnv env;
     QVERIFY(env.connect());
     fillLines(env);
-    const QString sql = QStringLiteral("select rowid, 顾客姓名, 折后金额, 日期 from 营业记录 order by 日期, rowid");
+    const salon::ListQuery sql = linesByDate();
     const QList<QVariantList> direct = readDirectly(env.db(), sql);
     QCOMPARE(direct.size(), 10000);
 
@@ -375,8 +391,7 @@ void TestDataGrid::longListMatchesItsRowsReadDirectly()
     const QList<QVariantList> byAmount = sortedBy(direct, 2, Qt::DescendingOrder);
     QCOMPARE(shownRows(g), byAmount);
     // A short list is held in memory and sorted the same way.
-    const QString shortList =
-        QStringLiteral("select rowid, 顾客姓名, 折后金额, 日期 from 营业记录 where rowid <= 200 order by 日期, rowid");
+    const salon::ListQuery shortList = linesByDate(QStringLiteral(" where rowid <= 200"));
     salon::openDataset(m, env.db(), shortList);
     QVERIFY(!m->isWindowed());
     QCOMPARE(shownRows(g), sortedBy(readDirectly(env.db(), shortList), 2, Qt::DescendingOrder));
@@ -410,7 +425,7 @@ void TestDataGrid::deletingTheCurrentRowOfASortedLongList()
     TestEnv env;
     QVERIFY(env.connect());
     fillLines(env);
-    const QString sql = QStringLiteral("select rowid, 顾客姓名, 折后金额, 日期 from 营业记录 order by 日期, rowid");
+    const salon::ListQuery sql = linesByDate();
     DataGrid g;
     auto *m = DM1->dataset(Dataset::BusinessLines);
     g.setModel(m);
@@ -458,8 +473,11 @@ void TestDataGrid::footerIsTheSqlSum()
     g.setModel(m);
     const QString where = QStringLiteral(" from 营业记录 where 日期 between ? and ?");
     const QVariantList period{QStringLiteral("2024-03-10"), QStringLiteral("2024-04-10")};
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 营业单号, 顾客姓名, 折后金额") + where +
-                                        QStringLiteral(" order by 日期, rowid"), period);
+    salon::openDataset(m, env.db(),
+                       {.columns = QStringLiteral("rowid, 营业单号, 顾客姓名, 折后金额"),
+                        .from = QStringLiteral("营业记录 where 日期 between ? and ?"),
+                        .args = period,
+                        .order = QStringLiteral("日期, rowid")});
     QVERIFY(m->isWindowed());
     QCOMPARE(g.footerText(QStringLiteral("营业单号")), QStringLiteral("合计笔数"));
     QCOMPARE(g.footerText(QStringLiteral("顾客姓名")), env.scalar(QStringLiteral("select count(*)") + where, period).toString());
@@ -470,12 +488,16 @@ void TestDataGrid::footerIsTheSqlSum()
 
     // Exact where a plain sum of a long list shows its binary residue: 10,000 times 0.1 is 1000.
     env.exec(QStringLiteral("update 营业记录 set 折后金额 = 0.1"));
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 营业单号, 顾客姓名, 折后金额 from 营业记录 order by rowid"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 营业单号, 顾客姓名, 折后金额"),
+                                     .from = QStringLiteral("营业记录"),
+                                     .order = QStringLiteral("rowid")});
     QCOMPARE(g.footerText(QStringLiteral("折后金额")), QStringLiteral("1000"));
     QVERIFY(salon::formatNumber(env.scalar(QStringLiteral("select sum(折后金额) from 营业记录")).toDouble()) !=
             QStringLiteral("1000"));
     // No rows: the count and the sum are 0.
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 营业单号, 顾客姓名, 折后金额 from 营业记录 where 0 order by rowid"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 营业单号, 顾客姓名, 折后金额"),
+                                     .from = QStringLiteral("营业记录 where 0"),
+                                     .order = QStringLiteral("rowid")});
     QCOMPARE(g.footerText(QStringLiteral("顾客姓名")), QStringLiteral("0"));
     QCOMPARE(g.footerText(QStringLiteral("折后金额")), QStringLiteral("0"));
 }
@@ -488,14 +510,15 @@ void TestDataGrid::columnWidthsStayWithTheirFields()
     DataGrid g;
     auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
-    const QString items = QStringLiteral("select rowid, 服务项目, 价格 from 服务项目");
+    const salon::ListQuery items{.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")};
     salon::openDataset(m, env.db(), items);
     QHeaderView *h = g.view()->horizontalHeader();
     const int name = m->fieldIndex(QStringLiteral("服务项目"));
     const int standard = h->sectionSize(m->fieldIndex(QStringLiteral("价格")));
     h->resizeSection(name, 333);
     // Another statement on the same grid: its first column is not given the old first one's width.
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 业务员 as 姓名, 1 as 次数 from 业务员"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 业务员 as 姓名, 1 as 次数"),
+                                     .from = QStringLiteral("业务员")});
     QCOMPARE(h->sectionSize(m->fieldIndex(QStringLiteral("姓名"))), standard);
     salon::openDataset(m, env.db(), items);
     QCOMPARE(h->sectionSize(m->fieldIndex(QStringLiteral("服务项目"))), 333);
@@ -515,7 +538,7 @@ void TestDataGrid::fittedColumnsShareTheWidthDownToTheirContents()
     g.setFitColumns(true);
     auto *m = DM1->dataset(Dataset::BusinessLines);
     g.setModel(m);
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, * from 营业记录 order by rowid"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("营业记录"), .order = QStringLiteral("rowid")});
     QTableView *v = g.view();
     QHeaderView *h = v->horizontalHeader();
     const QStringList fields{QStringLiteral("营业单号"), QStringLiteral("会员卡号"), QStringLiteral("服务项目"),
@@ -561,7 +584,7 @@ void TestDataGrid::aFailingFooterShowsItsErrorAndNothingElse()
     g.setModel(m);
     g.resize(300, 200);
     g.show();
-    salon::openDataset(m, env.db(), QStringLiteral("select rowid, 服务项目, 价格 from 服务项目"));
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")});
     QTRY_COMPARE(env.dlg.shown.size(), 1);
     QVERIFY(env.dlg.shown[0].text.contains(QStringLiteral("没有这张表")));
     QCOMPARE(env.dlg.shown[0].title, QStringLiteral("错误"));

@@ -45,13 +45,6 @@ void addLine(TestEnv &env, const Line &l)
               member ? QStringLiteral("会员") : QStringLiteral("散客"), l.date});
 }
 
-void addMember(TestEnv &env, const QString &card, const QString &name, const QString &password, double balance,
-               double points = 0)
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,联系电话,卡内金额,积分) values(?,?,?,?,?,?)"),
-             {card, name, password, QStringLiteral("13800000000"), balance, points});
-}
-
 // Three unpaid lines over two bills and two days, and one paid line.
 void standardFixture(TestEnv &env)
 {
@@ -59,8 +52,10 @@ void standardFixture(TestEnv &env)
     addLine(env, {2, 7, QStringLiteral("A001"), 20, QStringLiteral("2025-03-02"), QStringLiteral("未付款"), 20});
     addLine(env, {3, 8, QString(), 12.5, QStringLiteral("2025-03-05")});
     addLine(env, {4, 9, QStringLiteral("A001"), 99, QStringLiteral("2025-03-01"), QStringLiteral("已付款"), 99});
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), QStringLiteral("123"), 50, 149);
-    addMember(env, QStringLiteral("B002"), QStringLiteral("李四"), QStringLiteral("Pw 1"), 100);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 50, .points = 149, .phone = QStringLiteral("13800000000")});
+    addMember(env, {.card = QStringLiteral("B002"), .name = QStringLiteral("李四"), .password = QStringLiteral("Pw 1"),
+                    .balance = 100, .phone = QStringLiteral("13800000000")});
 }
 
 QStringList listedIds(const Tqiankuanjiezhang &d)
@@ -89,11 +84,6 @@ QString lineState(TestEnv &env, qint64 id)
     for (int c = 0; c < 7; ++c)
         v << q.value(c).toString();
     return v.join(QLatin1Char('|'));
-}
-
-double balanceOf(TestEnv &env, const QString &card)
-{
-    return env.scalar(QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号=?"), {card}).toDouble();
 }
 
 // Nothing of a settlement was written.
@@ -297,6 +287,8 @@ void TestQiankuanjiezhang::cashSettlement()
     QCOMPARE(lineState(env, 1), QStringLiteral("已付款|2025-03-09|散客|||0001|是"));
     QCOMPARE(lineState(env, 2), QStringLiteral("已付款|2025-03-09|散客|||0001|是"));
     QCOMPARE(lineState(env, 3), QStringLiteral("未付款||||||否"));
+    // Empty text, not NULL: a filter on '' finds the cash settlements.
+    QCOMPARE(env.scalar(QStringLiteral("select count(*) from 营业记录 where 补收款付款卡号='' and 补收款付款姓名=''")).toInt(), 2);
     // Points and balance stay as they were.
     QCOMPARE(env.scalar(QStringLiteral("select 积分 from 会员信息 where 会员卡号='A001'")).toDouble(), 149.0);
     QCOMPARE(balanceOf(env, QStringLiteral("A001")), 50.0);

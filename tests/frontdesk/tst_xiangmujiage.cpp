@@ -6,6 +6,7 @@
 #include "frontdesk/xiangmujiagefrm.h"
 #include "frontdesk/xiugaileixingfrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -22,10 +23,7 @@ const QString kCaption = QStringLiteral("服务项目/价格设置");
 Txiangmujiage *openPriceList()
 {
     MAIN->invokeMenuItem(MAIN->priceListItem);
-    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
-        if (w->windowTitle() == kCaption)
-            return qobject_cast<Txiangmujiage *>(w->widget());
-    return nullptr;
+    return childWindow<Txiangmujiage>(kCaption);
 }
 
 void addItem(TestEnv &env, const QString &name, double price)

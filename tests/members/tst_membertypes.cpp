@@ -1,11 +1,12 @@
 // Member types: the list, the new-type and edit dialogs, driven as an operator would.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "members/kaleibiexiugaifrm.h"
 #include "members/leibiefrm.h"
 #include "members/xinleibiefrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -29,13 +30,6 @@ const QString kExitText = QStringLiteral("该会员类型名称已经存在！�
 const QString kSaveDupText = QStringLiteral("该会员类型已经存在！请重新设定一个新的会员类型名称！");
 const QString kServiceText = QStringLiteral("服务折扣必须大于0或者小于等于10！");
 const QString kGoodsText = QStringLiteral("商品折扣必须大于0或者小于等于10！");
-
-void activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
 
 void addType(TestEnv &env, const QString &name, double s, double g)
 {
@@ -208,7 +202,8 @@ void TestMemberTypes::changeDiscounts()
     QVERIFY(env.start());
     addType(env, QStringLiteral("普通卡"), 10, 10);
     addType(env, QStringLiteral("金卡"), 8.5, 9);
-    env.exec(QStringLiteral("insert into 会员信息 (会员卡号, 会员类型, 服务折扣, 商品折扣) values ('001', '金卡', 8.5, 9)"));
+    addMember(env, {.card = QStringLiteral("001"), .serviceDiscount = 8.5, .goodsDiscount = 9,
+                    .type = QStringLiteral("金卡")});
     Tleibie list;
     activate(&list);
     // The operator sorts the list and picks 金卡 as it is shown: first, though it was added second.
@@ -305,7 +300,8 @@ void TestMemberTypes::deletion()
     }
     addType(env, QStringLiteral("普通卡"), 10, 10);
     addType(env, QStringLiteral("金卡"), 8.5, 9);
-    env.exec(QStringLiteral("insert into 会员信息 (会员卡号, 会员类型, 服务折扣, 商品折扣) values ('001', '金卡', 8.5, 9)"));
+    addMember(env, {.card = QStringLiteral("001"), .serviceDiscount = 8.5, .goodsDiscount = 9,
+                    .type = QStringLiteral("金卡")});
     Tleibie list;
     activate(&list);
     list.typeGrid->view()->selectRow(1);

@@ -1,5 +1,5 @@
 // The goods stock moves as plain functions: stock-in, sale, return, correction and removal.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dates.h"
 #include "common/sql.h"
 #include "members/cards.h"
@@ -14,20 +14,9 @@ using namespace salon;
 
 namespace {
 
-void addMember(TestEnv &env, const QString &card, const QString &name, double balance, double points = 0)
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分,商品折扣) values(?,?,?,?,?,10)"),
-             {card, name, QStringLiteral("123"), balance, points});
-}
-
 double stock(TestEnv &env, const QString &barcode, const QString &name = QStringLiteral("洗发水"))
 {
     return env.scalar(QStringLiteral("select 数量 from 商品管理 where 条形码=? and 商品名称=?"), {barcode, name}).toDouble();
-}
-
-double member(TestEnv &env, const QString &field, const QString &card)
-{
-    return env.scalar(QStringLiteral("select %1 from 会员信息 where 会员卡号=?").arg(field), {card}).toDouble();
 }
 
 SaleLine line(const QString &barcode, double price, double quantity, const QString &name = QStringLiteral("洗发水"))
@@ -139,7 +128,8 @@ void TestGoodsMoves::walkInSaleJournalsTheAmountPaid()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 100, .goodsDiscount = 10});
 
     // Amount 100 at 9.5 is 95; the operator took 90.
     const QString no = sellGoods(env.db(), walkIn({line(QStringLiteral("6901"), 50, 2)}, 90, QStringLiteral("9.5")));
@@ -167,8 +157,8 @@ void TestGoodsMoves::walkInSaleJournalsTheAmountPaid()
     QCOMPARE(q.value(8).toString(), QStringLiteral("路人"));
     QCOMPARE(q.value(9).toString(), QStringLiteral("0000000001"));
     // No member is touched and no card payment written.
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("A001")), 100.0);
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("A001")), 0.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("A001")), 100.0);
+    QCOMPARE(pointsOf(env, QStringLiteral("A001")), 0.0);
     QCOMPARE(env.count(QStringLiteral("会员刷卡记录")), 0);
 }
 
@@ -178,7 +168,8 @@ void TestGoodsMoves::memberSaleSharesOneNumber()
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 1);
     addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), QStringLiteral("瓶"), 0.5, 1.005, 3);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 30, 2);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 30, .points = 2, .goodsDiscount = 10});
     env.exec(QStringLiteral("insert into 商品销售记录(编号) values('0000000041')"));
 
     // Goods typed by hand, not in stock, are sold at cost 0 without a stock change.
@@ -192,8 +183,8 @@ void TestGoodsMoves::memberSaleSharesOneNumber()
     QCOMPARE(env.scalar(QStringLiteral("select 增加积分 from 商品销售记录 where 商品名称='护发素'")).toDouble(), 1.01);
     QCOMPARE(env.scalar(QStringLiteral("select 进价 from 商品销售记录 where 商品名称='梳子'")).toDouble(), 0.0);
     // No balance test and no stock test: both may go negative.
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("A001")), 30 - 54.005);
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("A001")), 2 + 1.01 + 100 + 3);
+    QCOMPARE(balanceOf(env, QStringLiteral("A001")), 30 - 54.005);
+    QCOMPARE(pointsOf(env, QStringLiteral("A001")), 2 + 1.01 + 100 + 3);
     QCOMPARE(stock(env, QStringLiteral("6901")), -1.0);
     QCOMPARE(stock(env, QStringLiteral("6902"), QStringLiteral("护发素")), 2.0);
     QSqlQuery q(env.db());
@@ -250,7 +241,8 @@ void TestGoodsMoves::saleRefusals()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 100, .goodsDiscount = 10});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('A001','B001')"));
 
     const auto refused = [&](const GoodsSale &s) {
@@ -274,7 +266,7 @@ void TestGoodsMoves::saleRefusals()
     QCOMPARE(env.count(QStringLiteral("收款记录")), 0);
     QCOMPARE(env.count(QStringLiteral("会员刷卡记录")), 0);
     QCOMPARE(stock(env, QStringLiteral("6901")), 10.0);
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("A001")), 100.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("A001")), 100.0);
 }
 
 void TestGoodsMoves::returnOfWalkInLine()
@@ -305,16 +297,17 @@ void TestGoodsMoves::returnOfMemberLine()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("O'Brien"), 200, 0);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("O'Brien"),
+                    .password = QStringLiteral("123"), .balance = 200, .goodsDiscount = 10});
     env.exec(QStringLiteral("update 积分比例 set 积分比例=100"));
     const QString no = sellGoods(env.db(), memberSale(QStringLiteral("A001"), {line(QStringLiteral("6901"), 50, 2)},
                                                       95, QStringLiteral("9.5")));
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("A001")), 0.95);
+    QCOMPARE(pointsOf(env, QStringLiteral("A001")), 0.95);
     const SaleReturn r = returnSaleLine(env.db(), lineRowid(env, no), QStringLiteral("0001"));
     QVERIFY(r.member);
     QCOMPARE(r.card, QStringLiteral("A001"));
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("A001")), 200.0);
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("A001")), 0.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("A001")), 200.0);
+    QCOMPARE(pointsOf(env, QStringLiteral("A001")), 0.0);
     QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号, 姓名, 充值金额, 实收金额, 业务员, 备注 from 充值记录")),
              QStringList{QStringLiteral("A001|O'Brien|95|95|无|销售退货")});
     QCOMPARE(env.count(QStringLiteral("商品销售记录")), 0);
@@ -326,7 +319,8 @@ void TestGoodsMoves::returnGoesToTheCurrentCard()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("OLD"), QStringLiteral("张三"), 100, 50);
+    addMember(env, {.card = QStringLiteral("OLD"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 100, .points = 50, .goodsDiscount = 10});
     const QString no =
         sellGoods(env.db(), memberSale(QStringLiteral("OLD"), {line(QStringLiteral("6901"), 50, 1)}, 50));
     // The card is lost and replaced twice after the sale; the line keeps the old number.
@@ -337,8 +331,8 @@ void TestGoodsMoves::returnGoesToTheCurrentCard()
 
     const SaleReturn r = returnSaleLine(env.db(), lineRowid(env, no), QStringLiteral("0001"));
     QCOMPARE(r.card, QStringLiteral("NEW"));
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("NEW")), 100.0);
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("NEW")), 50.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("NEW")), 100.0);
+    QCOMPARE(pointsOf(env, QStringLiteral("NEW")), 50.0);
     QCOMPARE(env.scalar(QStringLiteral("select 会员卡号 from 充值记录")).toString(), QStringLiteral("NEW"));
 }
 
@@ -347,7 +341,8 @@ void TestGoodsMoves::returnWithNoCardLeftMovesNothing()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 100, .goodsDiscount = 10});
     const QString no =
         sellGoods(env.db(), memberSale(QStringLiteral("A001"), {line(QStringLiteral("6901"), 50, 1)}, 50));
     env.exec(QStringLiteral("delete from 会员信息"));

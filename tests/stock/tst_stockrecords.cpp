@@ -330,7 +330,7 @@ void TestStockRecords::exports()
                                            QStringLiteral("原料支出历史记录"), QStringLiteral("原料库存信息"),
                                            QStringLiteral("原料库存信息"), QStringLiteral("原料库存信息"),
                                            QStringLiteral("导出数据成功！")}));
-    QVERIFY(QFileInfo::exists(file + QStringLiteral(".xls")));
+    QVERIFY(QFileInfo::exists(file + QStringLiteral(".xlsx")));
 }
 
 void TestStockRecords::stockList()

@@ -1,7 +1,9 @@
-// What many window tests share: a query's rows as texts, the child windows the main window opens,
-// the modal windows a menu item opens, and goods put straight into stock.
+// What many window tests share: the child windows the main window opens, the modal windows a menu
+// item opens, a window shown and active, goods put straight into stock, lines of a sale or a bill.
 #pragma once
 #include "app/mainfrm.h"
+#include "datafixture.h"
+#include "frontdesk/checkout.h"
 #include "stock/goods.h"
 #include "testenv.h"
 
@@ -11,9 +13,6 @@
 #include <QStringList>
 #include <QtTest>
 #include <functional>
-
-// The rows of a query as "a|b|c" texts; a NULL cell reads as nullText.
-QStringList queryRows(const TestEnv &env, const QString &sql, const QString &nullText = QString());
 
 // The child window of the main window with that caption, or nullptr.
 template <class W>
@@ -55,6 +54,9 @@ void runModalWindow(QAction *item, std::function<void(W *)> fn)
     QVERIFY(modalQueueEmpty());
 }
 
+// Shows a window and waits until it is the active one (focus moves are only real there).
+void activate(QWidget *w);
+
 // The record fixture (recordfixture.h) written, its clock set, and the program started on it;
 // false when the program did not start.
 bool startWithRecords(TestEnv &env);
@@ -62,6 +64,10 @@ bool startWithRecords(TestEnv &env);
 // A row of 商品管理.
 void addGoods(const TestEnv &env, const QString &barcode, const QString &name, const QString &unit, double cost,
               double price, double quantity);
+// A row of 原料管理.
+void addRawStock(const TestEnv &env, const QString &name, const QString &unit, double price, double quantity);
 // A sale line of goods sold by the bottle (瓶), its amount price × quantity.
 salon::SaleLine bottleLine(const QString &barcode, const QString &name, double price, double quantity,
                            const QString &salesperson = QString());
+// A bill line of one service at its full price (discount 10), its amount the price.
+salon::CheckoutLine serviceLine(const QString &item, double price, const QString &salesperson = QString());

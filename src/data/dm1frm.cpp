@@ -1,4 +1,4 @@
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 
 #include "common/datagrid.h"
 #include "common/sql.h"
@@ -72,11 +72,10 @@ bool TDM1::reopen()
     }
     // The lists open in windows read from the connection that was closed: run them again.
     for (salon::ListDataset *m : std::as_const(m_datasets)) {
-        const QString sql = m->statement();
-        if (sql.isEmpty())
+        if (m->query().isEmpty())
             continue;
         try {
-            salon::openDataset(m, db, sql, m->arguments());
+            salon::openDataset(m, db, m->query());
         } catch (const salon::SqlError &) {
             m->close();
         }
