@@ -60,31 +60,36 @@ ColumnKind columnKindOf(const QString &field)
         return ColumnKind::Phone;
     if (field == QStringLiteral("身份证号"))
         return ColumnKind::IdNumber;
+    if (field == QStringLiteral("服务项目") || field == QStringLiteral("商品名称") || field == QStringLiteral("原料名称"))
+        return ColumnKind::Name;
     return ColumnKind::Text;
 }
 
 namespace {
 
-// Width of an everyday value of a kind: digits are measured at the widest digit of the font.
+// Width of an everyday value of a kind: the kind's pattern with every 9 put for each digit in
+// turn, the widest taken, and a pixel for the fractions a drawn text rounds up.
 int sampleWidth(const QFontMetrics &fm, ColumnKind kind)
 {
-    int digit = 0;
-    for (char c = '0'; c <= '9'; ++c)
-        digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(c)));
-    auto chars = [&fm](const char *s) { return fm.horizontalAdvance(QLatin1String(s)); };
+    const char *pattern = nullptr;
     switch (kind) {
-    case ColumnKind::CardNo: return 19 * digit;
-    case ColumnKind::BillNo: return 12 * digit;
-    case ColumnKind::Barcode: return 13 * digit;
-    case ColumnKind::Date: return 8 * digit + chars("--");
-    case ColumnKind::Time: return 6 * digit + chars("::");
-    case ColumnKind::Money: return 7 * digit + chars("-.");
-    case ColumnKind::Phone: return 12 * digit + chars("-");
-    case ColumnKind::IdNumber: return 17 * digit + chars("X");
+    case ColumnKind::CardNo: pattern = "9999999999999999999"; break;
+    case ColumnKind::BillNo: pattern = "999999999999"; break;
+    case ColumnKind::Barcode: pattern = "9999999999999"; break;
+    case ColumnKind::Date: pattern = "9999-99-99"; break;
+    case ColumnKind::Time: pattern = "99:99:99"; break;
+    case ColumnKind::Money: pattern = "-99999.99"; break;
+    case ColumnKind::Phone: pattern = "9999-99999999"; break;
+    case ColumnKind::IdNumber: pattern = "99999999999999999X"; break;
+    case ColumnKind::Name:
+        return fm.horizontalAdvance(QString(10, QChar(0x6C49))) + 1; // ten Chinese characters
     case ColumnKind::Auto:
-    case ColumnKind::Text: break;
+    case ColumnKind::Text: return 0;
     }
-    return 0;
+    int widest = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(pattern).replace(QLatin1Char('9'), QLatin1Char(d))));
+    return widest + 1;
 }
 
 // The footer's cells leave this much room on each side of their text.

@@ -58,12 +58,14 @@ class DataGridFooter;
 // footer text and an everyday value of its kind, so none of them is cut:
 //   CardNo 19 digits, BillNo a bill or sale number of 12 digits, Barcode 13 digits, Date
 //   yyyy-MM-dd, Time hh:mm:ss, Money an amount such as -99999.99 (points too), Phone 0571-88888888,
-//   IdNumber 18 characters. Text has no sample. Auto takes the kind from the field's name
-//   (columnKindOf), so most columns need no declaration.
-enum class ColumnKind { Auto, Text, CardNo, BillNo, Barcode, Date, Time, Money, Phone, IdNumber };
+//   IdNumber 18 characters, Name a service, goods or material name of ten Chinese characters.
+//   Text has no sample. Auto takes the kind from the field's name (columnKindOf), so most columns
+//   need no declaration.
+enum class ColumnKind { Auto, Text, CardNo, BillNo, Barcode, Date, Time, Money, Phone, IdNumber, Name };
 
 // The kind a field's name tells: ...卡号, 营业单号 and 编号, 条形码, ...日期, ...时间, amounts
-// (...金额, ...价, 价格, ...积分), ...电话, 身份证号; anything else Text.
+// (...金额, ...价, 价格, ...积分), ...电话, 身份证号, 服务项目, 商品名称 and 原料名称; anything
+// else Text.
 ColumnKind columnKindOf(const QString &field);
 
 struct GridColumn {

@@ -1,7 +1,8 @@
 // The list windows show their everyday values whole: a 19-digit card number, an 11-digit bill
-// number, a 13-digit barcode, an amount with two decimals and a large footer sum each fit their
-// column, measured with the grid's own font.
+// number, a 13-digit barcode, a ten-character goods name, an amount with two decimals and a large
+// footer sum each fit their column, measured with the grid's own font.
 #include "app/mainfrm.h"
+#include "app/program.h"
 #include "common/datagrid.h"
 #include "common/listdataset.h"
 #include "frontdesk/jiluchaxunfrm.h"
@@ -23,6 +24,7 @@ namespace {
 const QString kCard = QStringLiteral("6228480012345678901");   // 19 digits
 const QString kBill = QStringLiteral("20261215001");           // 11 digits
 const QString kBarcode = QStringLiteral("6901234567890");      // 13 digits
+const QString kGoodsName = QStringLiteral("进口玫瑰精油洗发香波"); // ten characters
 
 // Empty when the grid shows text in field's column and the column holds it between the cell's
 // margins; otherwise what is wrong.
@@ -57,6 +59,7 @@ QString footerCutIn(DataGrid *g, const QString &field)
 class TestGridWidths : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { applyLook(); } // the program's own fonts
     void memberList();
     void businessLineQuery();
     void goodsStockList();
@@ -109,12 +112,13 @@ void TestGridWidths::businessLineQuery()
 void TestGridWidths::goodsStockList()
 {
     TestEnv env;
-    addGoods(env, kBarcode, QStringLiteral("洗发水"), QStringLiteral("瓶"), 35.5, 12345.67, 10);
+    addGoods(env, kBarcode, kGoodsName, QStringLiteral("瓶"), 35.5, 12345.67, 10);
     QVERIFY(env.start());
     QString cut = QStringLiteral("not opened");
     runModalWindow<Tpeijiankucun>(MAIN->goodsStockItem, [&cut](Tpeijiankucun *w) {
-        cut = cutIn(w->stockGrid, QStringLiteral("条形码"), kBarcode) + cutIn(w->stockGrid, QStringLiteral("售价"),
-                                                                            QStringLiteral("12345.67"));
+        cut = cutIn(w->stockGrid, QStringLiteral("条形码"), kBarcode) +
+              cutIn(w->stockGrid, QStringLiteral("售价"), QStringLiteral("12345.67")) +
+              cutIn(w->stockGrid, QStringLiteral("商品名称"), kGoodsName);
     });
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }

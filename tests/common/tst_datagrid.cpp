@@ -292,7 +292,7 @@ void TestDataGrid::columnsTitlesAndExportTable()
     QVERIFY(env.connect());
     env.exec(QStringLiteral("insert into 服务项目 values ('剪发', 20.5), ('烫发', 0.30000000000000004)"));
     DataGrid g;
-    g.setColumns({{QStringLiteral("价格"), QStringLiteral("单价"), 80}, {QStringLiteral("服务项目"), QString(), 120}});
+    g.setColumns({{QStringLiteral("价格"), QStringLiteral("单价"), 80}, {QStringLiteral("服务项目"), QString(), 160}});
     auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")});
@@ -306,7 +306,7 @@ void TestDataGrid::columnsTitlesAndExportTable()
     QVERIFY(g.view()->isColumnHidden(m->record().indexOf(QStringLiteral("rowid"))));
     QHeaderView *h = g.view()->horizontalHeader();
     const int name = m->record().indexOf(QStringLiteral("服务项目"));
-    QCOMPARE(h->sectionSize(name), 120);
+    QCOMPARE(h->sectionSize(name), 160);
     // A width the operator set survives a sort and a requery.
     h->resizeSection(name, 170);
     g.sortBy(QStringLiteral("价格"));
