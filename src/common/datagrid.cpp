@@ -65,11 +65,9 @@ ColumnKind columnKindOf(const QString &field)
     return ColumnKind::Text;
 }
 
-namespace {
-
-// Width of an everyday value of a kind: the kind's pattern with every 9 put for each digit in
-// turn, the widest taken, and a pixel for the fractions a drawn text rounds up.
-int sampleWidth(const QFontMetrics &fm, ColumnKind kind)
+// The kind's pattern with every 9 put for each digit in turn, the widest taken, and a pixel for
+// the fractions a drawn text rounds up.
+int everydayWidth(const QFontMetrics &fm, ColumnKind kind)
 {
     const char *pattern = nullptr;
     switch (kind) {
@@ -91,6 +89,8 @@ int sampleWidth(const QFontMetrics &fm, ColumnKind kind)
         widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(pattern).replace(QLatin1Char('9'), QLatin1Char(d))));
     return widest + 1;
 }
+
+namespace {
 
 // The footer's cells leave this much room on each side of their text.
 constexpr int kFooterInset = 3;
@@ -415,7 +415,7 @@ int DataGrid::leastWidth(int section) const
     // As a cell's size hint has it: the text between the style's margins, and the grid line.
     const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) +
                         (m_view->showGrid() ? 1 : 0);
-    const int sample = sampleWidth(m_view->fontMetrics(), kind);
+    const int sample = everydayWidth(m_view->fontMetrics(), kind);
     int least = sample > 0 ? sample + margins : 0;
     least = std::max(least, m_view->horizontalHeader()->sectionSizeHint(section));
     for (int i = 0; i < m_footers.size() && i < m_footerTexts.size(); ++i)

@@ -46,6 +46,7 @@
 #include <memory>
 #include <vector>
 
+class QFontMetrics;
 class QTableView;
 class QModelIndex;
 
@@ -67,6 +68,10 @@ enum class ColumnKind { Auto, Text, CardNo, BillNo, Barcode, Date, Time, Money, 
 // (...金额, ...价, 价格, ...积分), ...电话, 身份证号, 服务项目, 商品名称 and 原料名称; anything
 // else Text.
 ColumnKind columnKindOf(const QString &field);
+
+// The width of an everyday value of a kind in a font, the text alone (0 for Text). Other lists
+// that show the same fields use it with their own cell margins.
+int everydayWidth(const QFontMetrics &fm, ColumnKind kind);
 
 struct GridColumn {
     QString field;          // column name in the dataset
