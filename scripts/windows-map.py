@@ -60,7 +60,7 @@ for folder, unit, classes, _ in windows:
         continue
     for other in all_classes - set(classes):
         short = other[1:]
-        if re.search(r'\b%s\b[^;]*;|\b%s->exec\(\)|\b%s->show\(\)' % (other, short, short), text):
+        if re.search(r'\b%s\b[^;]*;|\b%s->(?:exec|show)\(\)|\b%s->exchangeFor\(' % (other, short, short), text):
             opener.setdefault(other, []).append(f'`{unit}`')
 
 tests_dir = os.path.join(top, 'tests')

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QLockFile>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -14,7 +13,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A second copy on the same database ends at once and silently.
-    const std::unique_ptr<QLockFile> instance = lockDatabase(salon::databasePath());
+    const std::unique_ptr<DatabaseLock> instance = lockDatabase(salon::databasePath());
     if (!instance)
         return 0;
 

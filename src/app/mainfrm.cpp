@@ -11,7 +11,6 @@
 #include "app/xiugaimimafrm.h"
 #include "app/yewuyuanfrm.h"
 #include "common/appfolder.h"
-#include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/inifile.h"
@@ -29,10 +28,8 @@
 #include "frontdesk/yejifrm.h"
 #include "frontdesk/yewuyilanfrm.h"
 #include "frontdesk/yingyefrm.h"
-#include "members/cards.h"
 #include "members/chongzhifrm.h"
 #include "members/daorufrm.h"
-#include "members/duihuanfrm.h"
 #include "members/guashifrm.h"
 #include "members/guashilishifrm.h"
 #include "members/kamimaxiugaifrm.h"
@@ -722,24 +719,6 @@ void TMAIN::lockScreen()
     // A child of the main window, so the window manager keeps it above the main window.
     Tguaqi lock(this);
     lock.exec();
-}
-
-// The exchange works on the member list's current member; with no list open or no row, nothing happens.
-void TMAIN::openPointsExchange()
-{
-    if (!duihuan)
-        return;
-    for (QMdiSubWindow *w : mdiArea->subWindowList()) {
-        if (w->windowTitle() != QStringLiteral("会员卡档案管理") || !w->widget())
-            continue;
-        auto *list = w->widget()->findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"));
-        if (!list || list->currentRow() < 0)
-            return;
-        const QString card = cardText(gridText(list->currentValue(QStringLiteral("会员卡号"))));
-        if (!card.isEmpty())
-            duihuan->exchangeFor(card);
-        return;
-    }
 }
 
 void TMAIN::openMemberImport()

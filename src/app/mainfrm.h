@@ -109,7 +109,6 @@ public:
     void openAbout();
     void lockScreen();
     // Opened from buttons of the member windows, not from the menu.
-    void openPointsExchange() override;
     void openMemberImport() override;
     // Opened from the operator list.
     QWidget *openAddOperator() override;

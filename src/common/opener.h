@@ -13,7 +13,6 @@ public:
     virtual void openMemberTypes() = 0;
     virtual void openCardIssue() = 0;
     virtual void openMemberList() = 0;
-    virtual void openPointsExchange() = 0;
     virtual void openMemberImport() = 0;
     // The window opened, so the caller can hear what it saves.
     virtual QWidget *openAddOperator() = 0;

@@ -50,6 +50,15 @@ private:
     bool m_open = false;
 };
 
+// The database file of a connection must stay the file it opened: one deleted, moved or replaced
+// while the program runs would take saves that nobody finds again, and its log left behind would
+// damage a file copied in under that name later. watchDatabaseFile remembers the file (device and
+// inode) its path names now, right after the opening; from then on a Transaction and every
+// statement that writes outside one first check that the path still names that file, and throw
+// SqlError with databaseFileMovedMessage otherwise, before anything is written.
+void watchDatabaseFile(const QSqlDatabase &db);
+QString databaseFileMovedMessage(const QString &path);
+
 // A fault injector for tests, so every move can be shown to be all or nothing. Statements are
 // counted where they run: each run() (and so each scalar()), and a Transaction's begin and commit.
 // failStatement(n) makes the n-th statement from now (1 = the next) fail with kInjectedFailure

@@ -111,6 +111,8 @@ void Tduihuan::fillFor(const QString &card)
     for (QLineEdit *e : {cardEdit, nameEdit, phoneEdit, pointsEdit, exchangeEdit})
         e->clear();
     noteEdit->clear();
+    if (cardText(card).isEmpty())
+        return;
     std::optional<PointsHolder> holder;
     try {
         holder = readPointsHolder(DM1->db(), cardText(card));

@@ -49,16 +49,10 @@ Tguashilishi::Tguashilishi(QWidget *parent) : QWidget(parent)
     connect(exportButton, &QPushButton::clicked, this, &Tguashilishi::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     lossList->setModel(DM1->dataset(Dataset::LossHistory));
-}
-
-void Tguashilishi::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    onFirstShow(this, [this] {
         minimiseAndCloseOnly(this);
         listLosses();
-    }
+    });
 }
 
 void Tguashilishi::listLosses()

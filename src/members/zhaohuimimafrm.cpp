@@ -58,18 +58,12 @@ Tzhaohuimima::Tzhaohuimima(QWidget *parent) : QWidget(parent)
     // The password shown always belongs to the card in the field.
     connect(cardEdit, &QLineEdit::textChanged, passwordEdit, &QLineEdit::clear);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void Tzhaohuimima::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    onFirstShow(this, [this] {
         minimiseAndCloseOnly(this);
         cardEdit->clear();
         passwordEdit->clear();
         cardEdit->setFocus();
-    }
+    });
 }
 
 bool Tzhaohuimima::eventFilter(QObject *o, QEvent *e)

@@ -72,9 +72,8 @@ const Opener kOpeners[] = {
 
 // Windows still larger than the room they open in, by screen width: their own layouts have
 // minimums above it. Marked as expected failures until their layouts are mended.
-const QStringList kTooLargeAt1024{QStringLiteral("会员卡档案管理"), QStringLiteral("前台营业"),
-                                   QStringLiteral("商品销售情况查询"), QStringLiteral("前台营业记录查询"),
-                                   QStringLiteral("会员积分兑换历史记录")};
+const QStringList kTooLargeAt1024{QStringLiteral("前台营业"), QStringLiteral("商品销售情况查询"),
+                                   QStringLiteral("前台营业记录查询")};
 const QStringList kTooLargeAt1366{QStringLiteral("前台营业")};
 
 // A window manager's title bar over the maximised main window.

@@ -50,6 +50,22 @@ void tryPasswords(QWidget *dialog, const QString &op, const QStringList &passwor
     }
 }
 
+// The environment of a copy of the program started as a process: a runtime folder (and home) of
+// its own under d, as a desktop session and a terminal, or two accounts, would have.
+QProcessEnvironment programEnvironment(const QDir &d, const QString &who)
+{
+    const QString home = d.filePath(who);
+    d.mkpath(who + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    penv.insert(QStringLiteral("HOME"), home);
+    penv.insert(QStringLiteral("TMPDIR"), home);
+    return penv;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -69,6 +85,7 @@ private slots:
     void typingMovesFocusAndRefusesUnknownText();
     void missingDatabaseEndsWithoutLogin();
     void secondInstanceEndsSilently();
+    void hardLinkedCopyEndsSilently();
     void shopNameReminderAndCaption();
     void emptyShopNameGivesBareTitle();
     void backgroundPicture();
@@ -343,25 +360,13 @@ void TestStartup::secondInstanceEndsSilently()
     QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(QStringLiteral("salon"))));
     QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"),
                         d.filePath(QStringLiteral("database/database.db"))));
-    auto environment = [&d](const QString &who) {
-        const QString home = d.filePath(who);
-        d.mkpath(who + QStringLiteral("/runtime"));
-        QFile::setPermissions(home + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
-        penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        penv.insert(QStringLiteral("HOME"), home);
-        penv.insert(QStringLiteral("TMPDIR"), home);
-        return penv;
-    };
-    const QString lock = d.filePath(QStringLiteral("database/database.db.lock"));
+    auto environment = [&d](const QString &who) { return programEnvironment(d, who); };
 
     QProcess first;
     first.setProcessEnvironment(environment(QStringLiteral("desktop")));
     first.start(d.filePath(QStringLiteral("salon")), {});
     QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(d.filePath(QStringLiteral("database/database.db-shm"))), 10000);
 
     QProcess second;
     second.setProcessEnvironment(environment(QStringLiteral("terminal")));
@@ -382,6 +387,45 @@ void TestStartup::secondInstanceEndsSilently()
     QVERIFY(!third.waitForFinished(1500));
     third.kill();
     third.waitForFinished();
+}
+
+void TestStartup::hardLinkedCopyEndsSilently()
+{
+    // A program folder copied with its files hard-linked (cp -al): two paths, one database file.
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    for (const QString &copy : {QStringLiteral("a"), QStringLiteral("b")}) {
+        d.mkpath(copy + QStringLiteral("/database"));
+        QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(copy + QStringLiteral("/salon"))));
+    }
+    const QString database = d.filePath(QStringLiteral("a/database/database.db"));
+    QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"), database));
+    QCOMPARE(::link(QFile::encodeName(database).constData(),
+                    QFile::encodeName(d.filePath(QStringLiteral("b/database/database.db"))).constData()),
+             0);
+
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(d, QStringLiteral("desktop")));
+    first.start(d.filePath(QStringLiteral("a/salon")), {});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(database + QStringLiteral("-shm")), 10000);
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment(d, QStringLiteral("terminal")));
+    second.start(d.filePath(QStringLiteral("b/salon")), {});
+    const bool ended = second.waitForFinished(10000);
+    if (!ended)
+        second.kill();
+    second.waitForFinished();
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+    QVERIFY(ended);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    // The second copy never opened the file: no log of its own beside its path.
+    QVERIFY(!QFileInfo::exists(d.filePath(QStringLiteral("b/database/database.db-wal"))));
 }
 
 void TestStartup::shopNameReminderAndCaption()

@@ -4,6 +4,7 @@
 // the operator must see the error and nothing that tells of success.
 #include "app/backup.h"
 #include "app/dayinshezhifrm.h"
+#include "app/shopsettings.h"
 #include "app/mainfrm.h"
 #include "app/operators.h"
 #include "common/datagrid.h"

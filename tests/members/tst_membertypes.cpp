@@ -73,6 +73,7 @@ void TestMemberTypes::saveRules()
     QVERIFY(env.connect());
     addType(env, QStringLiteral("普通卡"), 10, 10);
     Txinleibie d;
+    QSignalSpy added(&d, &Txinleibie::memberTypeAdded);
     activate(&d);
     d.nameEdit->setText(name);
     d.serviceDiscountBox->setEditText(service);
@@ -91,15 +92,16 @@ void TestMemberTypes::saveRules()
                  service.toDouble());
         QCOMPARE(env.scalar(QStringLiteral("select 商品折扣 from 会员类型 where 会员类型=?"), {name}).toDouble(),
                  goods.trimmed().toDouble());
-        // Ready for the next type, and the list's dataset already holds the new one.
+        // Ready for the next type, and the saved type reported to whoever opened the dialog.
         QCOMPARE(d.nameEdit->text(), QString());
         QCOMPARE(d.serviceDiscountBox->currentText(), QStringLiteral("10"));
         QCOMPARE(d.goodsDiscountBox->currentText(), QStringLiteral("10"));
-        QCOMPARE(DM1->dataset(Dataset::MemberTypes)->rowCount(), 2);
+        QCOMPARE(added.size(), 1);
     } else {
         QCOMPARE(m.text, message);
         QCOMPARE(m.icon, salon::MsgIcon::Error);
         QCOMPARE(env.count(QStringLiteral("会员类型")), 1);
+        QCOMPARE(added.size(), 0);
         if (message == kSaveDupText)
             QCOMPARE(d.nameEdit->text(), QString());
     }

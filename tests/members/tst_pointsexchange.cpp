@@ -6,15 +6,15 @@
 #include "members/duihuanfrm.h"
 #include "members/pointsexchange.h"
 #include "members/xiangxijilufrm.h"
+#include "members/xinhuiyuanfrm.h"
 #include "datafixture.h"
 #include "recordfixture.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMdiSubWindow>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace salon;
@@ -23,20 +23,15 @@ namespace {
 
 void fixClock() { setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)); }); }
 
-// Stands in for the member list window: its caption and its grid over the member list's dataset.
-DataGrid *openMemberListStandIn()
+// The member list, filtered to the members whose name holds 三.
+Txinhuiyuan *openMemberList()
 {
-    auto *w = new QWidget;
-    auto *grid = new DataGrid(w);
-    grid->setObjectName(QStringLiteral("DBGridEh1"));
-    grid->setModel(DM1->dataset(Dataset::Members));
-    (new QVBoxLayout(w))->addWidget(grid);
-    MAIN->addChild(w, QStringLiteral("会员卡档案管理"), 0);
-    openDataset(DM1->dataset(Dataset::Members), DM1->db(),
-                {.columns = QStringLiteral("rowid, *"),
-                 .from = QStringLiteral("会员信息 where 会员姓名 like '%三%'"),
-                 .order = QStringLiteral("rowid")});
-    return grid;
+    auto *w = openChildWindow<Txinhuiyuan>(MAIN->memberListItem, QStringLiteral("会员卡档案管理"));
+    if (!w)
+        return nullptr;
+    w->filterFieldBox->setCurrentIndex(w->filterFieldBox->findText(QStringLiteral("会员姓名")));
+    w->filterEdit->setText(QStringLiteral("三"));
+    return w;
 }
 
 } // namespace
@@ -49,7 +44,7 @@ private slots:
     void refusals();
     void storedPointsAreReadAgain();
     void aFailingJournalUndoesTheExchange();
-    void nothingToExchangeWithoutAListRow();
+    void emptyDialogWithoutAListRow();
     void history();
 };
 
@@ -62,7 +57,9 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
     addMember(env, {.card = QStringLiteral("2002"), .name = QStringLiteral(" 三丰 "),
                     .password = QStringLiteral("secret"), .points = 100, .phone = QStringLiteral(" 138000 ")});
     QVERIFY(env.start());
-    DataGrid *list = openMemberListStandIn();
+    Txinhuiyuan *w = openMemberList();
+    QVERIFY(w);
+    DataGrid *list = w->memberGrid;
     QVERIFY(list->setCurrentRow(gridRowWith(list, QStringLiteral("会员卡号"), QStringLiteral("2002"))));
 
     QStringList shown;
@@ -80,7 +77,7 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
         QCOMPARE(QApplication::focusWidget(), duihuan->saveButton);
         QTest::mouseClick(duihuan->saveButton, Qt::LeftButton);
     });
-    MAIN->openPointsExchange();
+    w->exchangeButton->click();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(shown, (QStringList{QStringLiteral("积分兑换"), QStringLiteral("2002"), QStringLiteral(" 三丰 "),
                                  QStringLiteral(" 138000 "), QStringLiteral("100")}));
@@ -216,24 +213,46 @@ void TestPointsExchange::aFailingJournalUndoesTheExchange()
     QCOMPARE(pointsOf(env, QStringLiteral("1001")), 100.0);
 }
 
-void TestPointsExchange::nothingToExchangeWithoutAListRow()
+void TestPointsExchange::emptyDialogWithoutAListRow()
 {
     TestEnv env;
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"), .points = 10});
     QVERIFY(env.start());
-    bool opened = false;
-    whenModal([&](QWidget *w) {
-        opened = true;
-        w->close();
+    Txinhuiyuan *w = openMemberList();
+    QVERIFY(w);
+    QVERIFY(w->memberGrid->setCurrentRow(0));
+    // A first showing for a member, so that the empty one below starts from filled fields.
+    whenModal([](QWidget *) { duihuan->exitButton->click(); });
+    w->exchangeButton->click();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(duihuan->cardEdit->text(), QStringLiteral("1001"));
+
+    w->filterEdit->setText(QStringLiteral("nobody"));
+    QCOMPARE(w->memberGrid->rowCount(), 0);
+    QStringList shown;
+    QString focus;
+    bool stillOpen = false;
+    whenModal([&](QWidget *d) {
+        QCOMPARE(d, static_cast<QWidget *>(duihuan));
+        shown = {duihuan->cardEdit->text(), duihuan->nameEdit->text(), duihuan->phoneEdit->text(),
+                 duihuan->pointsEdit->text()};
+        duihuan->exchangeEdit->setText(QStringLiteral("5"));
+        duihuan->saveButton->click();
+        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        stillOpen = duihuan->isVisible();
+        duihuan->exitButton->click();
     });
-    // No member list open.
-    MAIN->openPointsExchange();
-    // A member list showing no member.
-    DataGrid *list = openMemberListStandIn();
-    QCOMPARE(list->rowCount(), 0);
-    MAIN->openPointsExchange();
-    QTest::qWait(30);
-    QVERIFY(!opened);
-    clearModalQueue();
+    // The grid's pop-up item does what the button does.
+    w->exchangeItem->trigger();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(shown, QStringList(4, QString()));
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("会员卡号不能为空！")});
+    QCOMPARE(env.dlg.shown[0].title, QStringLiteral("提示"));
+    QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Error);
+    QCOMPARE(focus, QStringLiteral("Edit1"));
+    QVERIFY(stillOpen);
+    QCOMPARE(pointsOf(env, QStringLiteral("1001")), 10.0);
+    QCOMPARE(env.count(QStringLiteral("流水记录")), 0);
 }
 
 void TestPointsExchange::history()
