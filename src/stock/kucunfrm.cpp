@@ -29,6 +29,7 @@ Tkucun::Tkucun(QWidget *parent) : QDialog(parent)
     stockList->setObjectName(QStringLiteral("DBGridEh1"));
     stockList->setColumns({{QStringLiteral("原料名称"), {}, 140}, {QStringLiteral("单位"), {}, 40},
                            {QStringLiteral("进价"), {}, 70}, {QStringLiteral("数量"), {}, 80}});
+    stockList->setFitColumns(true);
     stockList->setFooterText(QStringLiteral("单位"), QStringLiteral("合计"));
     stockList->setFooterSum(QStringLiteral("数量"));
     stockList->setToolTip(QStringLiteral("双击表格导出到EXCEL"));

@@ -70,6 +70,7 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
     records = new DataGrid(list);
     records->setObjectName(QStringLiteral("DBGridEh1"));
     records->setColumns(m_settings.columns);
+    records->setFitColumns(true);
     for (const auto &[field, text] : m_settings.footerTexts)
         records->setFooterText(field, text);
     for (const QString &field : m_settings.footerSums)

@@ -1,5 +1,5 @@
 // Every window of the menu on a 1024 × 768 and a 1366 × 768 kiosk screen (no taskbar), the main
-// window filling it: a child window's frame lies inside the client area, a dialog on the screen,
+// window filling it under a window manager's title bar: a child window's frame lies inside the client area, a dialog on the screen,
 // and the buttons an operator must reach (保存, 退出, 查询; the checkout's 合计金额 and 付款情况)
 // are seen whole without scrolling.
 //
@@ -74,6 +74,9 @@ const Opener kOpeners[] = {
 // minimums above it. Marked as expected failures until their layouts are mended.
 const QStringList kTooLargeAt1024{};
 const QStringList kTooLargeAt1366{};
+
+// A window manager's title bar over the maximised main window.
+constexpr int kTitleBar = 24;
 
 // What an operator must reach in every window, and in the checkout also its total and payment.
 const QStringList kNamed{QStringLiteral("保存"), QStringLiteral("退出"), QStringLiteral("查询"),
@@ -167,8 +170,18 @@ void TestScreenFit::initTestCase()
     // Card issue asks for member types first when there are none.
     m_env->exec(QStringLiteral("insert into 会员类型(会员类型,服务折扣,商品折扣) values('普通卡',10,10)"));
     QVERIFY(m_env->start());
-    // Maximised on the kiosk screen: the whole screen.
-    QTRY_COMPARE(MAIN->frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    // Maximised on the kiosk screen, as a window manager shows it: the whole screen under the
+    // manager's title bar (the offscreen screen draws none).
+    const QRect screenArea = QGuiApplication::primaryScreen()->availableGeometry();
+    QTRY_COMPARE(MAIN->frameGeometry(), screenArea);
+    MAIN->showNormal();
+    QTRY_VERIFY(!MAIN->isMaximized());
+    const QMargins frame(MAIN->geometry().left() - MAIN->frameGeometry().left(), 0,
+                         MAIN->frameGeometry().right() - MAIN->geometry().right(),
+                         MAIN->frameGeometry().bottom() - MAIN->geometry().bottom());
+    MAIN->setGeometry(screenArea.adjusted(frame.left(), kTitleBar, -frame.right(), -frame.bottom()));
+    QTRY_COMPARE(MAIN->geometry().top(), kTitleBar);
+    QTRY_COMPARE(MAIN->mdiArea->height(), MAIN->centralWidget()->height());
 }
 
 void TestScreenFit::cleanupTestCase() { m_env.reset(); }
@@ -217,8 +230,10 @@ void TestScreenFit::windowFitsTheScreen()
     for (const ShownMessage &m : m_env->dlg.shown)
         QVERIFY2(m.icon != salon::MsgIcon::Error, qPrintable(caption + QStringLiteral(": ") + m.text));
     m_env->dlg.clear();
+    const QByteArray why = "its layout's minimums are larger than the room it opens in: " +
+                           faults.join(QStringLiteral("; ")).toUtf8();
     if ((narrow ? kTooLargeAt1024 : kTooLargeAt1366).contains(caption))
-        QEXPECT_FAIL("", "its layout's minimums are larger than the room it opens in", Continue);
+        QEXPECT_FAIL("", why.constData(), Continue);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 

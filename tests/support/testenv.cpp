@@ -230,9 +230,10 @@ bool TestEnv::start(const QString &op, const QString &password)
     if (ok && MAIN && !keepStartReminder)
         MAIN->reminderTimer->stop();
     // The window system lays the maximised main window out on the screen a moment later; child
-    // windows are placed in the client area it then has.
+    // windows are placed in the client area it then has. A screen that never gives it the whole
+    // screen leaves it as it is.
     if (ok && MAIN)
-        QTest::qWaitFor([] { return MAIN->frameGeometry() == MAIN->screen()->availableGeometry(); }, 1000);
+        (void)QTest::qWaitFor([] { return MAIN->frameGeometry() == MAIN->screen()->availableGeometry(); }, 1000);
     return ok;
 }
 
