@@ -24,23 +24,6 @@
 
 namespace salon {
 
-QString gridText(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return formatNumber(v.toDouble());
-    case QMetaType::QString:
-        return *static_cast<const QString *>(v.constData());
-    case QMetaType::LongLong:
-        return QString::number(v.toLongLong());
-    default:
-        return v.toString();
-    }
-}
-
 ColumnKind columnKindOf(const QString &field)
 {
     auto ends = [&field](const char *tail) { return field.endsWith(QString::fromUtf8(tail)); };

@@ -35,6 +35,7 @@
 // writes.
 #pragma once
 #include "common/listdataset.h"
+#include "common/numbers.h"
 
 #include <QHash>
 #include <QList>
@@ -95,9 +96,6 @@ struct GridTable {
     QList<QVariantList> rows;
     GridRows source() const; // reads this table; valid while it lives
 };
-
-// Text of a dataset value as a grid shows it: numbers with up to 15 significant digits.
-QString gridText(const QVariant &v);
 
 // Runs the list's statement on the dataset, which then emits its reset (every DataGrid on it
 // shows the new rows). Throws SqlError with the database's text.

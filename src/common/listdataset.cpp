@@ -1,6 +1,6 @@
 #include "common/listdataset.h"
 
-#include "common/datagrid.h"
+#include "common/numbers.h"
 #include "common/numbers.h"
 #include "common/sql.h"
 

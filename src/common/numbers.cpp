@@ -187,4 +187,21 @@ bool isNumericValue(const QVariant &v)
     }
 }
 
+QString gridText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatNumber(v.toDouble());
+    case QMetaType::QString:
+        return *static_cast<const QString *>(v.constData());
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    default:
+        return v.toString();
+    }
+}
+
 } // namespace salon

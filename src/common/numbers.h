@@ -26,6 +26,8 @@ QString notANumberMessage(const QString &text);
 // General decimal form with up to 15 significant digits and at most ten decimals, no exponent
 // for ordinary amounts, no trailing zeros: 12.5 -> "12.5", 3 -> "3", 0.1+0.2 -> "0.3", 0.1+0.2-0.3 -> "0".
 QString formatNumber(double v);
+// Text of a stored value as the lists show it: numbers with up to 15 significant digits.
+QString gridText(const QVariant &v);
 // Appends formatNumber(v) to out (as UTF-8 to a byte array), without a string of its own for
 // the usual amounts.
 void appendNumber(QString &out, double v);
