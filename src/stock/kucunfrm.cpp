@@ -33,8 +33,6 @@ Tkucun::Tkucun(QWidget *parent) : QDialog(parent)
     stockList->setFooterText(QStringLiteral("单位"), QStringLiteral("合计"));
     stockList->setFooterSum(QStringLiteral("数量"));
     stockList->setToolTip(QStringLiteral("双击表格导出到EXCEL"));
-    // The columns share the grid's width, whatever the window's.
-    stockList->setFitColumns(true);
     stockList->setMinimumSize(300, 200);
     stockList->setModel(rawStock());
 

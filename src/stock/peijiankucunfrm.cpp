@@ -44,7 +44,7 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     stockGrid->setFooterText(QStringLiteral("单位"), QStringLiteral("合计"));
     stockGrid->setFooterSum(QStringLiteral("数量"));
     stockGrid->setToolTip(QStringLiteral("双击表格导出到EXCEL"));
-    stockGrid->setMinimumSize(100 + 140 + 40 + 70 + 70 + 80 + 30, 380);
+    stockGrid->setMinimumSize(360, 200);
     stockGrid->setModel(DM1->dataset(Dataset::GoodsStock));
 
     gridMenu = new QMenu(this);
@@ -83,9 +83,11 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     connect(exportButton, &QPushButton::clicked, this, &Tpeijiankucun::exportList);
     connect(stockGrid, &DataGrid::doubleClicked, this, &Tpeijiankucun::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    resize(sizeHint().width(), qMax(460, minimumSizeHint().height()));
     onFirstShow(this, [this] {
-        centreOnDesktop(this);
         refreshList();
+        widenToColumns(this, stockGrid);
+        centreOnDesktop(this);
     });
 }
 

@@ -60,15 +60,11 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     layout->addLayout(buildProfitRow());
     connectHandlers();
 
-    // As wide as all the columns; on opening it shrinks to a narrower screen, where the grid scrolls.
-    int columnsWidth = 0;
-    for (const GridColumn &c : salesColumns(salesGrid))
-        columnsWidth += c.width;
-    resize(columnsWidth + 76, qMax(570, minimumSizeHint().height()));
-
+    resize(sizeHint().width(), qMax(570, minimumSizeHint().height()));
     onFirstShow(this, [this] {
-        centreOnDesktop(this);
         prepare();
+        widenToColumns(this, salesGrid);
+        centreOnDesktop(this);
     });
 }
 

@@ -76,8 +76,6 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
     for (const QString &field : m_settings.footerSums)
         records->setFooterSum(field);
     records->setToolTip(m_settings.gridHint);
-    // The columns share the grid's width, whatever the window's.
-    records->setFitColumns(true);
     records->setMinimumSize(360, 200);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->addWidget(records);
