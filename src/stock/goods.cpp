@@ -169,7 +169,7 @@ SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &o
 {
     Transaction t(db);
     QSqlQuery line = run(db,
-                         QStringLiteral("select 条形码,商品名称,单位,数量,付款方式,会员卡号,折后金额,增加积分 "
+                         QStringLiteral("select 条形码,商品名称,单位,数量,付款方式,会员卡号,折后金额,增加积分,会员姓名 "
                                         "from 商品销售记录 where rowid=?"),
                          {rowid});
     if (!line.next())
@@ -182,6 +182,7 @@ SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &o
     const QString card = line.value(5).toString();
     const double amount = line.value(6).toDouble();
     const double points = line.value(7).toDouble();
+    const QString holder = line.value(8).toString();
     line.finish();
 
     // Back to the row the sale lowered; adding it to every row of that name and unit would count
@@ -198,7 +199,8 @@ SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &o
     r.member = member;
     r.amount = amount;
     if (member) {
-        r.card = refundToCard(db, card, amount, QStringLiteral("销售退货"), operatorNo);
+        // The refund row names the sale line's own member, wherever the money goes.
+        r.card = refundToCard(db, card, amount, QStringLiteral("销售退货"), operatorNo, holder);
         addPoints(db, r.card, -points);
     } else {
         run(db, QStringLiteral("insert into 收款记录(金额,日期,时间,类别,经手人) values(?,?,?,?,?)"),

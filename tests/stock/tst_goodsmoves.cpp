@@ -380,8 +380,9 @@ void TestGoodsMoves::returnOfMemberLine()
     addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("O'Brien"),
                     .password = QStringLiteral("123"), .balance = 200, .goodsDiscount = 10});
     env.exec(QStringLiteral("update 积分比例 set 积分比例=100"));
-    const QString no = sellGoods(env.db(), memberSale(QStringLiteral("A001"), {line(QStringLiteral("6901"), 50, 2)},
-                                                      95, QStringLiteral("9.5")));
+    GoodsSale sale = memberSale(QStringLiteral("A001"), {line(QStringLiteral("6901"), 50, 2)}, 95, QStringLiteral("9.5"));
+    sale.customer = QStringLiteral("O'Brien");
+    const QString no = sellGoods(env.db(), sale);
     QCOMPARE(pointsOf(env, QStringLiteral("A001")), 0.95);
     const SaleReturn r = returnSaleLine(env.db(), lineRowid(env, no), QStringLiteral("0001"));
     QVERIFY(r.member);
@@ -408,12 +409,15 @@ void TestGoodsMoves::returnGoesToTheCurrentCard()
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('OLD','MID')"));
     env.exec(QStringLiteral("update 会员信息 set 会员卡号='NEW' where 会员卡号='MID'"));
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('MID','NEW')"));
+    env.exec(QStringLiteral("update 会员信息 set 会员姓名='张三丰' where 会员卡号='NEW'"));
 
     const SaleReturn r = returnSaleLine(env.db(), lineRowid(env, no), QStringLiteral("0001"));
     QCOMPARE(r.card, QStringLiteral("NEW"));
     QCOMPARE(balanceOf(env, QStringLiteral("NEW")), 100.0);
     QCOMPARE(pointsOf(env, QStringLiteral("NEW")), 50.0);
     QCOMPARE(env.scalar(QStringLiteral("select 会员卡号 from 充值记录")).toString(), QStringLiteral("NEW"));
+    // Named as the sale line names its member.
+    QCOMPARE(env.scalar(QStringLiteral("select 姓名 from 充值记录")).toString(), QStringLiteral("张三"));
 }
 
 void TestGoodsMoves::returnWithNoCardLeftMovesNothing()
