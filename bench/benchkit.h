@@ -1,15 +1,30 @@
-// What every bench case shares: the paint watch, the bare query, medians and the peak memory.
+// What every bench case shares: the paint watch, the stall meter, the bare queries, medians,
+// memory, and the goals the figures are held against.
 #pragma once
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 namespace bench {
+
+// The goals of the speed issue, on the ten-year database or on one three times its size.
+struct Goals {
+    bool threeTimes = false;
+    double paintMs() const { return threeTimes ? 150 : 100; }
+    double peakMB() const { return threeTimes ? 200 : 150; }
+    // Footers come after the paint within twice their bare sum(), counted from the paint; below
+    // 10 ms (a timer's turn and a statement's preparing) a footer is on time whatever its sum.
+    static double footerMs(double bareSum) { return std::max(2 * bareSum, 10.0); }
+    static constexpr double stallMs = 300; // the longest the window may go without repainting
+};
+extern Goals g_goals;
 
 // Notes the time at which the first paint of a widget has been drawn, on the given clock.
 class PaintWatch : public QObject {
@@ -31,19 +46,42 @@ private:
 // Runs the event loop until the widget has painted (or a long wait has passed); the time of
 // the paint itself.
 double waitForPaint(PaintWatch &watch);
+// Runs the event loop until done() holds (or a long wait has passed).
+void waitUntil(const std::function<bool()> &done);
+
+// The longest time the window's thread went without turning its event loop (so without
+// repainting) while this lives: a timer every 2 ms notes the gaps between its turns.
+class StallMeter : public QObject {
+public:
+    StallMeter();
+    double longestMs();
+
+private:
+    void note();
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    double m_longest = 0;
+};
 
 double median(std::vector<double> v);
 double msSince(const QElapsedTimer &t);
 
-// The process's peak memory since the last reset, in MB (Linux).
-void resetPeak();
+// The process's memory in MB (Linux): resident now, and the peak resident since the start or
+// since the last resetPeak() (which lowers the peak to what is resident now; nothing is trimmed).
+double residentMB();
 double peakMB();
+void resetPeak();
+// The process's peak since it began, whatever resetPeak() lowered.
+double processPeakMB();
 
 struct Bare {
     double ms = 0;
     int rows = 0;
 };
-// The statement alone on DM1's connection: forward only, every value of every row read once.
+// The statement alone on DM1's connection as the sqlite3 shell runs it, through SQLite's own
+// interface: forward only, every value of every row read once (no Qt values made).
 Bare bareOnce(const QString &sql, const QVariantList &args);
+// The same statement in the sqlite3 shell with .timer on, its values written in (-1: no shell).
+double shellMs(const QString &path, const QString &sql, const QVariantList &args);
 
 } // namespace bench

@@ -1,6 +1,7 @@
 // Fills a copy of the starter database with ten years of a busy shop's records, in date order,
 // with the same money flows the program writes: bills and their card payments or cash, card
-// issues and recharges, goods sales, settled debts, points exchanges, stock and materials.
+// issues and recharges, goods sales, settled debts, points exchanges, stock and materials. At a
+// scale of N the shop has N times the members and N times the records of every kind.
 #include "builddb.h"
 
 #include "data/permissions.h"
@@ -25,16 +26,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kMembers = 20000;
-constexpr int kBills = 600000;
-constexpr int kGoodsSales = 154000; // about 200,000 sale lines
-constexpr int kRecharges = 90000;
-constexpr int kExchanges = 20000;
-constexpr int kStockIns = 4000;
-constexpr int kMaterialBuys = 3000;
-constexpr int kMaterialUses = 9000;
-constexpr int kLostCards = 200;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -155,7 +146,12 @@ QString timeAt(int seconds) { return QTime(0, 0).addSecs(seconds).toString(QStri
 
 class Builder {
 public:
-    explicit Builder(const QSqlDatabase &db) : m_db(db) {}
+    Builder(const QSqlDatabase &db, int scale)
+        : m_db(db), kMembers(20000 * scale), kBills(600000 * scale), kGoodsSales(154000 * scale),
+          kRecharges(90000 * scale), kExchanges(20000 * scale), kStockIns(4000 * scale),
+          kMaterialBuys(3000 * scale), kMaterialUses(9000 * scale), kLostCards(200 * scale)
+    {
+    }
 
     void run()
     {
@@ -532,6 +528,9 @@ private:
     }
 
     QSqlDatabase m_db;
+    // What the shop does in ten years (at scale 1: 600,000 bills, about 200,000 goods sale lines).
+    const int kMembers, kBills, kGoodsSales, kRecharges, kExchanges, kStockIns, kMaterialBuys, kMaterialUses,
+        kLostCards;
     Rand m_r;
     QDate m_first, m_last;
     int m_days = 0;
@@ -555,7 +554,7 @@ private:
 
 } // namespace
 
-bool buildBenchDatabase(const QString &starter, const QString &path)
+bool buildBenchDatabase(const QString &starter, const QString &path, int scale)
 {
     if (QFileInfo::exists(path)) {
         std::fprintf(stderr, "%s already exists; give a new file name\n", qPrintable(path));
@@ -581,7 +580,7 @@ bool buildBenchDatabase(const QString &starter, const QString &path)
                 q.exec(QString::fromLatin1(p));
             if (!db.transaction())
                 throw Failure(db.lastError().text().toStdString());
-            Builder b(db);
+            Builder b(db, scale);
             b.run();
             if (!db.commit())
                 throw Failure(db.lastError().text().toStdString());

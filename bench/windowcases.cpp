@@ -12,7 +12,9 @@
 #include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
+#include "common/dropdownbox.h"
 #include "common/listdataset.h"
+#include "common/listworker.h"
 #include "common/sql.h"
 #include "frontdesk/baobiaofrm.h"
 #include "frontdesk/checkout.h"
@@ -35,7 +37,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
@@ -51,51 +55,66 @@ namespace {
 
 // ---- Timing a step ----
 
-// A grid the step waits for: its first paint, then the sums of its footer.
+// A grid the step waits for: its first paint, then the counts and sums of its footer.
 struct Watched {
     DataGrid *grid;
     QStringList sums;
 };
 
+// What a step does to the window: runs a query (its lists paint and sum again), sorts a list by a
+// heading (it paints in the new order), or does something else (done when its action returns or
+// done() holds).
+enum class StepKind { Query, Sort, Action };
+
 struct Timing {
-    double act = 0;   // the action returned (the window's own work before any paint)
-    double paint = 0; // the last of the watched grids painted
-    double shown = 0; // and their footers summed
+    double act = 0;    // the action returned (the window's own work before any paint)
+    double paint = 0;  // the last watched grid painted (a sort: in its new order; an action: done)
+    double footer = 0; // from that paint until their footers showed their counts and sums
+    double stall = 0;  // the longest the window went without repainting
 };
 
-// Runs act, then the event loop until every watched grid has painted, then has the footers
-// computed (footerText computes a footer that is due); times on the clock t.
-Timing watchWhile(const QElapsedTimer &t, const QList<Watched> &grids, const std::function<void()> &act)
+Timing watchWhile(const QElapsedTimer &t, const QList<Watched> &grids, StepKind kind, const std::function<void()> &act,
+                  const std::function<bool()> &done = {})
 {
-    QEventLoop loop;
+    StallMeter meter;
+    Timing r;
     std::vector<std::unique_ptr<PaintWatch>> watches;
+    auto watchAll = [&] {
+        for (const Watched &g : grids)
+            watches.push_back(std::make_unique<PaintWatch>(g.grid->view()->viewport(), t));
+    };
     auto allPainted = [&] {
         return std::all_of(watches.begin(), watches.end(), [](const auto &w) { return w->painted; });
     };
-    for (const Watched &g : grids) {
-        watches.push_back(std::make_unique<PaintWatch>(g.grid->view()->viewport(), t));
-        // Leaves the loop right after the last paint, so nothing else is counted.
-        watches.back()->onPaint = [&] {
-            if (allPainted())
-                loop.quit();
-        };
-    }
+    if (kind == StepKind::Query)
+        watchAll();
     act();
-    Timing r;
     r.act = msSince(t);
-    if (!allPainted()) {
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
+    if (kind == StepKind::Sort) {
+        watchAll();
+        for (const Watched &g : grids)
+            g.grid->view()->viewport()->update();
     }
+    if (kind == StepKind::Action) {
+        if (done)
+            waitUntil(done);
+        r.paint = msSince(t);
+        r.stall = meter.longestMs();
+        return r;
+    }
+    waitUntil(allPainted);
     for (size_t i = 0; i < watches.size(); ++i) {
         if (!watches[i]->painted)
             std::printf("  (%s did not paint)\n", qPrintable(grids[int(i)].grid->objectName()));
         r.paint = std::max(r.paint, watches[i]->ms);
     }
-    for (const Watched &g : grids)
-        for (const QString &f : g.sums)
-            (void)g.grid->footerText(f);
-    r.shown = msSince(t);
+    if (kind == StepKind::Query) {
+        waitUntil([&] {
+            return std::all_of(grids.begin(), grids.end(), [](const Watched &g) { return !g.grid->isFooterPending(); });
+        });
+        r.footer = msSince(t) - r.paint;
+    }
+    r.stall = meter.longestMs();
     return r;
 }
 
@@ -110,43 +129,50 @@ Statement reselect(const ListDataset *ds, const QString &select)
     return {select + QStringLiteral(" from ") + ds->query().from, ds->query().args};
 }
 
-// What the database alone takes for a step: each dataset's statement read whole, each footer's
-// bare sum(), and the extra statements the window runs itself.
-double bareStep(const QList<ListDataset *> &datasets, const QList<Watched> &grids, const std::vector<Statement> &extra)
+// What the database alone takes for a query step: each dataset's statement read whole, and the
+// extra statements the window runs itself; and apart, the count and sums of each footer.
+double bareLists(const QList<ListDataset *> &datasets, const std::vector<Statement> &extra)
 {
     double ms = 0;
     for (const ListDataset *ds : datasets)
         if (!ds->query().isEmpty())
             ms += bareOnce(ds->query().statement(), ds->query().args).ms;
-    for (const Watched &g : grids) {
-        const ListQuery &list = g.grid->model()->query();
-        if (g.sums.isEmpty() || list.isEmpty())
-            continue;
-        QStringList sums;
-        for (const QString &f : g.sums)
-            sums << QStringLiteral("sum(%1)").arg(f);
-        ms += bareOnce(QStringLiteral("select %1 from (%2)").arg(sums.join(QLatin1Char(',')), list.unordered()), list.args).ms;
-    }
     for (const Statement &s : extra)
         ms += bareOnce(s.sql, s.args).ms;
     return ms;
 }
 
-// ---- The window cases ----
+double bareSums(const QList<Watched> &grids)
+{
+    double ms = 0;
+    for (const Watched &g : grids) {
+        const ListQuery &list = g.grid->model()->query();
+        if (list.isEmpty())
+            continue;
+        QStringList sums{QStringLiteral("count(*)")};
+        for (const QString &f : g.sums)
+            sums << QStringLiteral("sum(%1)").arg(f);
+        ms += bareOnce(QStringLiteral("select %1 from (%2)").arg(sums.join(QLatin1Char(',')), list.unordered()), list.args).ms;
+    }
+    return ms;
+}
 
-enum class Goal {
-    Under100,          // every step well under 100 ms
-    DayMonthUnder100,  // day and month well under 100 ms
-    DayMonthUnder100AndTwiceBare, // and every step within twice its bare query
-};
+// ---- The window cases ----
 
 struct CaseRow {
     QString window, step;
+    StepKind kind = StepKind::Query;
     int rows = 0;
-    double bare = 0, acted = 0, paint = 0, shown = 0;
-    QString mark;
+    double bare = 0, bareSum = 0, acted = 0, paint = 0, footer = 0, stall = 0, peak = 0;
+    QString goals;
 };
 std::vector<CaseRow> g_cases;
+
+struct MemoryRow {
+    QString window;
+    double before = 0, peak = 0, after = 0;
+};
+std::vector<MemoryRow> g_memory;
 
 struct CheckoutRow {
     QString step;
@@ -154,38 +180,40 @@ struct CheckoutRow {
 };
 std::vector<CheckoutRow> g_checkout;
 
-bool isDayOrMonth(const QString &step)
-{
-    return step.startsWith(QLatin1String("day")) || step.startsWith(QLatin1String("month"));
-}
-
-QString markOf(Goal goal, const CaseRow &r)
+QString goalsOf(const CaseRow &r)
 {
     QStringList marks;
-    const bool timed = goal == Goal::Under100 || isDayOrMonth(r.step);
-    if (timed && r.shown >= 100)
-        marks << QStringLiteral("over 100 ms");
-    if (goal == Goal::DayMonthUnder100AndTwiceBare && r.shown > 2 * r.bare)
-        marks << QStringLiteral("over 2x bare");
-    return marks.join(QStringLiteral(", "));
+    if (r.kind == StepKind::Query && r.paint >= g_goals.paintMs())
+        marks << QStringLiteral("paint over %1 ms").arg(g_goals.paintMs());
+    if (r.kind == StepKind::Query && r.footer > Goals::footerMs(r.bareSum))
+        marks << QStringLiteral("footer over 2x");
+    if (r.stall > Goals::stallMs)
+        marks << QStringLiteral("stall over 300 ms");
+    if (r.peak >= g_goals.peakMB())
+        marks << QStringLiteral("peak over %1 MB").arg(g_goals.peakMB());
+    return marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**");
 }
 
 template <class W>
 struct Step {
     QString name;
     std::function<void(W *)> act;
+    StepKind kind = StepKind::Query;
+    std::function<double(W *)> bare;  // a sort's or an action's bare statement
+    std::function<bool(W *)> done;    // an action: done when this holds
 };
 
 template <class W>
 struct WindowCase {
     QString name;                                     // caption and class
-    Goal goal;
     QString child;                                    // a child window's caption; empty: a dialog
     int left;                                         // where the child frame opens
     std::function<QList<Watched>(W *)> grids;         // the first one gives the row count
     std::function<QList<ListDataset *>(W *)> datasets; // every dataset a step opens
     std::function<std::vector<Statement>(W *)> extra; // the window's own totals, or empty
     std::vector<Step<W>> steps;                       // after the opening
+    Step<W> afterOpening;                             // something the opening starts that comes later
+    bool memory = false;                              // note the memory before, during and after
 };
 
 // The main window's frame area, where child windows open.
@@ -196,6 +224,24 @@ void settle()
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A child window opens in the main window's frame as TMAIN::addChild puts it there; a dialog
+// is shown on its own, as exec would show it.
+template <class W>
+void showWindow(const WindowCase<W> &c, W *window, QMdiSubWindow **frame)
+{
+    if (c.child.isEmpty()) {
+        window->show();
+        return;
+    }
+    window->setWindowTitle(c.child);
+    *frame = g_mainArea->addSubWindow(window);
+    (*frame)->setWindowTitle(c.child);
+    (*frame)->move(c.left, 0);
+    (*frame)->show();
+    g_mainArea->setActiveSubWindow(*frame);
 }
 
 template <class W>
@@ -203,70 +249,97 @@ void timeWindowCase(const WindowCase<W> &c, int runs, const std::function<bool(c
 {
     if (!wanted(c.name))
         return;
-    const size_t steps = c.steps.size() + 1;
-    std::vector<std::vector<double>> bare(steps), acted(steps), paint(steps), shown(steps);
-    std::vector<int> rows(steps, 0);
+    std::vector<Step<W>> steps;
+    steps.push_back({QStringLiteral("open"), {}});
+    if (c.afterOpening.done)
+        steps.push_back(c.afterOpening);
+    for (const Step<W> &s : c.steps)
+        steps.push_back(s);
+    const size_t n = steps.size();
+    std::vector<std::vector<double>> bare(n), bareSum(n), acted(n), paint(n), footer(n), stall(n);
+    std::vector<int> rows(n, 0);
+    std::vector<double> peak(n, 0);
+    MemoryRow memory{c.name};
+    std::vector<double> before, after, peaks;
     for (int run = 0; run <= runs; ++run) {
+        settle();
+        const double rssBefore = residentMB();
+        resetPeak();
         auto record = [&](size_t i, W *w, const Timing &tm) {
             const QList<Watched> grids = c.grids(w);
             rows[i] = grids.first().grid->rowCount();
-            const double b = bareStep(c.datasets(w), grids, c.extra ? c.extra(w) : std::vector<Statement>());
+            double b = 0, bs = 0;
+            if (steps[i].bare)
+                b = steps[i].bare(w);
+            else if (steps[i].kind == StepKind::Query) {
+                b = bareLists(c.datasets(w), c.extra ? c.extra(w) : std::vector<Statement>());
+                bs = bareSums(grids);
+            }
+            peak[i] = std::max(peak[i], peakMB());
             if (run > 0) {
                 bare[i].push_back(b);
+                bareSum[i].push_back(bs);
                 acted[i].push_back(tm.act);
                 paint[i].push_back(tm.paint);
-                shown[i].push_back(tm.shown);
+                footer[i].push_back(tm.footer);
+                stall[i].push_back(tm.stall);
             }
         };
         QElapsedTimer t;
         t.start();
-        // A child window opens in the main window's frame as TMAIN::addChild puts it there; a
-        // dialog is shown on its own, as exec would show it.
-        auto *window = new W();
         QMdiSubWindow *frame = nullptr;
-        record(0, window, watchWhile(t, c.grids(window), [&] {
-                   if (c.child.isEmpty()) {
-                       window->show();
-                       return;
-                   }
-                   window->setWindowTitle(c.child);
-                   frame = g_mainArea->addSubWindow(window);
-                   frame->setWindowTitle(c.child);
-                   frame->move(c.left, 0);
-                   frame->show();
-                   g_mainArea->setActiveSubWindow(frame);
-               }));
-        for (size_t i = 1; i < steps; ++i) {
-            settle();
-            const Step<W> &s = c.steps[i - 1];
-            t.restart();
-            record(i, window, watchWhile(t, c.grids(window), [&] { s.act(window); }));
+        // Timed from the window's first line; its grids are watched once they exist.
+        auto *window = new W();
+        record(0, window, watchWhile(t, c.grids(window), StepKind::Query, [&] { showWindow(c, window, &frame); }));
+        size_t i = 1;
+        if (c.afterOpening.done) {
+            // From the window's first line, as the opening's timing is.
+            const Timing follow = watchWhile(t, c.grids(window), StepKind::Action, [] {}, [&] { return c.afterOpening.done(window); });
+            record(i++, window, follow);
         }
-        // The shared datasets outlive the window: end their reading so the next case starts quiet.
-        const QList<ListDataset *> datasets = c.datasets(window);
+        for (; i < n; ++i) {
+            settle();
+            const Step<W> &s = steps[i];
+            t.restart();
+            record(i, window, watchWhile(t, c.grids(window), s.kind, [&] { s.act(window); },
+                                         s.done ? std::function<bool()>([&] { return s.done(window); })
+                                                : std::function<bool()>()));
+        }
+        peaks.push_back(peakMB());
+        // The shared datasets outlive the window: its grids going lets them go of their rows.
         window->close();
         if (frame)
             delete frame; // and the window in it
         else
             delete window;
-        for (ListDataset *ds : datasets)
-            ds->close();
+        waitForOffThreadWork();
         settle();
+        if (run > 0) {
+            before.push_back(rssBefore);
+            after.push_back(residentMB());
+        }
     }
-    for (size_t i = 0; i < steps; ++i) {
-        CaseRow r{c.name,           i == 0 ? QStringLiteral("open") : c.steps[i - 1].name,
-                  rows[i],          median(bare[i]),
-                  median(acted[i]), median(paint[i]),
-                  median(shown[i])};
-        r.mark = markOf(c.goal, r);
-        std::printf("  %s %s: %d rows, bare %.1f, acted %.1f, painted %.1f, summed %.1f ms %s\n",
-                    qPrintable(r.window), qPrintable(r.step), r.rows, r.bare, r.acted, r.paint, r.shown,
-                    qPrintable(r.mark));
+    for (size_t i = 0; i < n; ++i) {
+        CaseRow r{c.name, steps[i].name, steps[i].kind, rows[i], median(bare[i]), median(bareSum[i]),
+                  median(acted[i]), median(paint[i]), median(footer[i]),
+                  *std::max_element(stall[i].begin(), stall[i].end()), peak[i]};
+        r.goals = goalsOf(r);
+        std::printf("  %s %s: %d rows, bare %.1f (sum %.1f), acted %.1f, painted %.1f, footer after paint %.1f, "
+                    "stall %.1f ms, peak %.0f MB %s\n",
+                    qPrintable(r.window), qPrintable(r.step), r.rows, r.bare, r.bareSum, r.acted, r.paint, r.footer,
+                    r.stall, r.peak, qPrintable(r.goals));
         std::fflush(stdout);
         g_cases.push_back(r);
     }
+    if (c.memory) {
+        memory.before = median(before);
+        memory.peak = *std::max_element(peaks.begin(), peaks.end());
+        memory.after = median(after);
+        g_memory.push_back(memory);
+        std::printf("  %s memory: %.0f MB before opening, peak %.0f MB, %.0f MB after closing\n", qPrintable(c.name),
+                    memory.before, memory.peak, memory.after);
+    }
 }
-
 QDate dateOf(const QString &text) { return QDate::fromString(text, Qt::ISODate); }
 
 // Range windows choose "this month", "this year" and "all" with their two date fields.
@@ -309,7 +382,6 @@ void memberList(int runs, const std::function<bool(const QString &)> &wanted)
     };
     timeWindowCase<Txinhuiyuan>(
         {QStringLiteral("会员卡档案管理 Txinhuiyuan"),
-         Goal::Under100,
          QStringLiteral("会员卡档案管理"),
          0,
          [](Txinhuiyuan *w) -> QList<Watched> {
@@ -323,6 +395,28 @@ void memberList(int runs, const std::function<bool(const QString &)> &wanted)
         runs, wanted);
 }
 
+// A heading click on a window's grid, beside reading the key and that column in that order.
+template <class W>
+Step<W> headingClick(const QString &name, DataGrid *W::*grid, const QString &field, Qt::SortOrder order)
+{
+    return {name, [grid, field, order](W *w) { (w->*grid)->sortBy(field, order); }, StepKind::Sort,
+            [grid, field](W *w) {
+                const ListQuery &list = (w->*grid)->model()->query();
+                return bareOnce(QStringLiteral("select rowid, %1 from %2 order by %1").arg(field, list.from), list.args).ms;
+            }};
+}
+
+// The export button, answered with a CSV file, until the file is written.
+template <class W>
+Step<W> exportClick(QPushButton *W::*button, DataGrid *W::*grid)
+{
+    return {QStringLiteral("导出到EXCEL: CSV"), [button](W *w) { (w->*button)->click(); }, StepKind::Action,
+            [grid](W *w) {
+                const ListQuery &list = (w->*grid)->model()->query();
+                return bareOnce(list.statement(), list.args).ms;
+            }};
+}
+
 void businessQuery(const Ranges &r, int runs, const std::function<bool(const QString &)> &wanted)
 {
     using W = Tjiluchaxun;
@@ -330,26 +424,48 @@ void businessQuery(const Ranges &r, int runs, const std::function<bool(const QSt
         w->allDatesBox->setChecked(false);
         w->queryButton->click();
     };
-    timeWindowCase<W>(
-        {QStringLiteral("前台营业记录查询 Tjiluchaxun"),
-         Goal::DayMonthUnder100AndTwiceBare,
-         QStringLiteral("前台营业记录查询"),
-         0,
-         [](W *w) -> QList<Watched> {
-             return {{w->businessLines,
-                      {QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("折后金额"),
-                       QStringLiteral("增加积分")}}};
-         },
-         [](W *) -> QList<ListDataset *> { return {DM1->dataset(Dataset::BusinessLines)}; },
-         {},
-         {{QStringLiteral("day"), setRange<W>(r.today, r.today, query)},
-          {QStringLiteral("month"), setRange<W>(r.monthFrom, r.monthTo, query)},
-          {QStringLiteral("year"), setRange<W>(r.yearFrom, r.yearTo, query)},
-          {QStringLiteral("all"), [](W *w) {
-               w->allDatesBox->setChecked(true);
-               w->queryButton->click();
-           }}}},
-        runs, wanted);
+    auto values = [](const QString &column) {
+        return [column] {
+            return bareOnce(QStringLiteral("select distinct %1 from 营业记录 where %1 is not null order by 1").arg(column), {})
+                .ms;
+        };
+    };
+    WindowCase<W> c{
+        QStringLiteral("前台营业记录查询 Tjiluchaxun"),
+        QStringLiteral("前台营业记录查询"),
+        0,
+        [](W *w) -> QList<Watched> {
+            return {{w->businessLines,
+                     {QStringLiteral("数量"), QStringLiteral("总金额"), QStringLiteral("折后金额"), QStringLiteral("增加积分")}}};
+        },
+        [](W *) -> QList<ListDataset *> { return {DM1->dataset(Dataset::BusinessLines)}; },
+        {},
+        {{QStringLiteral("day"), setRange<W>(r.today, r.today, query)},
+         {QStringLiteral("month"), setRange<W>(r.monthFrom, r.monthTo, query)},
+         {QStringLiteral("year"), setRange<W>(r.yearFrom, r.yearTo, query)},
+         {QStringLiteral("all (查询全部日期, after the year)"),
+          [](W *w) {
+              w->allDatesBox->setChecked(true);
+              w->queryButton->click();
+          }},
+         exportClick<W>(&W::exportButton, &W::businessLines),
+         {QStringLiteral("column 顾客姓名 chosen: its values"),
+          [](W *w) {
+              w->columnBox->setCurrentIndex(6);
+              emit w->columnBox->activated(6);
+          },
+          StepKind::Action, [values](W *) { return values(QStringLiteral("顾客姓名"))(); }},
+         headingClick<W>(QStringLiteral("heading 联系电话"), &W::businessLines, QStringLiteral("联系电话"), Qt::AscendingOrder),
+         headingClick<W>(QStringLiteral("heading 联系电话 again"), &W::businessLines, QStringLiteral("联系电话"),
+                         Qt::DescendingOrder),
+         headingClick<W>(QStringLiteral("heading 顾客姓名"), &W::businessLines, QStringLiteral("顾客姓名"), Qt::AscendingOrder),
+         {QStringLiteral("查询 while sorted by 顾客姓名: month"), setRange<W>(r.monthFrom, r.monthTo, query)}},
+        // Opening also fills the value box with the distinct 服务项目, after the list.
+        {QStringLiteral("values of 服务项目 (from opening)"), {}, StepKind::Action,
+         [values](W *) { return values(QStringLiteral("服务项目"))(); },
+         [](W *w) { return w->valueBox->count() > 0 && !w->valueBox->currentText().isEmpty(); }},
+        true};
+    timeWindowCase<W>(c, runs, wanted);
 }
 
 void cashReport(const Ranges &r, int runs, const std::function<bool(const QString &)> &wanted)
@@ -357,7 +473,6 @@ void cashReport(const Ranges &r, int runs, const std::function<bool(const QStrin
     using W = Tbaobiao;
     timeWindowCase<W>(
         {QStringLiteral("操作人员收款报表 Tbaobiao"),
-         Goal::DayMonthUnder100AndTwiceBare,
          QStringLiteral("操作人员收款报表"),
          200,
          [](W *w) -> QList<Watched> {
@@ -373,8 +488,7 @@ void cashReport(const Ranges &r, int runs, const std::function<bool(const QStrin
          {{QStringLiteral("day"), [](W *w) { w->todayItem->trigger(); }},
           {QStringLiteral("month"), [](W *w) { w->thisMonthItem->trigger(); }},
           {QStringLiteral("year"), [](W *w) { w->thisYearItem->trigger(); }},
-          {QStringLiteral("range: all dates"),
-           setRange<W>(r.first, r.today, [](W *w) { w->rangeItem->trigger(); })}}},
+          {QStringLiteral("range: all dates"), setRange<W>(r.first, r.today, [](W *w) { w->rangeItem->trigger(); })}}},
         runs, wanted);
 }
 
@@ -383,13 +497,11 @@ void goodsSalesQuery(int runs, const std::function<bool(const QString &)> &wante
     using W = Tpeijianxiaoshouchaxun;
     timeWindowCase<W>(
         {QStringLiteral("商品销售情况查询 Tpeijianxiaoshouchaxun"),
-         Goal::DayMonthUnder100,
          {},
          0,
          [](W *w) -> QList<Watched> {
              return {{w->salesGrid,
-                      {QStringLiteral("总进价"), QStringLiteral("总售价"), QStringLiteral("折后金额"),
-                       QStringLiteral("增加积分")}}};
+                      {QStringLiteral("总进价"), QStringLiteral("总售价"), QStringLiteral("折后金额"), QStringLiteral("增加积分")}}};
          },
          [](W *) -> QList<ListDataset *> { return {DM1->dataset(Dataset::GoodsSales)}; },
          // The gross profit box.
@@ -409,7 +521,6 @@ void stockRecords(const QString &name, Dataset dataset, const QStringList &sums,
                   const std::function<bool(const QString &)> &wanted)
 {
     timeWindowCase<W>({name,
-                       Goal::DayMonthUnder100,
                        {},
                        0,
                        [sums](W *w) -> QList<Watched> { return {{w->records, sums}}; },
@@ -428,7 +539,6 @@ void overview(const Ranges &r, int runs, const std::function<bool(const QString 
     auto query = [](W *w) { w->queryButton->click(); };
     timeWindowCase<W>(
         {QStringLiteral("业务一览 Tyewuyilan"),
-         Goal::DayMonthUnder100,
          QStringLiteral("业务一览"),
          0,
          // Only the page in front is drawn; the others are read when their tab is chosen.
@@ -443,7 +553,9 @@ void overview(const Ranges &r, int runs, const std::function<bool(const QString 
          {{QStringLiteral("day"), setRange<W>(r.today, r.today, query)},
           {QStringLiteral("month"), setRange<W>(r.monthFrom, r.monthTo, query)},
           {QStringLiteral("year"), setRange<W>(r.yearFrom, r.yearTo, query)},
-          {QStringLiteral("all: first day to today"), setRange<W>(r.first, r.today, query)}}},
+          {QStringLiteral("all: first day to today"), setRange<W>(r.first, r.today, query)}},
+         {},
+         true},
         runs, wanted);
 }
 
@@ -456,7 +568,6 @@ void salespersonReport(const Ranges &r, int runs, const std::function<bool(const
     };
     timeWindowCase<W>(
         {QStringLiteral("业务员业绩汇总报表 Tyiji"),
-         Goal::DayMonthUnder100,
          {},
          0,
          [](W *w) -> QList<Watched> {
@@ -477,7 +588,9 @@ void salespersonReport(const Ranges &r, int runs, const std::function<bool(const
           {QStringLiteral("all"), [](W *w) {
                w->allDatesBox->setChecked(true);
                w->sumButton->click();
-           }}}},
+           }}},
+         {},
+         true},
         runs, wanted);
 }
 
@@ -608,12 +721,79 @@ void checkout(const QString &databasePath, const QString &scratch, int runs,
     std::fflush(stdout);
 }
 
+
+// ---- The first opening in a fresh program ----
+
+struct FirstOpening {
+    std::vector<double> paint, footer, values, stall;
+};
+FirstOpening g_first;
+
+// The bench run again for each opening, so everything the first opening of a window pays for
+// (fonts, the statements' first preparing, the database's first pages) is paid again.
+void firstOpenings(const QString &databasePath, const QString &program, int runs)
+{
+    for (int run = 0; run <= runs; ++run) {
+        QProcess p;
+        p.start(program, {QStringLiteral("--first-open"), databasePath});
+        p.waitForFinished(120000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("first-open paint ([0-9.]+) footer ([0-9.]+) values ([0-9.]+) stall ([0-9.]+)"))
+                .match(out);
+        if (!m.hasMatch()) {
+            std::printf("  (a first opening gave: %s)\n", qPrintable(out.trimmed()));
+            continue;
+        }
+        g_first.paint.push_back(m.captured(1).toDouble());
+        g_first.footer.push_back(m.captured(2).toDouble());
+        g_first.values.push_back(m.captured(3).toDouble());
+        g_first.stall.push_back(m.captured(4).toDouble());
+    }
+    if (!g_first.paint.empty())
+        std::printf("  前台营业记录查询 first opening in a fresh program: paint %.1f (max %.1f), footer after paint %.1f, "
+                    "values %.1f, stall %.1f ms\n",
+                    median(g_first.paint), *std::max_element(g_first.paint.begin(), g_first.paint.end()),
+                    median(g_first.footer), median(g_first.values), median(g_first.stall));
+}
+
 } // namespace
 
-void timeWindowCases(const QString &databasePath, const QString &scratch, int runs,
+void timeFirstOpening()
+{
+    QMdiArea mainArea;
+    mainArea.resize(1366, 700);
+    mainArea.show();
+    settle();
+    QElapsedTimer t;
+    t.start();
+    StallMeter meter;
+    auto *window = new Tjiluchaxun();
+    PaintWatch watch(window->businessLines->view()->viewport(), t);
+    window->setWindowTitle(QStringLiteral("前台营业记录查询"));
+    QMdiSubWindow *frame = mainArea.addSubWindow(window);
+    frame->move(0, 0);
+    frame->show();
+    mainArea.setActiveSubWindow(frame);
+    const double painted = waitForPaint(watch);
+    waitUntil([&] { return !window->businessLines->isFooterPending(); });
+    const double footer = msSince(t) - painted;
+    waitUntil([&] { return window->valueBox->count() > 0; });
+    const double values = msSince(t);
+    std::printf("first-open paint %.3f footer %.3f values %.3f stall %.3f\n", painted, footer, values, meter.longestMs());
+    std::fflush(stdout);
+    delete frame;
+    waitForOffThreadWork();
+    settle();
+}
+
+void timeWindowCases(const QString &databasePath, const QString &scratch, const BenchOptions &options,
                      const std::function<bool(const QString &)> &wanted)
 {
+    const int runs = options.runs;
     const Ranges r = ranges();
+    if (wanted(QStringLiteral("前台营业记录查询 Tjiluchaxun first opening")))
+        firstOpenings(databasePath, options.program, runs);
     // The main window's frame area at the size of a shop's screen.
     QMdiArea mainArea;
     mainArea.resize(1366, 700);
@@ -639,13 +819,35 @@ void timeWindowCases(const QString &databasePath, const QString &scratch, int ru
 
 void printWindowCases()
 {
+    if (!g_first.paint.empty()) {
+        const double paint = median(g_first.paint);
+        const double worst = *std::max_element(g_first.paint.begin(), g_first.paint.end());
+        const double stall = *std::max_element(g_first.stall.begin(), g_first.stall.end());
+        QStringList marks;
+        if (worst >= g_goals.paintMs())
+            marks << QStringLiteral("paint over %1 ms").arg(g_goals.paintMs());
+        if (stall > Goals::stallMs)
+            marks << QStringLiteral("stall over 300 ms");
+        std::printf("\n| 前台营业记录查询, first opening in a fresh program | first paint ms (median / worst of %d) | footer "
+                    "after paint ms | value list of 服务项目 ms | longest stall ms | goals |\n|---|---:|---:|---:|---:|---|\n"
+                    "| %zu openings | %.1f / %.1f | %.1f | %.1f | %.0f | %s |\n",
+                    int(g_first.paint.size()), g_first.paint.size(), paint, worst, median(g_first.footer),
+                    median(g_first.values), stall,
+                    qPrintable(marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**")));
+    }
     if (!g_cases.empty()) {
-        std::printf("\n| window | step | rows | bare queries ms | action ms | lists painted ms | footers summed ms "
-                    "| summed / bare | |\n|---|---|---:|---:|---:|---:|---:|---:|---|\n");
+        std::printf("\n| window | step | rows | bare queries ms | bare sum() ms | action ms | painted / done ms | footer after "
+                    "paint ms | longest stall ms | peak MB | goals |\n|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
         for (const CaseRow &r : g_cases)
-            std::printf("| %s | %s | %d | %.1f | %.1f | %.1f | %.1f | %.2f | %s |\n", qPrintable(r.window),
-                        qPrintable(r.step), r.rows, r.bare, r.acted, r.paint, r.shown, r.bare > 0 ? r.shown / r.bare : 0,
-                        qPrintable(r.mark));
+            std::printf("| %s | %s | %d | %.1f | %.1f | %.1f | %.1f | %s | %.0f | %.0f | %s |\n", qPrintable(r.window),
+                        qPrintable(r.step), r.rows, r.bare, r.bareSum, r.acted, r.paint,
+                        r.kind == StepKind::Query ? qPrintable(QString::number(r.footer, 'f', 1)) : "–", r.stall, r.peak,
+                        qPrintable(r.goals));
+    }
+    if (!g_memory.empty()) {
+        std::printf("\n| window | resident before opening MB | peak MB | resident after closing MB |\n|---|---:|---:|---:|\n");
+        for (const MemoryRow &m : g_memory)
+            std::printf("| %s | %.0f | %.0f | %.0f |\n", qPrintable(m.window), m.before, m.peak, m.after);
     }
     if (!g_checkout.empty()) {
         std::printf("\n| checkout | ten-year database ms | starter database ms |\n|---|---:|---:|\n");
@@ -654,12 +856,18 @@ void printWindowCases()
     }
     if (!g_cases.empty() || !g_checkout.empty())
         std::printf(
-            "\nwindow steps: open is from building the window to the first paint of its lists; a step is from\n"
-            "its action on the window's own controls to the next paint of its lists. action: until the window's\n"
-            "own work returned (its statements run, before any drawing). footers summed: until the\n"
-            "footers show their sums. bare queries: every statement the window ran for the step, forward only\n"
-            "with every value read, plus the bare sum() of each footer and the window's own totals. rows: the\n"
-            "first list's. Marked: a step that should stay under 100 ms and took 100 ms or more; where the goal\n"
-            "asks for it, a step over twice its bare queries. checkout: one call on a copy of the database,\n"
-            "committed; the starter database holds one member and nothing else.\n");
+            "\nwindow steps: open is from the window's first line to the first paint of its lists; a query step from\n"
+            "its action on the window's own controls to the next paint of its lists; a heading step from the click\n"
+            "to the paint in the new order; an action until it is done (export: the file written; a column chosen:\n"
+            "its values in the box; values of 服务项目: from the window's first line). action: until the window's\n"
+            "own work returned. footer after paint: from that paint until every footer shows its counts and sums.\n"
+            "bare queries: every statement the window ran for the step through SQLite's own interface, forward only\n"
+            "with every value read, plus the window's own totals (a heading: the key and that column in that order;\n"
+            "an action: its statement); bare sum(): count(*) and sum() of each footer's columns. longest stall: the\n"
+            "longest the window went without repainting. peak: the process's peak resident memory over the window's\n"
+            "runs, lowered to the resident memory as each run began. rows: the first list's. Goals: a query paints\n"
+            "in under %.0f ms and its footer comes within twice its bare sum() (10 ms at least), no step stalls over\n"
+            "300 ms, peak under %.0f MB; closing a window gives back what it took. checkout: one call on a copy of\n"
+            "the database, committed; the starter database holds one member and nothing else.\n",
+            g_goals.paintMs(), g_goals.peakMB());
 }

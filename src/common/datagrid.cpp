@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/listdataset.h"
+#include "common/listworker.h"
 #include "common/numbers.h"
 #include "common/sql.h"
 
@@ -100,19 +101,29 @@ public:
             QObject::disconnect(m_src, nullptr, this, nullptr);
         m_src = m;
         if (m_src) {
-            connect(m_src, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+            connect(m_src, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+                m_inReset = true;
+                beginResetModel();
+            });
             connect(m_src, &QAbstractItemModel::modelReset, this, [this] {
                 rebuild();
                 endResetModel();
+                m_inReset = false;
             });
-            // The background reading of a long list corrects its count at the end.
+            // The rows of a long list come as its keys are read in the background; a sorted list
+            // has read them all, unless the table changed meanwhile. Rows read while this model
+            // is itself being reset are simply there when it ends.
             connect(m_src, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int last) {
+                if (m_inReset)
+                    return;
                 if (m_order)
                     beginResetModel();
                 else
                     beginInsertRows(QModelIndex(), first, last);
             });
             connect(m_src, &QAbstractItemModel::rowsInserted, this, [this] {
+                if (m_inReset)
+                    return;
                 if (m_order) {
                     rebuild();
                     endResetModel();
@@ -121,12 +132,16 @@ public:
                 }
             });
             connect(m_src, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int first, int last) {
+                if (m_inReset)
+                    return;
                 if (m_order)
                     beginResetModel();
                 else
                     beginRemoveRows(QModelIndex(), first, last);
             });
             connect(m_src, &QAbstractItemModel::rowsRemoved, this, [this] {
+                if (m_inReset)
+                    return;
                 if (m_order) {
                     rebuild();
                     endResetModel();
@@ -143,12 +158,14 @@ public:
     // Throws SqlError when the sort columns cannot be read; the order is then left as it was.
     void setKeys(const QList<Key> &keys)
     {
+        // The look-up of the order being replaced goes first, for room to sort in.
+        m_inverse = std::vector<int>();
         std::shared_ptr<std::vector<int>> order = sorted(keys);
         m_keys = keys;
         m_sorting = true;
         beginResetModel();
         m_order = std::move(order);
-        m_inverse.clear();
+        m_inverse = std::vector<int>();
         endResetModel();
         m_sorting = false;
     }
@@ -159,6 +176,9 @@ public:
     std::shared_ptr<const std::vector<int>> order() const { return m_order; }
     // A sort that failed while the dataset was reset, to be shown to the operator.
     QString takeError() { return std::exchange(m_error, QString()); }
+    // A long list reset while sorted shows in its own order until it is sorted again (never
+    // inside the reset, which a sort off the window's thread would hold open).
+    bool takeResortPending() { return std::exchange(m_resortPending, false); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -247,7 +267,12 @@ private:
     // After a reset: the same sort over the new rows.
     void rebuild()
     {
-        m_inverse.clear();
+        m_inverse = std::vector<int>();
+        if (m_src && !m_keys.isEmpty() && m_src->isLong()) {
+            m_order.reset();
+            m_resortPending = true;
+            return;
+        }
         try {
             m_order = sorted(m_keys);
         } catch (const SqlError &e) {
@@ -257,11 +282,13 @@ private:
         }
     }
 
-    ListDataset *m_src = nullptr;
+    QPointer<ListDataset> m_src;
     QList<Key> m_keys;
     std::shared_ptr<std::vector<int>> m_order;
     mutable std::vector<int> m_inverse;
     bool m_sorting = false;
+    bool m_inReset = false;
+    bool m_resortPending = false;
     QString m_error;
 };
 
@@ -351,21 +378,39 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     });
     connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::onAboutToReset);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onReset);
-    // Rows added or dropped when a long list has been read to its end: the count follows.
-    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::updateFooter);
-    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::updateFooter);
+    // Rows of a long list as its keys are read; dropped when it has been read to its end.
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { onRowsChanged(first, last); });
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, [this] { onRowsChanged(0, -1); });
 
     auto *find = new QShortcut(QKeySequence::Find, m_view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::openFind);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The dataset no longer shown here may let go of its rows; this grid does not follow that.
+    QObject::disconnect(m_proxy, nullptr, this, nullptr);
+    ListDataset *shown = m_model;
+    m_model = nullptr;
+    m_proxy->setSource(nullptr);
+    if (shown)
+        shown->removeViewer();
+}
 
 void DataGrid::setModel(ListDataset *model)
 {
+    ListDataset *before = m_model;
     m_model = model;
     m_keepKey = QVariant();
+    m_pendingKey = QVariant();
     m_proxy->setSource(model);
+    if (model == before)
+        return;
+    if (model)
+        model->addViewer();
+    if (before)
+        before->removeViewer();
 }
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
@@ -576,25 +621,27 @@ void DataGrid::clearFooter()
 
 QString DataGrid::footerText(const QString &field) const
 {
-    if (m_footerDue)
-        computeFooter();
+    if (m_footerDue || m_footerPending)
+        computeFooter(true);
     for (int i = 0; i < m_footers.size(); ++i)
         if (m_footers[i].field == field)
             return m_footerTexts.value(i);
     return QString();
 }
 
-// Texts and the count at once; sums and values (SQL) once the first rows have been drawn, so a
-// long list shows its rows first.
+// Texts, and the count of a list read to its end, at once; sums, values and the count of a long
+// list (SQL) once the first rows have been drawn, so the rows show first.
 void DataGrid::updateFooter()
 {
+    ++m_footerGeneration; // totals still being read belong to the rows before
+    m_footerPending = false;
     m_footerTexts.clear();
     bool due = false;
     for (const Footer &f : m_footers) {
         QString text;
         if (m_model && f.kind == Footer::Text)
             text = f.compute();
-        else if (m_model && f.kind == Footer::Count)
+        else if (m_model && f.kind == Footer::Count && !m_model->isReading())
             text = QString::number(rowCount());
         else if (m_model)
             due = true;
@@ -604,6 +651,8 @@ void DataGrid::updateFooter()
     m_footer->setVisible(!m_footers.isEmpty());
     widenForFooter();
     m_footer->update(); // its paint, or the rows', asks for the sums
+    if (!due)
+        emit const_cast<DataGrid *>(this)->footerUpdated();
 }
 
 void DataGrid::scheduleFooter() const
@@ -614,35 +663,77 @@ void DataGrid::scheduleFooter() const
     QTimer::singleShot(0, this, [this] {
         m_footerQueued = false;
         if (m_footerDue)
-            computeFooter();
+            computeFooter(false);
     });
 }
 
-void DataGrid::computeFooter() const
+// Values at once; the count and sums at once too (now), or for a long list off the window's
+// thread, shown when they come unless the list has been opened again meanwhile.
+void DataGrid::computeFooter(bool now) const
 {
     m_footerDue = false;
+    m_footerPending = false;
     if (!m_model)
         return;
     QStringList sumFields;
-    for (const Footer &f : m_footers)
+    bool count = false;
+    for (const Footer &f : m_footers) {
         if (f.kind == Footer::Sum)
             sumFields << f.field;
+        else if (f.kind == Footer::Count && m_model->isReading())
+            count = true;
+    }
     QString failure;
-    std::vector<double> sums;
-    if (!sumFields.isEmpty()) {
-        try {
-            sums = m_model->sums(sumFields);
-        } catch (const SqlError &e) {
-            failure = e.text();
+    if (!sumFields.isEmpty() || count) {
+        auto totals = m_model->totalsReader(sumFields, count);
+        if (!now && m_model->isLong()) {
+            m_footerPending = true;
+            auto *self = const_cast<DataGrid *>(this);
+            const int generation = ++m_footerGeneration;
+            // The keys wait meanwhile: two long reads of one database at once take each other's time.
+            QPointer<ListDataset> held = m_model;
+            held->holdReading(true);
+            auto release = [held] {
+                if (held)
+                    held->holdReading(false);
+            };
+            startOffThread<ListTotals>(
+                m_model->database(), self, std::move(totals),
+                [self, generation, release](ListTotals t) {
+                    release();
+                    if (generation != self->m_footerGeneration)
+                        return;
+                    self->m_footerPending = false;
+                    self->showTotals(t);
+                    emit self->footerUpdated();
+                },
+                [self, generation, release](std::exception_ptr e) {
+                    release();
+                    if (generation != self->m_footerGeneration)
+                        return;
+                    self->m_footerPending = false;
+                    try {
+                        std::rethrow_exception(e);
+                    } catch (const SqlError &ex) {
+                        self->showError(ex.text());
+                    } catch (const std::exception &ex) {
+                        self->showError(QString::fromUtf8(ex.what()));
+                    }
+                    emit self->footerUpdated();
+                });
+        } else {
+            ++m_footerGeneration; // totals still being read are not needed any more
+            try {
+                showTotals(totals(m_model->database()));
+            } catch (const SqlError &e) {
+                failure = e.text();
+                showTotals({-1, {}});
+            }
         }
     }
-    size_t nextSum = 0;
     for (int i = 0; i < m_footers.size() && i < m_footerTexts.size(); ++i) {
         const Footer &f = m_footers[i];
-        if (f.kind == Footer::Sum) {
-            m_footerTexts[i] = nextSum < sums.size() ? formatNumber(sums[nextSum]) : QString();
-            ++nextSum;
-        } else if (f.kind == Footer::Value) {
+        if (f.kind == Footer::Value) {
             // A value that fails shows nothing and says why; it never unwinds into the signal
             // that reset the list.
             try {
@@ -660,6 +751,23 @@ void DataGrid::computeFooter() const
     m_footer->update();
     if (!failure.isEmpty())
         showError(failure);
+    if (!m_footerPending)
+        emit const_cast<DataGrid *>(this)->footerUpdated();
+}
+
+void DataGrid::showTotals(const ListTotals &totals) const
+{
+    size_t nextSum = 0;
+    for (int i = 0; i < m_footers.size() && i < m_footerTexts.size(); ++i) {
+        const Footer &f = m_footers[i];
+        if (f.kind == Footer::Sum) {
+            m_footerTexts[i] = nextSum < totals.sums.size() ? formatNumber(totals.sums[nextSum]) : QString();
+            ++nextSum;
+        } else if (f.kind == Footer::Count && m_model && m_model->isReading()) {
+            m_footerTexts[i] = totals.count >= 0 ? QString::number(totals.count) : QString();
+        }
+    }
+    m_footer->update();
 }
 
 void DataGrid::showError(const QString &text) const
@@ -684,8 +792,13 @@ void DataGrid::onAboutToReset()
     const QModelIndex cur = m_view->currentIndex();
     if (cur.isValid())
         m_lastViewRow = cur.row();
-    if (!m_proxy->sorting())
+    if (!m_proxy->sorting()) {
         m_keepKey = m_model && cur.isValid() ? m_model->rowKey(m_proxy->sourceRow(cur.row())) : QVariant();
+        // Still waiting for the row kept over the reset before, and not moved meanwhile.
+        if (m_pendingKey.isValid() && cur.isValid() && cur.row() == m_pendingRow)
+            m_keepKey = m_pendingKey;
+        m_pendingKey = QVariant();
+    }
     // The header forgets its sections on a reset; the widths the operator set are kept under the
     // fields the sections showed (the dataset may already hold another statement).
     if (!m_fit) {
@@ -709,14 +822,52 @@ void DataGrid::onReset()
         updateFooter();
         const int n = rowCount();
         if (n > 0) {
-            // The row the operator stood on, wherever it went; else the same place in the list.
+            // The row the operator stood on, wherever it went; else the same place in the list,
+            // until the row's key has been read.
             const int keep = m_keepKey.isValid() ? viewRow(m_model->rowOfKey(m_keepKey)) : -1;
             const int row = keep >= 0 ? keep : qBound(0, m_lastViewRow, n - 1);
             const QList<int> cols = visibleSourceColumns();
             m_view->setCurrentIndex(m_proxy->index(row, cols.isEmpty() ? 0 : cols.first()));
+            if (keep < 0 && m_keepKey.isValid() && m_model->isReading()) {
+                m_pendingKey = m_keepKey;
+                m_pendingRow = row;
+            }
         }
         m_keepKey = QVariant();
     }
+    if (m_proxy->takeResortPending())
+        QTimer::singleShot(0, this, &DataGrid::resort);
+}
+
+// Rows added as a long list's keys come in, or dropped at the end of its reading.
+void DataGrid::onRowsChanged(int first, int last)
+{
+    if (!m_model)
+        return;
+    if (m_pendingKey.isValid()) {
+        const QModelIndex cur = m_view->currentIndex();
+        if (!cur.isValid() || cur.row() != m_pendingRow) {
+            m_pendingKey = QVariant(); // the operator has moved meanwhile
+        } else {
+            for (int r = first; r <= last; ++r) {
+                if (m_model->rowKey(m_proxy->sourceRow(r)) == m_pendingKey) {
+                    m_pendingKey = QVariant();
+                    const QList<int> cols = visibleSourceColumns();
+                    m_view->setCurrentIndex(m_proxy->index(r, cols.isEmpty() ? 0 : cols.first()));
+                    break;
+                }
+            }
+        }
+        if (!m_model->isReading())
+            m_pendingKey = QVariant();
+    }
+    if (m_model->isReading())
+        return;
+    // The count of the whole list, now that it is known.
+    for (int i = 0; i < m_footers.size() && i < m_footerTexts.size(); ++i)
+        if (m_footers[i].kind == Footer::Count)
+            m_footerTexts[i] = QString::number(rowCount());
+    m_footer->update();
 }
 
 int DataGrid::rowCount() const { return m_proxy->rowCount(); }
@@ -756,6 +907,8 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order, bool add)
     if (c < 0)
         return;
     const int keep = currentRow();
+    if (m_view->currentIndex().row() != m_pendingRow)
+        m_pendingKey = QVariant();
     QList<DataGridProxy::Key> keys = add ? m_proxy->keys() : QList<DataGridProxy::Key>{};
     keys.removeIf([c](const DataGridProxy::Key &k) { return k.column == c; });
     keys << DataGridProxy::Key{c, order};
@@ -767,6 +920,35 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order, bool add)
     }
     m_view->horizontalHeader()->setSortIndicatorShown(true);
     m_view->horizontalHeader()->setSortIndicator(keys.first().column, keys.first().order);
+    standAfterSort(keep);
+}
+
+// A long list opened again while sorted: sorted again once it shows.
+void DataGrid::resort()
+{
+    if (!m_model || m_proxy->keys().isEmpty())
+        return;
+    const int keep = currentRow();
+    if (m_view->currentIndex().row() != m_pendingRow)
+        m_pendingKey = QVariant();
+    try {
+        m_proxy->setKeys(m_proxy->keys());
+    } catch (const SqlError &e) {
+        showError(e.text());
+        return;
+    }
+    standAfterSort(keep);
+}
+
+// On the row stood on before the sort, or the row kept over a reset whose key is read now.
+void DataGrid::standAfterSort(int keep)
+{
+    if (m_pendingKey.isValid()) {
+        const int kept = m_model->rowOfKey(m_pendingKey);
+        m_pendingKey = QVariant();
+        if (kept >= 0)
+            keep = kept;
+    }
     if (keep >= 0)
         setCurrentRow(keep);
 }
@@ -843,11 +1025,12 @@ GridRows DataGrid::exportRows() const
     const QList<int> cols = visibleSourceColumns();
     for (int c : cols)
         t.headings << m_proxy->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-    t.count = rowCount();
+    // The reader first: a long list still being read is read to its end, and then counted.
     if (m_model)
         t.row = m_model->rowReader(m_proxy->order(), cols);
     else
         t.row = [](int) { return QVariantList(); };
+    t.count = rowCount();
     return t;
 }
 

@@ -12,18 +12,23 @@
 //   salon::openDataset(DM1->dataset(Dataset::Members), db,
 //                      {.columns = "rowid, *", .from = "会员 where ...", .args = {...}, .order = "rowid"});
 //
-// The dataset (common/listdataset.h) reads the keys of the matching rows once and the rows in
-// pages as they are shown, so a list of any length opens at once in little memory; a list that
-// selects rowid and has an order is read that way (dated lists are ordered by 日期, rowid, others
-// by rowid).
+// The dataset (common/listdataset.h) shows the first rows at once and reads the keys of the
+// others in the background, the rows in pages as they are shown, so a list of any length opens at
+// once in little memory; a list that selects rowid and has an order is read that way (dated lists
+// are ordered by 日期, rowid, others by rowid). A grid shows its dataset: setModel() makes the
+// dataset read its keys, and the grid's going lets the dataset go of them.
 // Every reset of the dataset (openDataset) sorts the list again by the keys the operator chose,
-// keeps the current row by its key (or else the position in the list) and recomputes the footer
-// once the first rows are drawn (footerText() computes it at once); column widths the operator
-// set are kept by field. A click on a heading sorts by that column (a second click reverses it;
-// numbers by value, texts in pinyin order, empty cells first); Ctrl+click adds the column as a
-// further key. Ctrl+F finds a text in the order shown.
+// keeps the current row by its key (or else the position in the list; on a long list still being
+// read, the row is taken up again once its key has been read) and recomputes the footer once the
+// first rows are drawn: a long list's count and sums are read off the window's thread and shown
+// when they come (footerText() computes them at once); column widths the operator set are kept
+// by field. A click on a heading sorts by that column (a second click reverses it; numbers by
+// value, texts in pinyin order, empty cells first); Ctrl+click adds the column as a further key.
+// Ctrl+F finds a text in the order shown. Sorting and finding in a long list run off the
+// window's thread under a busy cursor, the window repainting meanwhile.
 // Signals: currentRowChanged(modelRow), rowActivated(modelRow) on a double click or Enter on a row,
-// doubleClicked() on any double click (also on an empty list, for the export double clicks).
+// doubleClicked() on any double click (also on an empty list, for the export double clicks),
+// footerUpdated() when the footer's counts and sums are there.
 //
 // "The current row" is always a row of the dataset (model row), mapped through the sort:
 // currentRow(), currentValue(field), currentKey() (the key field, "rowid" by default, which a
@@ -39,6 +44,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -132,6 +138,8 @@ public:
     void clearFooter();
     // The footer's text under a field (what the operator reads there); computed now if due.
     QString footerText(const QString &field) const;
+    // True while the footer's counts and sums are still to come.
+    bool isFooterPending() const { return m_footerDue || m_footerPending; }
 
     // Runs the dataset's statement again: the rows, their order and the footer follow the database.
     void refresh();
@@ -161,6 +169,8 @@ signals:
     void rowActivated(int modelRow);
     // Any double click inside the grid, also on an empty list (the export double clicks).
     void doubleClicked();
+    // The footer's counts and sums are there.
+    void footerUpdated();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
@@ -168,21 +178,25 @@ protected:
 private:
     void onAboutToReset();
     void onReset();
+    void onRowsChanged(int first, int last);
     void onHeaderClicked(int section);
+    void resort();
+    void standAfterSort(int keep);
     void applyColumns();
     int leastWidth(int section) const;
     // Both change only the view's sections, also while the footer is computed for footerText().
     void fitToWidth() const;
     void widenForFooter() const;
     void updateFooter();
-    void computeFooter() const;
+    void computeFooter(bool now) const;
+    void showTotals(const ListTotals &totals) const;
     void scheduleFooter() const;
     void showError(const QString &text) const;
     void openFind();
     int sourceColumn(const QString &field) const;
     QList<int> visibleSourceColumns() const;
 
-    ListDataset *m_model = nullptr;
+    QPointer<ListDataset> m_model;
     DataGridProxy *m_proxy = nullptr;
     QTableView *m_view = nullptr;
     DataGridFooter *m_footer = nullptr;
@@ -195,6 +209,8 @@ private:
     bool m_fit = false;
     int m_lastViewRow = -1;
     QVariant m_keepKey; // the current row's key over a reset
+    QVariant m_pendingKey; // a kept row's key not read yet, and the row stood on meanwhile
+    int m_pendingRow = -1;
 
     struct Footer {
         enum Kind { Text, Count, Sum, Value };
@@ -207,6 +223,8 @@ private:
     mutable QStringList m_footerTexts; // per footer entry, as last computed
     mutable bool m_footerDue = false;  // sums and values wait for the first rows to be drawn
     mutable bool m_footerQueued = false;
+    mutable bool m_footerPending = false; // a long list's totals being read off the window's thread
+    mutable int m_footerGeneration = 0;   // the rows the totals being read belong to
     friend class DataGridFooter;
 };
 

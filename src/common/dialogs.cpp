@@ -13,6 +13,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +31,36 @@ QMessageBox::Icon toQt(MsgIcon i)
     default: return QMessageBox::NoIcon;
     }
 }
+
+class QtProgress final : public Progress {
+public:
+    QtProgress(QWidget *parent, const QString &title, const QString &text) : m_dialog(parent)
+    {
+        m_dialog.setWindowTitle(title);
+        m_dialog.setLabelText(text);
+        m_dialog.setCancelButtonText(QStringLiteral("取消"));
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(300);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setRange(0, 1000);
+        m_dialog.setValue(0);
+        m_clock.start();
+    }
+    bool advance(qint64 done, qint64 total) override
+    {
+        // Every 40 ms: often enough to repaint, seldom enough to cost nothing.
+        if (m_clock.elapsed() >= 40) {
+            m_clock.restart();
+            m_dialog.setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0);
+        }
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_clock;
+};
 
 class QtDialogs final : public Dialogs {
 public:
@@ -114,6 +146,10 @@ public:
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     void openUrl(const QUrl &url) override { QDesktopServices::openUrl(url); }
+    std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, const QString &text) override
+    {
+        return std::make_unique<QtProgress>(parent, title, text);
+    }
 };
 
 QtDialogs &qtDialogs()
@@ -127,6 +163,14 @@ Dialogs *current = nullptr;
 } // namespace
 
 Dialogs &Dialogs::get() { return current ? *current : qtDialogs(); }
+
+std::unique_ptr<Progress> Dialogs::progress(QWidget *, const QString &, const QString &)
+{
+    struct Silent final : Progress {
+        bool advance(qint64, qint64) override { return true; }
+    };
+    return std::make_unique<Silent>();
+}
 
 Dialogs *Dialogs::install(Dialogs *d)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -19,6 +20,14 @@ struct PrintJob {
     QString documentName;
     QPageLayout layout;
     std::function<void(QPrinter &)> paint;
+};
+
+// The progress of a long piece of work, shown (once it lasts) with a 取消 button while this lives.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // done of total so far; false once the operator has pressed 取消.
+    virtual bool advance(qint64 done, qint64 total) = 0;
 };
 
 class Dialogs {
@@ -42,6 +51,9 @@ public:
     // A notice shown for a fixed time (the program waits meanwhile).
     virtual void notice(QWidget *parent, const QString &text, int ms) = 0;
     virtual void openUrl(const QUrl &url) = 0;
+    // A modal progress dialog over parent that shows once the work has lasted 0.3 s; the window
+    // repaints while it is reported. This base one shows nothing and is never cancelled.
+    virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, const QString &text);
 
     static Dialogs &get();
     // Installs d (not owned) and returns the previous one; nullptr restores the Qt version.

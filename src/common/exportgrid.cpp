@@ -220,14 +220,35 @@ QString textTail(ExportType type)
 }
 
 
-// Writes the rows' text to f after what buf holds; false when a write fails.
-bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray buf)
+// Reports every so many rows written; false once the export is to stop.
+class RowsWritten {
+public:
+    RowsWritten(const ExportProgress &progress, int total) : m_progress(progress), m_total(total) {}
+    bool next(int row)
+    {
+        if (!m_progress || row % 256 != 0)
+            return true;
+        m_stopped = m_stopped || !m_progress(row, m_total);
+        return !m_stopped;
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    const ExportProgress &m_progress;
+    int m_total;
+    bool m_stopped = false;
+};
+
+// Writes the rows' text to f after what buf holds; false when a write fails or it is stopped.
+bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray buf, RowsWritten &written)
 {
     if (type == ExportType::Text || type == ExportType::Csv) {
         if (f.write(buf) != buf.size())
             return false;
         PlainRows rows(type);
         for (int r = 0; r < t.count; ++r) {
+            if (!written.next(r))
+                return false;
             rows.add(t.row(r));
             if (rows.bytes().size() > (1 << 20)) {
                 if (f.write(rows.bytes()) != rows.bytes().size())
@@ -241,6 +262,8 @@ bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray 
     const bool html = type == ExportType::Html;
     QString text;
     for (int r = 0; r < t.count; ++r) {
+        if (!written.next(r))
+            return false;
         text += textRow(t.row(r), html, columns);
         if (text.size() > (1 << 19)) {
             buf += text.toUtf8();
@@ -254,7 +277,8 @@ bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray 
     return f.write(buf) == buf.size();
 }
 
-bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, QString *error)
+bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, QString *error,
+                   const ExportProgress &progress)
 {
     if (!mayReplace(fileName, error))
         return false;
@@ -271,8 +295,10 @@ bool writeTextFile(const GridRows &t, const QString &fileName, ExportType type, 
     if (type == ExportType::Text || type == ExportType::Csv)
         buf = QByteArrayLiteral("\xEF\xBB\xBF");
     buf += textHead(t, type).toUtf8();
-    if (!writeTextRows(t, f, type, std::move(buf)))
-        return fail();
+    RowsWritten written(progress, t.count);
+    // Stopped: the temporary goes with f, and the name keeps what it held.
+    if (!writeTextRows(t, f, type, std::move(buf), written))
+        return written.stopped() ? false : fail();
     const QByteArray tail = textTail(type).toUtf8();
     if (f.write(tail) != tail.size() || !f.flush())
         return fail();
@@ -286,7 +312,7 @@ constexpr int kMaxCols = 16384;
 constexpr int kMaxCellText = 32767;
 constexpr int kConstantMemoryRows = 50000;
 
-bool writeXlsx(const GridRows &t, const QString &fileName, QString *error)
+bool writeXlsx(const GridRows &t, const QString &fileName, QString *error, const ExportProgress &progress)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -328,7 +354,18 @@ bool writeXlsx(const GridRows &t, const QString &fileName, QString *error)
         str(0, c, t.headings[c], bold);
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 14, nullptr);
     }
+    RowsWritten written(progress, t.count);
     for (int r = 0; r < t.count; ++r) {
+        if (!written.next(r)) {
+            // Let go of the workbook without assembling it; its sheet's own temporary (removed
+            // from the folder when made) is closed first, as the library leaves it open.
+            if (ws->optimize_tmpfile) {
+                std::fclose(ws->optimize_tmpfile);
+                ws->optimize_tmpfile = nullptr;
+            }
+            lxw_workbook_free(wb);
+            return false;
+        }
         const QVariantList row = t.row(r);
         for (int c = 0; c < row.size(); ++c) {
             const QVariant &v = row[c];
@@ -350,6 +387,9 @@ bool writeXlsx(const GridRows &t, const QString &fileName, QString *error)
         return fail(QString::fromUtf8(lxw_strerror(err)));
     return moveIntoPlace(tmp, fileName, error);
 }
+
+// Lists of this many rows or more show the export's progress.
+constexpr int kRowsWithProgress = 5000;
 
 } // namespace
 
@@ -377,11 +417,12 @@ QString exportFileName(const QString &chosen, ExportType type)
     return chosen;
 }
 
-bool writeExport(const GridRows &rows, const QString &fileName, ExportType type, QString *error)
+bool writeExport(const GridRows &rows, const QString &fileName, ExportType type, QString *error,
+                 const ExportProgress &progress)
 {
     if (type == ExportType::Xls)
-        return writeXlsx(rows, fileName, error);
-    return writeTextFile(rows, fileName, type, error);
+        return writeXlsx(rows, fileName, error, progress);
+    return writeTextFile(rows, fileName, type, error, progress);
 }
 
 bool writeExport(const GridTable &table, const QString &fileName, ExportType type, QString *error)
@@ -410,8 +451,25 @@ void ExportGrid(QWidget *window, DataGrid *grid, const QString &defaultName, boo
                                QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(fileName)),
                                MsgIcon::Warning))
         return;
+    // A long list shows its progress, and 取消 leaves no file and no temporary behind; a short
+    // one is written before a progress dialog would show.
     QString why;
-    if (!writeExport(grid->exportRows(), fileName, type, &why)) {
+    bool cancelled = false;
+    bool written = false;
+    {
+        std::unique_ptr<Progress> progress;
+        if (grid->rowCount() >= kRowsWithProgress || (grid->model() && grid->model()->isReading())) {
+            progress = dialogs().progress(owner, QStringLiteral("导出数据"), QStringLiteral("正在导出数据，请稍候……"));
+            progress->advance(0, grid->rowCount());
+        }
+        written = writeExport(grid->exportRows(), fileName, type, &why, [&](qint64 done, qint64 total) {
+            cancelled = progress && !progress->advance(done, total);
+            return !cancelled;
+        });
+    }
+    if (cancelled)
+        return;
+    if (!written) {
         error(owner, QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), why),
               QStringLiteral("错误"));
         return;

@@ -1,10 +1,11 @@
 #include "common/listdataset.h"
 
-#include "common/numbers.h"
+#include "common/listworker.h"
 #include "common/numbers.h"
 #include "common/sql.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QSqlError>
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <climits>
 #include <numeric>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace salon {
 
@@ -27,10 +31,11 @@ namespace {
 
 constexpr int kFirstRows = 256;      // read with the statement itself when it is opened
 constexpr int kPageRows = 128;       // rows read together by key
-constexpr int kMaxCachedRows = 8192; // rows kept in memory by a windowed list
+constexpr int kMaxCachedRows = 4096; // rows kept in memory by a windowed list
 constexpr int kExportBatch = 512;    // rows read together by key for a sorted export
 constexpr int kSliceMs = 15;         // a background slice of key reading
-int s_keysAtOnce = 50000;
+int s_keysAtOnce = 20000;
+int s_rowsInPlace = 50000;
 
 QVariantList rowOf(const QSqlQuery &q, int columns)
 {
@@ -66,10 +71,158 @@ QString marks(int n)
     return s;
 }
 
+QString quotedName(QString name)
+{
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The keys in their order, folded into one number: the same list read twice gives the same.
+quint64 checksumOf(quint64 sum, qint64 key) { return sum * 1099511628211ULL + quint64(key) + 0x9e3779b97f4a7c15ULL; }
+
+// Memory let go of in the middle of the heap (or in a worker thread's) goes back to the system.
+void giveBackMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// The same once what is being let go of now (a closing window, its grids and lists) has gone.
+void giveBackMemoryLater()
+{
+    static bool queued = false;
+    if (queued || !QCoreApplication::instance())
+        return;
+    queued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        queued = false;
+        giveBackMemory();
+    });
+}
+
+// The distinct texts of a column, each held once in one buffer, found again by hash: a long
+// list repeats few values, and a column of many different ones costs a few bytes per value.
+class DistinctTexts {
+public:
+    int indexOf(QStringView text)
+    {
+        if (m_slots.empty() || (m_start.size() + 1) * 4 > m_slots.size() * 3)
+            grow();
+        const size_t h = qHash(text);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t s = h & mask;; s = (s + 1) & mask) {
+            const int at = m_slots[s];
+            if (at < 0) {
+                const int index = int(m_start.size());
+                m_start.push_back(quint32(m_pool.size()));
+                m_length.push_back(quint32(text.size()));
+                m_pool.insert(m_pool.end(), text.utf16(), text.utf16() + text.size());
+                m_slots[s] = index;
+                return index;
+            }
+            if (this->text(at) == text)
+                return at;
+        }
+    }
+    int size() const { return int(m_start.size()); }
+    QStringView text(int i) const
+    {
+        return QStringView(m_pool.data() + m_start[size_t(i)], qsizetype(m_length[size_t(i)]));
+    }
+    // The place of every text in Chinese (pinyin) order, equal ones by their code points.
+    std::vector<int> ranks(const QCollator &collator) const
+    {
+        std::vector<int> order(m_start.size());
+        std::iota(order.begin(), order.end(), 0);
+        bool digitsOnly = true;
+        for (char16_t c : m_pool)
+            if (c < u'0' || c > u'9') {
+                digitsOnly = false;
+                break;
+            }
+        if (digitsOnly) {
+            // Digits collate in their own order, position by position: the code points' order,
+            // without a collation key per value (phone and card numbers).
+            std::sort(order.begin(), order.end(), [this](int a, int b) { return text(a) < text(b); });
+        } else {
+            // Collation keys compare fast but weigh a hundred bytes each: made for a block of texts
+            // at a time, the sorted blocks then merged by comparing their texts.
+            constexpr size_t kBlock = 65536;
+            std::vector<size_t> bounds;
+            for (size_t from = 0; from < order.size(); from += kBlock) {
+                const size_t to = std::min(order.size(), from + kBlock);
+                bounds.push_back(from);
+                std::vector<QCollatorSortKey> keys;
+                keys.reserve(to - from);
+                for (size_t i = from; i < to; ++i)
+                    keys.push_back(collator.sortKey(text(int(i)).toString()));
+                std::sort(order.begin() + qsizetype(from), order.begin() + qsizetype(to), [&](int a, int b) {
+                    const int k = keys[size_t(a) - from].compare(keys[size_t(b) - from]);
+                    return k != 0 ? k < 0 : text(a) < text(b);
+                });
+            }
+            bounds.push_back(order.size());
+            if (bounds.size() > 2)
+                order = merged(order, bounds, collator);
+        }
+        std::vector<int> rank(order.size());
+        for (size_t r = 0; r < order.size(); ++r)
+            rank[size_t(order[r])] = int(r);
+        return rank;
+    }
+
+private:
+    // The sorted blocks [bounds[i], bounds[i + 1]) of order merged into one.
+    std::vector<int> merged(const std::vector<int> &order, const std::vector<size_t> &bounds,
+                            const QCollator &collator) const
+    {
+        auto before = [&](int a, int b) {
+            const int k = collator.compare(text(a), text(b));
+            return k != 0 ? k < 0 : text(a) < text(b);
+        };
+        std::vector<size_t> next(bounds.begin(), bounds.end() - 1);
+        auto later = [&](size_t x, size_t y) { return before(order[next[y]], order[next[x]]); };
+        std::vector<size_t> heads; // blocks by their next text, the first on top
+        for (size_t b = 0; b < next.size(); ++b)
+            heads.push_back(b);
+        std::make_heap(heads.begin(), heads.end(), later);
+        std::vector<int> out;
+        out.reserve(order.size());
+        while (!heads.empty()) {
+            std::pop_heap(heads.begin(), heads.end(), later);
+            const size_t b = heads.back();
+            out.push_back(order[next[b]]);
+            if (++next[b] < bounds[b + 1])
+                std::push_heap(heads.begin(), heads.end(), later);
+            else
+                heads.pop_back();
+        }
+        return out;
+    }
+
+    void grow()
+    {
+        std::vector<int> table(std::max<size_t>(64, m_slots.size() * 2), -1);
+        const size_t mask = table.size() - 1;
+        for (int i = 0; i < size(); ++i) {
+            size_t s = qHash(text(i)) & mask;
+            while (table[s] >= 0)
+                s = (s + 1) & mask;
+            table[s] = i;
+        }
+        m_slots.swap(table);
+    }
+
+    std::vector<char16_t> m_pool;
+    std::vector<quint32> m_start, m_length;
+    std::vector<int> m_slots; // open addressing; -1: free
+};
+
 // One sort key's column read once for the whole sort. The order is: nulls first, numbers by
 // value, anything else by its text in Chinese (pinyin) order, equal texts by their code points;
-// a number meets a text by its text. Texts are ranked once per distinct value with collation
-// keys, so a long list compares integers.
+// a number meets a text by its text. Texts are ranked once per distinct value, so a long list
+// compares integers.
 struct SortColumn {
     enum Kind : unsigned char { Null, Number, Text };
     std::vector<unsigned char> kind;
@@ -90,15 +243,19 @@ struct SortColumn {
     }
 };
 
-// Builds the column from (row, value) pairs given in any order. Numbers and texts take their
-// room only when the column holds some.
+// Builds the column from (row, value) pairs given in any order, growing with the rows given.
+// Numbers and texts take their room only when the column holds some.
 class SortColumnBuilder {
 public:
-    explicit SortColumnBuilder(int rows) : m_rows(size_t(rows)) { m_c.kind.assign(m_rows, SortColumn::Null); }
+    explicit SortColumnBuilder(int rows = 0) : m_rows(size_t(rows)) { m_c.kind.assign(m_rows, SortColumn::Null); }
 
     void add(int row, const QVariant &v)
     {
-        if (row < 0 || size_t(row) >= m_rows || v.isNull())
+        if (row < 0)
+            return;
+        if (size_t(row) >= m_rows)
+            resize(std::max(size_t(row) + 1, m_rows + m_rows / 2));
+        if (v.isNull())
             return;
         if (isNumericValue(v)) {
             if (m_c.number.empty())
@@ -110,38 +267,24 @@ public:
         if (m_textOf.empty())
             m_textOf.assign(m_rows, -1);
         m_c.kind[size_t(row)] = SortColumn::Text;
-        m_textOf[size_t(row)] = distinctIndex(v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData())
-                                                                               : v.toString());
+        if (v.typeId() == QMetaType::QString)
+            m_textOf[size_t(row)] = m_texts.indexOf(*static_cast<const QString *>(v.constData()));
+        else
+            m_textOf[size_t(row)] = m_texts.indexOf(v.toString());
     }
 
-    SortColumn finish(const QCollator &collator)
+    SortColumn finish(int rows, const QCollator &collator)
     {
+        resize(size_t(rows));
         if (m_textOf.empty())
             return std::move(m_c);
         const size_t n = m_rows;
         if (!m_c.number.empty())
             for (size_t i = 0; i < n; ++i)
                 if (m_c.kind[i] == SortColumn::Number)
-                    m_textOf[i] = distinctIndex(QVariant(m_c.number[i]).toString());
-        std::vector<int> rankOf;
-        {
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(m_distinct.size());
-            for (const QString &t : m_distinct)
-                keys.push_back(collator.sortKey(t));
-            std::vector<int> order(m_distinct.size());
-            std::iota(order.begin(), order.end(), 0);
-            std::sort(order.begin(), order.end(), [&](int a, int b) {
-                const int k = keys[size_t(a)].compare(keys[size_t(b)]);
-                return k != 0 ? k < 0 : QString::compare(m_distinct[size_t(a)], m_distinct[size_t(b)]) < 0;
-            });
-            rankOf.resize(m_distinct.size());
-            for (size_t r = 0; r < order.size(); ++r)
-                rankOf[size_t(order[r])] = int(r);
-        }
-        m_index.clear();
-        m_distinct.clear();
-        m_distinct.shrink_to_fit();
+                    m_textOf[i] = m_texts.indexOf(QVariant(m_c.number[i]).toString());
+        const std::vector<int> rankOf = m_texts.ranks(collator);
+        m_texts = DistinctTexts();
         // Numbers meet numbers by value still, and anything else by this rank.
         m_c.rank = std::move(m_textOf);
         for (size_t i = 0; i < n; ++i)
@@ -151,22 +294,38 @@ public:
     }
 
 private:
-    int distinctIndex(const QString &text)
+    void resize(size_t rows)
     {
-        auto it = m_index.constFind(text);
-        if (it == m_index.constEnd()) {
-            it = m_index.insert(text, int(m_distinct.size()));
-            m_distinct.push_back(text);
-        }
-        return *it;
+        m_rows = rows;
+        m_c.kind.resize(rows, SortColumn::Null);
+        if (!m_c.number.empty())
+            m_c.number.resize(rows, 0.0);
+        if (!m_textOf.empty())
+            m_textOf.resize(rows, -1);
     }
 
     size_t m_rows;
     SortColumn m_c;
     std::vector<int> m_textOf;
-    QHash<QString, int> m_index;
-    std::vector<QString> m_distinct;
+    DistinctTexts m_texts;
 };
+
+// The rows 0..n-1 in the order of the columns; equal rows keep their order (by their place,
+// which costs no second buffer as a stable sort would).
+std::vector<int> orderBy(const std::vector<SortColumn> &columns, const std::vector<Qt::SortOrder> &orders, int n)
+{
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const int c = columns[k].compare(a, b);
+            if (c != 0)
+                return orders[k] == Qt::AscendingOrder ? c < 0 : c > 0;
+        }
+        return a < b;
+    });
+    return order;
+}
 
 // True when lower() in SQLite (ASCII only) would not fold text as Qt does.
 bool needsUnicodeFolding(const QString &text)
@@ -177,7 +336,103 @@ bool needsUnicodeFolding(const QString &text)
     return false;
 }
 
+// The statement read with its key first and then the columns asked for, on any connection: by
+// an outer query naming them, or (a column it cannot name) the statement itself.
+struct KeyedRead {
+    QSqlQuery query;
+    int keyAt = 0;
+    QList<int> at;
+};
+
+KeyedRead readKeyed(const QSqlDatabase &db, const QString &sql, const QVariantList &args, const QStringList &names,
+                    int keyColumn, const QList<int> &columns)
+{
+    QStringList select{QStringLiteral("\"rowid\"")};
+    for (const QString &n : names)
+        select << quotedName(n);
+    KeyedRead r;
+    try {
+        r.query = run(db, QStringLiteral("select %1 from (%2)").arg(select.join(QLatin1Char(',')), sql), args);
+        for (int i = 0; i < names.size(); ++i)
+            r.at << i + 1;
+    } catch (const SqlError &) {
+        r.query = run(db, sql, args);
+        r.keyAt = keyColumn;
+        r.at = columns;
+    }
+    return r;
+}
+
+// What a sort read off the window's thread gives back: the order, and the keys it read (all of
+// them when asked for, else only their number and checksum) to be sure it read the same list.
+struct OffThreadSort {
+    std::vector<int> order;
+    int rows = 0;
+    quint64 checksum = 0;
+    std::vector<qint64> keys;
+};
+
 } // namespace
+
+void ListDataset::Keys::widen()
+{
+    m_wideKeys.assign(m_narrow.begin(), m_narrow.end());
+    m_narrow = std::vector<quint32>();
+    m_wide = true;
+}
+
+void ListDataset::Keys::push_back(qint64 key)
+{
+    if (!m_wide && (key < 0 || key > qint64(UINT_MAX)))
+        widen();
+    if (m_wide)
+        m_wideKeys.push_back(key);
+    else
+        m_narrow.push_back(quint32(key));
+}
+
+void ListDataset::Keys::set(size_t i, qint64 key)
+{
+    if (!m_wide && (key < 0 || key > qint64(UINT_MAX)))
+        widen();
+    if (m_wide)
+        m_wideKeys[i] = key;
+    else
+        m_narrow[i] = quint32(key);
+}
+
+void ListDataset::Keys::resize(size_t n)
+{
+    if (m_wide)
+        m_wideKeys.resize(n);
+    else
+        m_narrow.resize(n);
+}
+
+void ListDataset::Keys::assign(const std::vector<qint64> &keys)
+{
+    clear();
+    const bool narrow = std::all_of(keys.begin(), keys.end(), [](qint64 k) { return k >= 0 && k <= qint64(UINT_MAX); });
+    if (narrow) {
+        m_narrow.assign(keys.begin(), keys.end());
+    } else {
+        m_wide = true;
+        m_wideKeys = keys;
+    }
+}
+
+void ListDataset::Keys::clear()
+{
+    m_wide = false;
+    m_narrow = std::vector<quint32>();
+    m_wideKeys = std::vector<qint64>();
+}
+
+void ListDataset::Keys::shrink_to_fit()
+{
+    m_narrow.shrink_to_fit();
+    m_wideKeys.shrink_to_fit();
+}
 
 // Reads the keys of a windowed list with one forward-only query, a slice at a time.
 class ListDataset::KeyReader {
@@ -194,14 +449,20 @@ public:
 };
 
 int ListDataset::setKeysReadAtOnce(int rows) { return std::exchange(s_keysAtOnce, qMax(0, rows)); }
+int ListDataset::setRowsWorkedInPlace(int rows) { return std::exchange(s_rowsInPlace, qMax(0, rows)); }
 
 ListDataset::ListDataset(QObject *parent) : QAbstractTableModel(parent) {}
 
-ListDataset::~ListDataset() = default;
+ListDataset::~ListDataset()
+{
+    if (m_keys.size() + m_rows.size() * 8 > 100000)
+        giveBackMemoryLater();
+}
 
 void ListDataset::reset()
 {
     ++m_generation;
+    const bool big = m_keys.size() + m_rows.size() * 8 > 100000;
     m_reader.reset();
     m_pageQuery.reset();
     m_query = ListQuery();
@@ -209,18 +470,22 @@ void ListDataset::reset()
     m_body.clear();
     m_record = QSqlRecord();
     m_keyColumn = -1;
+    m_dormant = false;
     m_windowed = false;
+    m_complete = true;
     m_count = 0;
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_keys.clear();
-    m_keys.shrink_to_fit();
     m_keyOrder.clear();
     m_keyOrder.shrink_to_fit();
     m_keyOrderBuilt = false;
     m_rereading = false;
     m_cache.clear();
+    m_cache.squeeze();
     m_pages.clear();
+    if (big)
+        giveBackMemory();
 }
 
 void ListDataset::close()
@@ -229,6 +494,55 @@ void ListDataset::close()
     reset();
     m_db = QSqlDatabase();
     endResetModel();
+}
+
+void ListDataset::addViewer()
+{
+    if (m_viewers++ > 0)
+        return;
+    if (m_dormant) {
+        try {
+            open(m_db, m_query);
+        } catch (const SqlError &e) {
+            qWarning("list could not be opened again: %s", qPrintable(e.text()));
+        }
+        return;
+    }
+    // The rest of the keys, in the background now that a grid shows the list.
+    if (isReading()) {
+        ensureReader();
+        queueSlice();
+    }
+}
+
+void ListDataset::holdReading(bool hold)
+{
+    m_holds = std::max(0, m_holds + (hold ? 1 : -1));
+    if (m_holds == 0 && m_reader && m_viewers > 0)
+        queueSlice();
+}
+
+void ListDataset::removeViewer()
+{
+    if (m_viewers > 0 && --m_viewers == 0)
+        release();
+}
+
+// No grid shows a long list any more: its rows and keys go, its query stays for the next one.
+// A short list held whole stays as it is.
+void ListDataset::release()
+{
+    if (m_query.isEmpty() || m_dormant || !m_windowed)
+        return;
+    const QSqlDatabase db = m_db;
+    ListQuery query = m_query;
+    beginResetModel();
+    reset();
+    m_db = db;
+    m_query = std::move(query);
+    m_dormant = true;
+    endResetModel();
+    giveBackMemoryLater();
 }
 
 void ListDataset::open(const QSqlDatabase &db, ListQuery query)
@@ -264,6 +578,7 @@ void ListDataset::open(const QSqlDatabase &db, ListQuery query)
         } else {
             q.finish();
             m_windowed = true;
+            m_complete = false;
             std::vector<int> page;
             for (size_t i = 0; i < first.size(); ++i) {
                 m_keys.push_back(first[i][m_keyColumn].toLongLong());
@@ -271,22 +586,17 @@ void ListDataset::open(const QSqlDatabase &db, ListQuery query)
                 page.push_back(int(i));
             }
             m_pages.push_back(std::move(page));
+            // The list shows with its first rows, never waiting for a count: a shorter list's
+            // keys are read now, a longer one's in the background while a grid shows it.
             m_reader = std::make_unique<KeyReader>(db, m_sql, args);
-            // The count at once, so the scroll bar is right from the start; the keys of a long
-            // list are read in the background, a shorter one's now.
-            m_count = std::max(int(m_keys.size()), scalar(db, wrapped(QStringLiteral("count(*)")), args).toInt());
-            if (m_count > s_keysAtOnce) {
-                m_keys.reserve(size_t(m_count));
+            if (!readKeysUpTo(s_keysAtOnce))
+                finishReading(true);
+            else if (m_viewers > 0)
                 queueSlice();
-            } else {
-                readAll();
-                const bool failed = m_reader->failed || m_reader->broken;
-                m_reader.reset();
-                if (failed || hasRepeatedKeys())
-                    holdAll();
-                else
-                    m_count = int(m_keys.size());
-            }
+            else
+                m_reader.reset(); // read on when a grid shows the list
+            if (m_windowed)
+                m_count = int(m_keys.size());
         }
     } catch (const SqlError &) {
         reset();
@@ -294,6 +604,19 @@ void ListDataset::open(const QSqlDatabase &db, ListQuery query)
         throw;
     }
     endResetModel();
+}
+
+void ListDataset::ensureReader() const
+{
+    if (!isReading() || m_reader)
+        return;
+    try {
+        // From the start again: the keys already read are compared as they come.
+        m_reader = std::make_unique<KeyReader>(m_db, m_sql, m_query.args);
+    } catch (const SqlError &e) {
+        qWarning("list keys could not be read: %s", qPrintable(e.text()));
+        m_complete = true;
+    }
 }
 
 bool ListDataset::readKeysUpTo(int rows) const
@@ -306,23 +629,17 @@ bool ListDataset::readKeysUpTo(int rows) const
         const QVariant v = more ? r->query.value(0) : QVariant();
         if (!more || !isKeyValue(v)) {
             // The end; or a key that is not a rowid, or a query broken off (a rollback on the
-            // connection), after which the list is read whole. The row count is corrected once
-            // the current call has returned, never in the middle of a paint.
+            // connection), after which the list is read whole.
             r->ended = true;
             r->failed = more;
             r->broken = !more && r->query.lastError().isValid();
-            auto *self = const_cast<ListDataset *>(this);
-            QTimer::singleShot(0, self, [self, g = m_generation] {
-                if (g == self->m_generation && self->m_reader)
-                    self->finishReading();
-            });
             return false;
         }
         const qint64 key = v.toLongLong();
         if (r->next < m_keys.size()) {
-            // One of the first rows, read again: a row that changed place since drops its values.
+            // One of the rows already known, read again: a row that changed place since drops its values.
             if (m_keys[r->next] != key) {
-                m_keys[r->next] = key;
+                m_keys.set(r->next, key);
                 m_cache.remove(int(r->next));
                 m_keyOrderBuilt = false;
             }
@@ -340,9 +657,13 @@ void ListDataset::readSlice()
         return;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < kSliceMs)
-        if (!readKeysUpTo(int(m_reader->next) + 4096))
+    while (t.elapsed() < kSliceMs) {
+        if (!readKeysUpTo(int(m_reader->next) + 4096)) {
+            finishReading(false);
             return;
+        }
+    }
+    publishRows();
     queueSlice();
 }
 
@@ -350,20 +671,40 @@ void ListDataset::readSlice()
 void ListDataset::queueSlice()
 {
     QTimer::singleShot(1, this, [this, g = m_generation] {
-        if (g == m_generation)
+        if (g == m_generation && m_viewers > 0 && m_holds == 0)
             readSlice();
     });
 }
 
-void ListDataset::readAll() const
+// The keys read so far become rows of the list.
+void ListDataset::publishRows() const
 {
-    while (readKeysUpTo(INT_MAX)) {
-    }
+    const int n = int(m_keys.size());
+    if (n <= m_count)
+        return;
+    auto *self = const_cast<ListDataset *>(this);
+    self->beginInsertRows(QModelIndex(), m_count, n - 1);
+    m_count = n;
+    self->endInsertRows();
 }
 
-void ListDataset::finishReading() const
+void ListDataset::readAll() const
+{
+    if (!isReading())
+        return;
+    ensureReader();
+    while (readKeysUpTo(INT_MAX)) {
+    }
+    finishReading(false);
+}
+
+void ListDataset::finishReading(bool inReset) const
 {
     auto *self = const_cast<ListDataset *>(this);
+    if (!m_reader) {
+        m_complete = true;
+        return;
+    }
     const bool failed = m_reader->failed;
     const bool broken = m_reader->broken;
     const size_t read = m_reader->next;
@@ -375,28 +716,42 @@ void ListDataset::finishReading() const
         m_keyOrderBuilt = false;
         try {
             m_reader = std::make_unique<KeyReader>(m_db, m_sql, m_query.args);
-            self->queueSlice();
+            if (inReset) {
+                while (readKeysUpTo(INT_MAX)) {
+                }
+                finishReading(true);
+            } else if (m_viewers > 0) {
+                self->queueSlice();
+            }
             return;
         } catch (const SqlError &e) {
             qWarning("list keys could not be read again: %s", qPrintable(e.text()));
         }
     }
+    m_complete = true;
     if (failed || hasRepeatedKeys()) {
         // Keys must name one row each; a statement that repeats a rowid or selects something
         // else under that name is read whole instead.
-        self->beginResetModel();
+        if (!inReset)
+            self->beginResetModel();
         holdAll();
-        self->endResetModel();
-        emit self->readingFinished();
+        if (!inReset) {
+            self->endResetModel();
+            emit self->readingFinished();
+        }
         return;
     }
-    // The rows the statement gave, as many as it gave, even if the table changed since the count.
+    // The rows the statement gave, as many as it gave, even if the table changed meanwhile; and
+    // no room kept for more.
     m_keys.resize(std::min(m_keys.size(), read));
+    m_keys.shrink_to_fit();
     const int n = int(m_keys.size());
-    if (n > m_count) {
-        self->beginInsertRows(QModelIndex(), m_count, n - 1);
+    if (inReset) {
         m_count = n;
-        self->endInsertRows();
+        return;
+    }
+    if (n > m_count) {
+        publishRows();
     } else if (n < m_count) {
         self->beginRemoveRows(QModelIndex(), n, m_count - 1);
         m_count = n;
@@ -409,9 +764,20 @@ void ListDataset::finishReading() const
 
 bool ListDataset::hasRepeatedKeys() const
 {
-    if (std::is_sorted(m_keys.begin(), m_keys.end()))
-        return std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
-    std::vector<qint64> sorted(m_keys);
+    bool ascending = true;
+    for (size_t i = 1; i < m_keys.size(); ++i) {
+        if (m_keys[i] == m_keys[i - 1])
+            return true;
+        if (m_keys[i] < m_keys[i - 1]) {
+            ascending = false;
+            break;
+        }
+    }
+    if (ascending)
+        return false;
+    std::vector<qint64> sorted(m_keys.size());
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        sorted[i] = m_keys[i];
     std::sort(sorted.begin(), sorted.end());
     return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
@@ -419,10 +785,10 @@ bool ListDataset::hasRepeatedKeys() const
 void ListDataset::holdAll() const
 {
     m_windowed = false;
+    m_complete = true;
     m_reader.reset();
     m_pageQuery.reset();
     m_keys.clear();
-    m_keys.shrink_to_fit();
     m_keyOrder.clear();
     m_keyOrderBuilt = false;
     m_cache.clear();
@@ -437,6 +803,8 @@ void ListDataset::holdAll() const
     }
     m_count = int(m_rows.size());
 }
+
+bool ListDataset::isLong() const { return m_windowed && (isReading() || m_count > s_rowsInPlace); }
 
 int ListDataset::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count; }
 
@@ -485,17 +853,13 @@ void ListDataset::fetchRows(const std::vector<int> &rows) const
     if (!m_windowed)
         return;
     std::vector<int> missing;
-    int last = -1;
     for (int r : rows)
-        if (r >= 0 && r < m_count && !m_cache.contains(r)) {
+        if (r >= 0 && r < m_count && size_t(r) < m_keys.size() && !m_cache.contains(r))
             missing.push_back(r);
-            last = std::max(last, r);
-        }
     if (missing.empty())
         return;
     std::sort(missing.begin(), missing.end());
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-    readKeysUpTo(last + 1);
     try {
         if (!m_pageQuery) {
             auto q = std::make_unique<QSqlQuery>(m_db);
@@ -513,7 +877,7 @@ void ListDataset::fetchRows(const std::vector<int> &rows) const
             for (const QVariant &a : m_query.args)
                 q.bindValue(b++, a);
             for (size_t i = from; i < from + kPageRows; ++i) {
-                if (i < to && size_t(missing[i]) < m_keys.size()) {
+                if (i < to) {
                     const qint64 key = m_keys[size_t(missing[i])];
                     rowOfKey.insert(key, missing[i]);
                     q.bindValue(b++, key);
@@ -557,7 +921,6 @@ QVariant ListDataset::rowKey(int row) const
         return {};
     if (!m_windowed)
         return m_keyColumn >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].value(m_keyColumn) : QVariant();
-    readKeysUpTo(row + 1);
     return size_t(row) < m_keys.size() ? QVariant(m_keys[size_t(row)]) : QVariant();
 }
 
@@ -565,7 +928,10 @@ const std::vector<int> &ListDataset::keyOrder() const
 {
     if (!m_keyOrderBuilt) {
         m_keyOrder.clear();
-        if (!std::is_sorted(m_keys.begin(), m_keys.end())) {
+        bool ascending = true;
+        for (size_t i = 1; ascending && i < m_keys.size(); ++i)
+            ascending = m_keys[i - 1] <= m_keys[i];
+        if (!ascending) {
             m_keyOrder.resize(m_keys.size());
             std::iota(m_keyOrder.begin(), m_keyOrder.end(), 0);
             std::sort(m_keyOrder.begin(), m_keyOrder.end(),
@@ -580,8 +946,15 @@ int ListDataset::keyPosition(qint64 key) const
 {
     const std::vector<int> &order = keyOrder();
     if (order.empty()) {
-        auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
-        return it != m_keys.end() && *it == key ? int(it - m_keys.begin()) : -1;
+        size_t lo = 0, hi = m_keys.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (m_keys[mid] < key)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo < m_keys.size() && m_keys[lo] == key ? int(lo) : -1;
     }
     auto it = std::lower_bound(order.begin(), order.end(), key,
                                [this](int row, qint64 k) { return m_keys[size_t(row)] < k; });
@@ -602,30 +975,19 @@ int ListDataset::rowOfKey(const QVariant &key) const
     const qint64 k = key.toLongLong(&ok);
     if (!ok)
         return -1;
-    if (m_reader) {
-        // Among the keys read so far, or else ask whether the row is still in the list at all
-        // before reading the rest.
-        auto it = std::find(m_keys.begin(), m_keys.end(), k);
-        if (it != m_keys.end())
-            return int(it - m_keys.begin());
-        try {
-            if (scalar(m_db, wrapped(QStringLiteral("count(*)"), QStringLiteral("\"rowid\" = ?")), m_query.args + QVariantList{k})
-                    .toInt() == 0)
-                return -1;
-        } catch (const SqlError &) {
-        }
-        readAll();
+    if (isReading()) {
+        // Among the keys read so far: the keys are still growing, so no look-up order is built.
+        const size_t known = std::min(size_t(m_count), m_keys.size());
+        for (size_t i = 0; i < known; ++i)
+            if (m_keys[i] == k)
+                return int(i);
+        return -1;
     }
     const int r = keyPosition(k);
     return r < m_count ? r : -1;
 }
 
-QString ListDataset::quoted(int column) const
-{
-    QString name = m_record.fieldName(column);
-    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
+QString ListDataset::quoted(int column) const { return quotedName(m_record.fieldName(column)); }
 
 QString ListDataset::wrapped(const QString &select, const QString &where) const
 {
@@ -635,9 +997,8 @@ QString ListDataset::wrapped(const QString &select, const QString &where) const
     return s;
 }
 
-std::vector<double> ListDataset::sums(const QStringList &fields) const
+std::function<ListTotals(const QSqlDatabase &)> ListDataset::totalsReader(const QStringList &fields, bool withCount) const
 {
-    std::vector<double> out(size_t(fields.size()), 0.0);
     QStringList exact, plain;
     QList<int> at;
     for (int i = 0; i < fields.size(); ++i) {
@@ -648,21 +1009,44 @@ std::vector<double> ListDataset::sums(const QStringList &fields) const
         plain << QStringLiteral("total(%1)").arg(quoted(c));
         at << i;
     }
-    if (at.isEmpty() || m_sql.isEmpty())
-        return out;
-    QSqlQuery q;
-    try {
-        q = run(m_db, wrapped(exact.join(QLatin1Char(','))), m_query.args);
-    } catch (const SqlError &) {
-        // An integer column too large for the scaled sum is summed plainly.
-        q = run(m_db, wrapped(plain.join(QLatin1Char(','))), m_query.args);
+    if (withCount) {
+        exact.prepend(QStringLiteral("count(*)"));
+        plain.prepend(QStringLiteral("count(*)"));
     }
-    if (q.next())
-        for (int i = 0; i < at.size(); ++i) {
-            const QVariant v = q.value(i);
-            out[size_t(at[i])] = v.isNull() ? 0.0 : v.toDouble();
+    const int fieldCount = int(fields.size());
+    const bool empty = m_body.isEmpty() || exact.isEmpty();
+    // Copies only: the reader may run on another thread.
+    return [body = m_body, args = m_query.args, exact, plain, at, withCount, fieldCount,
+            empty](const QSqlDatabase &db) -> ListTotals {
+        ListTotals t;
+        t.sums.assign(size_t(fieldCount), 0.0);
+        if (withCount)
+            t.count = 0;
+        if (empty)
+            return t;
+        QSqlQuery q;
+        try {
+            q = run(db, QStringLiteral("select %1 from (%2)").arg(exact.join(QLatin1Char(',')), body), args);
+        } catch (const SqlError &) {
+            // An integer column too large for the scaled sum.
+            q = run(db, QStringLiteral("select %1 from (%2)").arg(plain.join(QLatin1Char(',')), body), args);
         }
-    return out;
+        if (q.next()) {
+            const int first = withCount ? 1 : 0;
+            if (withCount)
+                t.count = q.value(0).toInt();
+            for (int i = 0; i < at.size(); ++i) {
+                const QVariant v = q.value(first + i);
+                t.sums[size_t(at[i])] = v.isNull() ? 0.0 : v.toDouble();
+            }
+        }
+        return t;
+    };
+}
+
+std::vector<double> ListDataset::sums(const QStringList &fields) const
+{
+    return totalsReader(fields, false)(m_db).sums;
 }
 
 void ListDataset::readColumn(int column, const std::function<void(int, const QVariant &)> &use) const
@@ -674,54 +1058,129 @@ void ListDataset::readColumn(int column, const std::function<void(int, const QVa
     }
     readAll();
     // In the list's own order, so each key is normally the next row's.
-    QSqlQuery q;
-    int keyAt = 0, valueAt = 1;
-    try {
-        q = run(m_db, QStringLiteral("select \"rowid\", %1 from (%2)").arg(quoted(column), m_sql), m_query.args);
-    } catch (const SqlError &) {
-        q = run(m_db, m_sql, m_query.args); // a column the outer query cannot name
-        keyAt = m_keyColumn;
-        valueAt = column;
-    }
+    KeyedRead read = readKeyed(m_db, m_sql, m_query.args, {m_record.fieldName(column)}, m_keyColumn, {column});
     size_t expected = 0;
-    while (q.next()) {
-        const qint64 key = q.value(keyAt).toLongLong();
+    while (read.query.next()) {
+        const qint64 key = read.query.value(read.keyAt).toLongLong();
         int row = expected < m_keys.size() && m_keys[expected] == key ? int(expected) : keyPosition(key);
         if (row < 0 || row >= m_count)
             continue;
-        use(row, q.value(valueAt));
+        use(row, read.query.value(read.at.first()));
         expected = size_t(row) + 1;
     }
 }
 
+quint64 ListDataset::keysChecksum() const
+{
+    quint64 sum = 0;
+    for (size_t i = 0; i < size_t(m_count) && i < m_keys.size(); ++i)
+        sum = checksumOf(sum, m_keys[i]);
+    return sum;
+}
+
 std::vector<int> ListDataset::sortedRows(const QList<SortKey> &keys) const
 {
-    readAll();
-    const int n = m_count;
-    std::vector<int> order(static_cast<size_t>(n));
-    std::iota(order.begin(), order.end(), 0);
     QList<SortKey> used;
     for (const SortKey &k : keys)
         if (k.column >= 0 && k.column < m_record.count())
             used << k;
-    if (used.isEmpty() || n < 2)
+    if (used.isEmpty() || (!isReading() && m_count < 2)) {
+        std::vector<int> order(static_cast<size_t>(m_count));
+        std::iota(order.begin(), order.end(), 0);
         return order;
+    }
+    if (isLong())
+        return sortedOffThread(used);
+    return sortedInPlace(used);
+}
+
+std::vector<int> ListDataset::sortedInPlace(const QList<SortKey> &keys) const
+{
+    readAll();
     const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
     std::vector<SortColumn> columns;
-    for (const SortKey &k : used) {
-        SortColumnBuilder b(n);
+    std::vector<Qt::SortOrder> orders;
+    for (const SortKey &k : keys) {
+        SortColumnBuilder b(m_count);
         readColumn(k.column, [&b](int row, const QVariant &v) { b.add(row, v); });
-        columns.push_back(b.finish(collator));
+        columns.push_back(b.finish(m_count, collator));
+        orders.push_back(k.order);
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        for (int k = 0; k < used.size(); ++k) {
-            const int c = columns[size_t(k)].compare(a, b);
-            if (c != 0)
-                return used[k].order == Qt::AscendingOrder ? c < 0 : c > 0;
-        }
-        return false;
-    });
+    return orderBy(columns, orders, m_count);
+}
+
+// The sort columns are read and sorted with a connection of their own on a thread of their own;
+// the list is then the same list if its keys are (else it is sorted here, as it now stands).
+std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
+{
+    QStringList names;
+    QList<int> columns;
+    std::vector<Qt::SortOrder> orders;
+    for (const SortKey &k : keys) {
+        names << m_record.fieldName(k.column);
+        columns << k.column;
+        orders.push_back(k.order);
+    }
+    const bool wantKeys = isReading();
+    OffThreadSort sorted = waitOffThread<OffThreadSort>(
+        m_db, [sql = m_sql, args = m_query.args, names, columns, orders, keyColumn = m_keyColumn, wantKeys,
+               expected = m_count](const QSqlDatabase &own) {
+            const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+            KeyedRead read = readKeyed(own, sql, args, names, keyColumn, columns);
+            // As long as the rows known, so the columns need not grow while they are read.
+            std::vector<SortColumnBuilder> builders;
+            for (int i = 0; i < columns.size(); ++i)
+                builders.emplace_back(expected);
+            OffThreadSort out;
+            int row = 0;
+            while (read.query.next()) {
+                const qint64 key = read.query.value(read.keyAt).toLongLong();
+                out.checksum = checksumOf(out.checksum, key);
+                if (wantKeys)
+                    out.keys.push_back(key);
+                for (int i = 0; i < columns.size(); ++i)
+                    builders[size_t(i)].add(row, read.query.value(read.at[i]));
+                ++row;
+            }
+            read.query.finish();
+            out.rows = row;
+            std::vector<SortColumn> sortColumns;
+            for (SortColumnBuilder &b : builders)
+                sortColumns.push_back(b.finish(row, collator));
+            builders.clear();
+            out.order = orderBy(sortColumns, orders, row);
+            return out;
+        });
+    if (isReading() && !sorted.keys.empty())
+        adoptKeys(std::move(sorted.keys));
+    readAll();
+    std::vector<int> order;
+    if (sorted.rows == m_count && sorted.checksum == keysChecksum())
+        order = std::move(sorted.order);
+    sorted = OffThreadSort();
+    giveBackMemory();
+    if (order.empty() && m_count > 0)
+        return sortedInPlace(keys); // the table changed while it was read
     return order;
+}
+
+// Keys read elsewhere for the whole list stand in for the reading here, if they begin with the
+// keys read so far.
+void ListDataset::adoptKeys(std::vector<qint64> keys) const
+{
+    const size_t known = std::min(size_t(m_count), m_keys.size());
+    if (keys.size() < known)
+        return;
+    for (size_t i = 0; i < known; ++i)
+        if (m_keys[i] != keys[i])
+            return;
+    m_reader.reset();
+    m_keys.assign(keys);
+    keys = std::vector<qint64>();
+    m_keyOrderBuilt = false;
+    m_complete = true;
+    publishRows();
+    emit const_cast<ListDataset *>(this)->readingFinished();
 }
 
 std::vector<char> ListDataset::rowsShowing(const QString &text, const QList<int> &columns) const
@@ -734,44 +1193,57 @@ std::vector<char> ListDataset::rowsShowing(const QString &text, const QList<int>
         for (size_t r = 0; r < m_rows.size(); ++r)
             for (int c : columns)
                 if (shows(m_rows[r].value(c))) {
-                    hit[r] = 1;
+                    hit[size_t(r)] = 1;
                     break;
                 }
         return hit;
     }
     readAll();
-    if (!needsUnicodeFolding(text)) {
-        // Numbers are matched as they are shown (15 significant digits); the tiny ones that the
-        // grid writes in fixed form are taken as candidates and checked by the caller.
-        QStringList conditions;
-        QVariantList args = m_query.args;
-        for (int c : columns) {
-            const QString q = quoted(c);
-            conditions << QStringLiteral("instr(lower(case when typeof(%1)='real' then printf('%.15g',%1) else %1 end),?)>0"
-                                         " or (typeof(%1)='real' and %1<>0 and abs(%1)<0.0001)")
-                              .arg(q);
-            args << text.toLower();
-        }
-        try {
-            QSqlQuery q = run(m_db, wrapped(QStringLiteral("\"rowid\""), conditions.join(QStringLiteral(" or "))), args);
-            while (q.next()) {
-                const int r = keyPosition(q.value(0).toLongLong());
-                if (r >= 0 && r < m_count)
-                    hit[size_t(r)] = 1;
+    hit.assign(size_t(m_count), 0);
+    QStringList names;
+    for (int c : columns)
+        names << m_record.fieldName(c);
+    // The keys of the rows that show the text, found with SQL where it can (numbers matched as
+    // they are shown, 15 significant digits; the tiny ones the grid writes in fixed form taken as
+    // candidates and checked by the caller), or else by reading every row.
+    auto find = [sql = m_sql, body = m_body, args = m_query.args, names, columns, text,
+                 keyColumn = m_keyColumn](const QSqlDatabase &db) {
+        std::vector<qint64> keys;
+        if (!needsUnicodeFolding(text)) {
+            QStringList conditions;
+            QVariantList bound = args;
+            for (const QString &n : names) {
+                const QString q = quotedName(n);
+                conditions << QStringLiteral("instr(lower(case when typeof(%1)='real' then printf('%.15g',%1) else %1 end),?)>0"
+                                             " or (typeof(%1)='real' and %1<>0 and abs(%1)<0.0001)")
+                                  .arg(q);
+                bound << text.toLower();
             }
-            return hit;
-        } catch (const SqlError &) {
-            // A column the outer query cannot name: look at every row below.
-        }
-    }
-    const auto read = rowReader(nullptr, columns);
-    for (int r = 0; r < m_count; ++r) {
-        const QVariantList row = read(r);
-        for (const QVariant &v : row)
-            if (shows(v)) {
-                hit[size_t(r)] = 1;
-                break;
+            try {
+                QSqlQuery q = run(db, QStringLiteral("select \"rowid\" from (%1) where %2").arg(body, conditions.join(QStringLiteral(" or "))),
+                                  bound);
+                while (q.next())
+                    keys.push_back(q.value(0).toLongLong());
+                return keys;
+            } catch (const SqlError &) {
+                // A column the outer query cannot name: look at every row below.
             }
+        }
+        KeyedRead read = readKeyed(db, sql, args, names, keyColumn, columns);
+        while (read.query.next())
+            for (int at : read.at)
+                if (gridText(read.query.value(at)).contains(text, Qt::CaseInsensitive)) {
+                    keys.push_back(read.query.value(read.keyAt).toLongLong());
+                    break;
+                }
+        return keys;
+    };
+    const std::vector<qint64> keys =
+        isLong() ? waitOffThread<std::vector<qint64>>(m_db, find) : find(m_db);
+    for (qint64 k : keys) {
+        const int r = keyPosition(k);
+        if (r >= 0 && r < m_count)
+            hit[size_t(r)] = 1;
     }
     return hit;
 }
@@ -779,6 +1251,7 @@ std::vector<char> ListDataset::rowsShowing(const QString &text, const QList<int>
 std::function<QVariantList(int)> ListDataset::rowReader(std::shared_ptr<const std::vector<int>> order,
                                                         const QList<int> &columns) const
 {
+    readAll();
     struct State {
         const ListDataset *ds;
         int generation;
@@ -810,24 +1283,15 @@ std::function<QVariantList(int)> ListDataset::rowReader(std::shared_ptr<const st
         if (!st->order && st->streamOk && r == st->next) {
             try {
                 if (!st->stream) {
-                    QStringList select{QStringLiteral("\"rowid\"")};
+                    QStringList names;
                     for (int c : st->columns)
-                        select << ds->quoted(c);
-                    try {
-                        st->stream = std::make_unique<QSqlQuery>(run(
-                            ds->m_db, QStringLiteral("select %1 from (%2)").arg(select.join(QLatin1Char(',')), ds->m_sql),
-                            ds->m_query.args));
-                        st->keyAt = 0;
-                        for (int i = 0; i < st->columns.size(); ++i)
-                            st->at << i + 1;
-                    } catch (const SqlError &) {
-                        st->stream = std::make_unique<QSqlQuery>(run(ds->m_db, ds->m_sql, ds->m_query.args));
-                        st->keyAt = ds->m_keyColumn;
-                        st->at = st->columns;
-                    }
+                        names << ds->m_record.fieldName(c);
+                    KeyedRead read = readKeyed(ds->m_db, ds->m_sql, ds->m_query.args, names, ds->m_keyColumn, st->columns);
+                    st->stream = std::make_unique<QSqlQuery>(std::move(read.query));
+                    st->keyAt = read.keyAt;
+                    st->at = read.at;
                 }
                 if (st->stream->next()) {
-                    ds->readKeysUpTo(r + 1);
                     const bool same = size_t(r) < ds->m_keys.size() &&
                                       st->stream->value(st->keyAt).toLongLong() == ds->m_keys[size_t(r)];
                     if (same) {
@@ -847,7 +1311,6 @@ std::function<QVariantList(int)> ListDataset::rowReader(std::shared_ptr<const st
         }
         // Pages by key, in the order shown.
         if (st->batchStart < 0 || r < st->batchStart || r >= st->batchStart + int(st->batch.size())) {
-            ds->readAll();
             st->batchStart = r;
             const int end = std::min(ds->m_count, r + kExportBatch);
             st->batch.assign(size_t(end - r), QVariantList());

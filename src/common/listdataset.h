@@ -1,10 +1,16 @@
 // The dataset of a list: the rows of one select statement, read as a grid needs them.
 //
-// A list that selects rowid and has an order is windowed: its matching rows' keys are
-// read once, the first ones at once and the rest in the background, and rows are read in pages
-// by key as they are shown. The row count is known at once; sums, searches and sort keys are
-// read with SQL over the same statement, so no whole list is ever held in memory. Any other
+// A list that selects rowid and has an order is windowed: the first rows are read with the
+// statement itself and shown at once, without counting the list first; the keys (rowids) of the
+// rest are read in the background while a grid shows the list, and the row count grows as they
+// come. Rows are read in pages by key as they are shown. Sums, searches and sort keys are read
+// with SQL over the same rows, so no whole list is ever held in memory; on a long list they are
+// read on a thread of their own (common/listworker.h) while the window repaints. Any other
 // statement, and any short result, is simply held in memory.
+//
+// A list reads its keys only for the grids that show it: one opened with no grid shows its first
+// rows and reads the rest once a grid shows it, and when the last grid showing it goes (its
+// window closed) it lets go of its rows and keys, keeping its query to run again for the next grid.
 //
 // Use it through DataGrid and openDataset() (common/datagrid.h); windows treat it as opaque.
 #pragma once
@@ -39,6 +45,12 @@ struct ListQuery {
     bool isEmpty() const { return columns.isEmpty() && from.isEmpty(); }
 };
 
+// A list's row count and the sums of some of its fields, as SQL gives them.
+struct ListTotals {
+    int count = -1; // -1: not asked for
+    std::vector<double> sums;
+};
+
 class ListDataset : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -60,6 +72,7 @@ public:
     QSqlRecord record() const { return m_record; }
     int fieldIndex(const QString &field) const { return m_record.indexOf(field); }
 
+    // The rows known so far: the whole list once isReading() is false.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -74,22 +87,36 @@ public:
 
     // True when rows are read in pages by their rowid.
     bool isWindowed() const { return m_windowed; }
-    // True while the keys of a long list are still being read in the background.
-    bool isReading() const { return m_reader != nullptr; }
-    // Reads whatever keys are left now.
+    // True while the list's keys are not all read (so its row count may still grow).
+    bool isReading() const { return m_windowed && !m_complete; }
+    // Reads whatever keys are left now (the row count then is the list's).
     void readAll() const;
+    // True when sorting or searching the list is long work, done off the window's thread.
+    bool isLong() const;
 
-    // The row's rowid (null when the statement selects none), and the row holding a rowid (-1: none).
+    // A grid shows the list from now on / no more. The first grid starts the reading of its
+    // keys; when the last one goes, the list lets go of its rows (see above).
+    void addViewer();
+    void removeViewer();
+    // While held, the keys are not read in the background: other work on the list (its footer's
+    // sums off the window's thread) has the database to itself. Holds count.
+    void holdReading(bool hold);
+
+    // The row's rowid (null when the statement selects none), and the row holding a rowid among
+    // the rows read so far (-1: none, or not read yet while isReading()).
     QVariant rowKey(int row) const;
     int rowOfKey(const QVariant &key) const;
 
-    // Sums of fields over every row of the statement, computed by SQL; a missing field sums to 0.
-    // Decimals up to the fourth are added exactly. Throws SqlError.
+    // The list's count (when withCount) and the sums of fields over all its rows, computed by
+    // SQL; a missing field sums to 0. Decimals up to the fourth are added exactly. The reader
+    // may run on any connection to the list's database, on any thread. Throws SqlError.
+    std::function<ListTotals(const QSqlDatabase &)> totalsReader(const QStringList &fields, bool withCount) const;
     std::vector<double> sums(const QStringList &fields) const;
 
     // The rows in the order of the keys (entry i: the row shown at place i). Numbers by value,
     // texts in pinyin order, empty values first; rows equal in every key keep their order.
-    // Only each row's key and the sorted column are read. Throws SqlError.
+    // Only each row's key and the sorted columns are read; a long list is sorted off the
+    // window's thread. Throws SqlError.
     struct SortKey {
         int column;
         Qt::SortOrder order;
@@ -106,27 +133,56 @@ public:
     std::function<QVariantList(int)> rowReader(std::shared_ptr<const std::vector<int>> order,
                                                const QList<int> &columns) const;
 
-    // A list of up to this many rows has its keys read before open() returns; a longer one
-    // reads them in the background (0: always). Returns the previous number. For tests.
+    // For tests. A list of up to this many rows has its keys read before open() returns, a
+    // longer one in the background (0: always in the background). Returns the previous number.
     static int setKeysReadAtOnce(int rows);
+    // A list of more rows than this is sorted and searched off the window's thread.
+    static int setRowsWorkedInPlace(int rows);
 
 signals:
-    // The background reading of keys has ended (the row count may have been corrected).
+    // The reading of keys has ended (the row count is the list's).
     void readingFinished();
 
 private:
+    // The rowids of a windowed list in the list's order: four bytes each while they fit, as they
+    // do but in a table that has had billions of rows.
+    class Keys {
+    public:
+        qint64 operator[](size_t i) const { return m_wide ? m_wideKeys[i] : qint64(m_narrow[i]); }
+        size_t size() const { return m_wide ? m_wideKeys.size() : m_narrow.size(); }
+        bool empty() const { return size() == 0; }
+        void push_back(qint64 key);
+        void set(size_t i, qint64 key);
+        void resize(size_t n);
+        void assign(const std::vector<qint64> &keys);
+        void clear();
+        void shrink_to_fit();
+
+    private:
+        void widen();
+        bool m_wide = false;
+        std::vector<quint32> m_narrow;
+        std::vector<qint64> m_wideKeys;
+    };
     struct Page;
     class KeyReader;
     void reset();
+    void release();
+    void ensureReader() const;
     bool readKeysUpTo(int rows) const; // false once the reader has ended
     void readSlice();
     void queueSlice();
-    void finishReading() const;
+    void publishRows() const;
+    void finishReading(bool inReset) const;
     bool hasRepeatedKeys() const;
     void holdAll() const;
     int keyPosition(qint64 key) const;
     const std::vector<int> &keyOrder() const;
     void readColumn(int column, const std::function<void(int, const QVariant &)> &use) const;
+    std::vector<int> sortedInPlace(const QList<SortKey> &keys) const;
+    std::vector<int> sortedOffThread(const QList<SortKey> &keys) const;
+    void adoptKeys(std::vector<qint64> keys) const;
+    quint64 keysChecksum() const;
     QString quoted(int column) const;
     QString wrapped(const QString &select, const QString &where = QString()) const;
 
@@ -136,14 +192,18 @@ private:
     QString m_body; // the statement without its order, for counts, sums and look-ups
     QSqlRecord m_record;
     int m_keyColumn = -1;
+    int m_viewers = 0;
+    int m_holds = 0;
+    bool m_dormant = false; // let go of its rows; opened again for the next grid
     mutable bool m_windowed = false;
+    mutable bool m_complete = true; // every key read
     mutable int m_count = 0;
 
     // Held lists: every row.
     mutable std::vector<QVariantList> m_rows;
 
     // Windowed lists.
-    mutable std::vector<qint64> m_keys;
+    mutable Keys m_keys;
     mutable std::unique_ptr<KeyReader> m_reader;
     mutable std::vector<int> m_keyOrder; // rows by key, for look-ups when the keys are not ascending
     mutable bool m_keyOrderBuilt = false;

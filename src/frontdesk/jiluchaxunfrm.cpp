@@ -11,6 +11,7 @@
 #include "common/numbers.h"
 #include "common/periodfilter.h"
 #include "common/sql.h"
+#include "common/valuelist.h"
 #include "frontdesk/businesslines.h"
 #include "members/cards.h"
 
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace salon;
 
@@ -91,7 +93,9 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     valueBox = new DropDownBox(otherGroup);
     valueBox->setObjectName(QStringLiteral("ComboBox2"));
     valueBox->setMinimumWidth(140);
-    valueBox->fill = [this] { return columnValues(); };
+    // The column's values are read off the window's thread when it is chosen, not at every drop-down.
+    m_values = new ValueList(this);
+    valueBox->setModel(m_values);
     allColumnsBox = new QCheckBox(QStringLiteral("显示全部其他条件"), otherGroup);
     allColumnsBox->setObjectName(QStringLiteral("CheckBox2"));
     auto *otherLayout = new QGridLayout(otherGroup);
@@ -178,34 +182,48 @@ void Tjiluchaxun::openWindow()
     columnBox->clear();
     columnBox->addItems(filterColumns());
     columnBox->setCurrentIndex(0);
-    // The values are read when the list drops down: a distinct over every line would hold up the
-    // opening on a long history.
-    valueBox->clear();
     allDatesBox->setChecked(true);
     allColumnsBox->setChecked(true);
     allCustomersChoice->setChecked(true);
     allStatesChoice->setChecked(true);
     runQuery();
+    // The first column's values follow the list and its footer: a distinct over every line of a
+    // long history is read off the window's thread, and the first value is taken when it comes.
+    if (!businessLines->isFooterPending()) {
+        readColumnValues();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(businessLines, &DataGrid::footerUpdated, this, [this, once] {
+        disconnect(*once);
+        if (m_values->rowCount() == 0 && !m_values->isReading())
+            readColumnValues();
+    });
 }
 
-QStringList Tjiluchaxun::columnValues() const
+// The chosen column's distinct values into the value list, the first one into the box unless
+// something has been typed there meanwhile.
+void Tjiluchaxun::readColumnValues()
 {
+    valueBox->setEditText(QString());
     const int i = columnBox->currentIndex();
-    if (i < 0 || i >= filterColumns().size())
-        return {};
+    if (i < 0 || i >= filterColumns().size()) {
+        m_values->clear();
+        return;
+    }
     const QString column = filterColumns()[i];
-    QStringList values;
-    QSqlQuery q = run(DM1->db(), QStringLiteral("select distinct %1 from 营业记录 where %1 is not null order by 1").arg(column));
-    while (q.next())
-        values << gridText(q.value(0));
-    return values;
+    m_values->read(DM1->db(), QStringLiteral("select distinct %1 from 营业记录 where %1 is not null order by 1").arg(column),
+                   [this] {
+                       if (valueBox->currentText().isEmpty() && valueBox->count() > 0)
+                           valueBox->setCurrentIndex(0);
+                   });
 }
 
 void Tjiluchaxun::chooseColumn()
 {
-    valueBox->setEditText(QString());
-    if (valueBox->refill() && valueBox->count() > 0)
-        valueBox->setCurrentIndex(0);
+    readColumnValues();
+    // The operator waits for the values of the column just chosen, the window repainting.
+    m_values->waitUntilRead();
 }
 
 void Tjiluchaxun::runQuery()
@@ -213,6 +231,12 @@ void Tjiluchaxun::runQuery()
     QStringList conditions;
     QVariantList args;
     if (!allColumnsBox->isChecked()) {
+        // An untouched value box takes the column's first value, still coming at first.
+        if (valueBox->currentText().isEmpty()) {
+            if (m_values->rowCount() == 0 && !m_values->isReading())
+                readColumnValues();
+            m_values->waitUntilRead();
+        }
         const int i = columnBox->currentIndex();
         if (i < 0 || i >= filterColumns().size())
             return;

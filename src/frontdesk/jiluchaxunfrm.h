@@ -13,6 +13,7 @@ class QRadioButton;
 namespace salon {
 class DataGrid;
 class DropDownBox;
+class ValueList;
 }
 
 class Tjiluchaxun : public QWidget {
@@ -47,9 +48,10 @@ public:
 
 private:
     void openWindow();
-    QStringList columnValues() const;
+    void readColumnValues();
     void openList(const QString &from, const QVariantList &args);
 
+    salon::ValueList *m_values = nullptr; // the value box's entries
     QString m_lastFrom;
     QVariantList m_lastArgs;
 };

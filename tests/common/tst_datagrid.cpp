@@ -34,6 +34,9 @@ private slots:
     void columnWidthsStayWithTheirFields();
     void fittedColumnsShareTheWidthDownToTheirContents();
     void aFailingFooterShowsItsErrorAndNothingElse();
+    void longListWorkedOffTheWindowsThread();
+    void keptRowIsTakenUpWhenItsKeyIsRead();
+    void longListLetsGoWhenItsLastGridGoes();
 };
 
 namespace {
@@ -361,22 +364,24 @@ void TestDataGrid::longListMatchesItsRowsReadDirectly()
     g.show();
     auto *m = DM1->dataset(Dataset::BusinessLines);
     g.setModel(m);
-    // Keys read in the background, so the list is windowed and still being read when it shows.
+    // Keys read in the background, so the list is windowed and still being read when it shows:
+    // its first rows at once, never waiting for a count, the others as their keys come.
     const int atOnce = ListDataset::setKeysReadAtOnce(0);
     salon::openDataset(m, env.db(), sql);
     ListDataset::setKeysReadAtOnce(atOnce);
     QVERIFY(m->isWindowed());
     QVERIFY(m->isReading());
+    QVERIFY(g.rowCount() > 0 && g.rowCount() < 10000);
+    QCOMPARE(shownRows(g), direct.mid(0, g.rowCount()));
+    QTRY_VERIFY(!m->isReading());
     QCOMPARE(g.rowCount(), 10000);
 
-    // Scrolled to its end before the keys have all been read.
     g.view()->scrollToBottom();
     QVERIFY(g.setCurrentRow(9999));
     QCOMPARE(g.currentKey(), direct.last()[0]);
     const int nameColumn = m->fieldIndex(QStringLiteral("顾客姓名"));
     QCOMPARE(g.view()->model()->index(9999, nameColumn).data().toString(), salon::gridText(direct.last()[1]));
     QCOMPARE(shownRows(g), direct);
-    QTRY_VERIFY(!m->isReading());
     // Exported in the list's own order, streamed from one query.
     const salon::GridTable unsorted = g.exportTable();
     QCOMPARE(unsorted.rows.size(), 10000);
@@ -597,6 +602,134 @@ void TestDataGrid::aFailingFooterShowsItsErrorAndNothingElse()
     QCOMPARE(g.footerText(QStringLiteral("价格")), QString());
     QTRY_COMPARE(env.dlg.shown.size(), 2);
     QCOMPARE(env.dlg.shown[1].text, QStringLiteral("坏了"));
+}
+
+void TestDataGrid::longListWorkedOffTheWindowsThread()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillLines(env);
+    // Phone numbers of any length, some with leading zeros, some empty or missing.
+    env.exec(QStringLiteral("update 营业记录 set 联系电话 = case when rowid % 13 = 0 then null when rowid % 17 = 0 then '' "
+                            "else printf('%0*d', rowid % 6 + 1, (rowid * 7919) % 100003) end"));
+    const salon::ListQuery list{.columns = QStringLiteral("rowid, 顾客姓名, 折后金额, 日期, 联系电话"),
+                                .from = QStringLiteral("营业记录"),
+                                .order = QStringLiteral("日期, rowid")};
+    const QList<QVariantList> direct = readDirectly(env.db(), list);
+    const int inPlace = ListDataset::setRowsWorkedInPlace(0);
+    const int atOnce = ListDataset::setKeysReadAtOnce(0);
+
+    DataGrid g;
+    g.setFooterCount(QStringLiteral("顾客姓名"));
+    g.setFooterSum(QStringLiteral("折后金额"));
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    g.setModel(m);
+    g.resize(400, 300);
+    g.show();
+    salon::openDataset(m, env.db(), list);
+    QVERIFY(m->isReading());
+    QVERIFY(m->isLong());
+    // The footer's count is the list's, read with its sums off the window's thread.
+    QSignalSpy footer(&g, &DataGrid::footerUpdated);
+    QTRY_VERIFY(!g.isFooterPending());
+    QVERIFY(footer.count() > 0);
+    QCOMPARE(g.footerText(QStringLiteral("顾客姓名")), QStringLiteral("10000"));
+    const QString cents = env.scalar(QStringLiteral("select sum(cast(round(折后金额 * 100) as integer)) from 营业记录")).toString();
+    QCOMPARE(g.footerText(QStringLiteral("折后金额")), salon::formatNumber(cents.toLongLong() / 100.0));
+
+    auto shown = [&](int column) {
+        QList<QVariantList> rows;
+        for (int r = 0; r < g.rowCount(); ++r)
+            rows << QVariantList{g.value(g.modelRow(r), QStringLiteral("rowid")),
+                                 g.value(g.modelRow(r), m->record().fieldName(column))};
+        return rows;
+    };
+    auto expected = [&](int column, Qt::SortOrder order) {
+        QList<QVariantList> rows;
+        for (const QVariantList &r : sortedBy(direct, column, order))
+            rows << QVariantList{r[0], r[column]};
+        return rows;
+    };
+    // Sorted off the window's thread while the keys are still being read: the whole list.
+    g.sortBy(QStringLiteral("顾客姓名"));
+    QVERIFY(!m->isReading());
+    QCOMPARE(g.rowCount(), 10000);
+    QCOMPARE(shown(1), expected(1, Qt::AscendingOrder));
+    g.sortBy(QStringLiteral("折后金额"), Qt::DescendingOrder);
+    QCOMPARE(shown(2), expected(2, Qt::DescendingOrder));
+    // Digits alone sort as the collation has them, without a key per value.
+    g.sortBy(QStringLiteral("联系电话"));
+    QCOMPARE(shown(4), expected(4, Qt::AscendingOrder));
+    // Found off the window's thread too.
+    g.setCurrentRow(g.modelRow(0));
+    QVERIFY(g.findNext(QStringLiteral("王芳1")));
+    QVERIFY(g.currentValue(QStringLiteral("顾客姓名")).toString().contains(QStringLiteral("王芳1")));
+    QVERIFY(!g.findNext(QStringLiteral("没有这个")));
+    ListDataset::setRowsWorkedInPlace(inPlace);
+    ListDataset::setKeysReadAtOnce(atOnce);
+}
+
+void TestDataGrid::keptRowIsTakenUpWhenItsKeyIsRead()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillLines(env);
+    const salon::ListQuery list = linesByDate();
+    DataGrid g;
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    g.setModel(m);
+    salon::openDataset(m, env.db(), list);
+    QVERIFY(g.setCurrentRow(9000));
+    const QVariant key = g.currentKey();
+    // Lines before it go: the list is opened again with its keys read in the background, so the
+    // row stood on is not among the first; the grid stands on the same place meanwhile and then
+    // on the row itself once its key has been read.
+    env.exec(QStringLiteral("delete from 营业记录 where rowid in (select rowid from 营业记录 order by 日期, rowid limit 100)"));
+    const int atOnce = ListDataset::setKeysReadAtOnce(0);
+    salon::openDataset(m, env.db(), list);
+    ListDataset::setKeysReadAtOnce(atOnce);
+    QVERIFY(m->isReading());
+    QTRY_VERIFY(!m->isReading());
+    QCOMPARE(g.currentKey(), key);
+    QCOMPARE(g.view()->currentIndex().row(), 8900);
+
+    // Unless the operator has moved meanwhile.
+    QVERIFY(g.setCurrentRow(9500));
+    ListDataset::setKeysReadAtOnce(0);
+    salon::openDataset(m, env.db(), list);
+    ListDataset::setKeysReadAtOnce(atOnce);
+    g.setCurrentRow(3);
+    QTRY_VERIFY(!m->isReading());
+    QCOMPARE(g.view()->currentIndex().row(), 3);
+}
+
+void TestDataGrid::longListLetsGoWhenItsLastGridGoes()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillLines(env);
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    const QList<QVariantList> direct = readDirectly(env.db(), linesByDate());
+    {
+        DataGrid first, second;
+        first.setModel(m);
+        second.setModel(m);
+        salon::openDataset(m, env.db(), linesByDate());
+        QCOMPARE(m->rowCount(), 10000);
+    }
+    // No grid shows it: rows and keys gone, the query kept for the next one.
+    QCOMPARE(m->rowCount(), 0);
+    QCOMPARE(m->query().statement(), linesByDate().statement());
+    env.exec(QStringLiteral("delete from 营业记录 where rowid = ?"), {direct[0][0]});
+    DataGrid again;
+    again.setModel(m);
+    QCOMPARE(again.rowCount(), 9999);
+    QCOMPARE(shownRows(again), direct.mid(1));
+
+    // A short list stays as it is.
+    salon::openDataset(m, env.db(), linesByDate(QStringLiteral(" where rowid <= 20")));
+    again.setModel(nullptr);
+    QCOMPARE(m->rowCount(), 20);
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -28,6 +28,7 @@ private slots:
     void linkIsReplacedNeverWrittenThrough_data();
     void linkIsReplacedNeverWrittenThrough();
     void longList();
+    void cancelledFromItsProgressLeavesNothing();
 };
 
 namespace {
@@ -338,6 +339,59 @@ void TestExportGrid::longList()
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"A60001\" t=\"inlineStr\"><is><t>项目60000</t></is></c>")));
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"B60001\"><v>15000</v></c>")));
     QVERIFY(!sheet.contains(QStringLiteral("<f>")));
+}
+
+void TestExportGrid::cancelledFromItsProgressLeavesNothing()
+{
+    Fixture fx;
+    {
+        salon::Transaction t(fx.env.db());
+        for (int i = 1; i <= 60000; ++i)
+            salon::run(fx.env.db(), QStringLiteral("insert into 服务项目 values (?, ?)"), {QStringLiteral("项目%1").arg(i), i / 4.0});
+        t.commit();
+    }
+    salon::openDataset(fx.model, fx.env.db(), kItems);
+    auto temporaries = [&] {
+        return QDir(fx.env.dir()).entryList({QStringLiteral(".export-*"), QStringLiteral("*.tmp")},
+                                            QDir::Hidden | QDir::Files);
+    };
+    for (int type = 1; type <= 5; ++type) {
+        const QString ext = salon::exportExtension(ExportType(type));
+        fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
+        // 取消 part-way through a new file: no file and no temporary, and no message.
+        fx.env.dlg.clear();
+        fx.env.dlg.cancelProgressAt = 20000;
+        fx.env.dlg.answers << fx.env.path(QStringLiteral("new"));
+        salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+        QVERIFY2(fx.env.dlg.progressDone >= 20000 && fx.env.dlg.progressDone < 60000, qPrintable(ext));
+        const ShownMessage *progress = fx.env.dlg.find(QStringLiteral("正在导出数据，请稍候……"));
+        QVERIFY(progress);
+        QCOMPARE(progress->kind, QStringLiteral("progress"));
+        QCOMPARE(progress->title, QStringLiteral("导出数据"));
+        QCOMPARE(fx.env.dlg.shown.last().kind, QStringLiteral("progress"));
+        QVERIFY2(!QFileInfo::exists(fx.env.path(QStringLiteral("new.") + ext)), qPrintable(ext));
+        QVERIFY2(temporaries().isEmpty(), qPrintable(temporaries().join(QLatin1Char(' '))));
+        // And over a file that was there: it stays as it was.
+        const QString kept = fx.env.path(QStringLiteral("kept.") + ext);
+        {
+            QFile f(kept);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        fx.env.dlg.answers << kept << true;
+        salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+        QCOMPARE(fileBytes(kept), QByteArray("old"));
+        QVERIFY(temporaries().isEmpty());
+        QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+    }
+    // Not cancelled, the same export writes the whole file.
+    fx.env.dlg.cancelProgressAt = -1;
+    fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType::Csv);
+    fx.env.dlg.answers << fx.env.path(QStringLiteral("whole"));
+    salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
+    QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
+    QVERIFY(fx.env.dlg.progressDone >= 59904);
+    QCOMPARE(fileBytes(fx.env.path(QStringLiteral("whole.csv"))).count('\n'), 60001);
 }
 
 QTEST_MAIN(TestExportGrid)

@@ -131,8 +131,8 @@ void TestJiluchaxun::opensWithEveryLine()
     QCOMPARE(listedIds(w), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
     QCOMPARE(w->columnBox->count(), 11);
     QCOMPARE(w->columnBox->currentText(), QStringLiteral("服务项目"));
-    QVERIFY(w->valueBox->currentText().isEmpty());
-    QVERIFY(w->valueBox->refill());   // as when it drops down
+    // The value box offers the services and stands on the first, read after the list shows.
+    QTRY_COMPARE(w->valueBox->currentText(), QStringLiteral("洗剪吹"));
     QCOMPARE(w->valueBox->count(), 2);
     QCOMPARE(w->valueBox->itemText(1), QStringLiteral("烫发"));
     QVERIFY(w->allDatesBox->isChecked() && w->allColumnsBox->isChecked());
@@ -145,6 +145,20 @@ void TestJiluchaxun::opensWithEveryLine()
     QCOMPARE(g->footerText(QStringLiteral("数量")), QStringLiteral("10"));
     QCOMPARE(g->footerText(QStringLiteral("折后金额")), QStringLiteral("175"));
     QCOMPARE(g->footerText(QStringLiteral("增加积分")), QStringLiteral("107"));
+    QVERIFY(env.dlg.shown.isEmpty());
+
+    // A query with the value box untouched lists that service's lines.
+    w->allColumnsBox->setChecked(false);
+    w->queryButton->click();
+    QCOMPARE(listedIds(w), (QStringList{"1", "9"}));
+    // So does one asked for at once in a window just opened, the values still being read.
+    w->close();
+    QTRY_VERIFY(MAIN->mdiArea->subWindowList().isEmpty());
+    w = openQuery();
+    QVERIFY(w);
+    w->allColumnsBox->setChecked(false);
+    w->queryButton->click();
+    QCOMPARE(listedIds(w), (QStringList{"1", "9"}));
     QVERIFY(env.dlg.shown.isEmpty());
 }
 

@@ -72,6 +72,21 @@ void ScriptedDialogs::notice(QWidget *, const QString &text, int)
     record(QStringLiteral("notice"), QString(), text, salon::MsgIcon::None);
 }
 
+std::unique_ptr<salon::Progress> ScriptedDialogs::progress(QWidget *, const QString &title, const QString &text)
+{
+    record(QStringLiteral("progress"), title, text, salon::MsgIcon::None);
+    struct Scripted final : salon::Progress {
+        ScriptedDialogs *dialogs;
+        explicit Scripted(ScriptedDialogs *d) : dialogs(d) {}
+        bool advance(qint64 done, qint64) override
+        {
+            dialogs->progressDone = done;
+            return dialogs->cancelProgressAt < 0 || done < dialogs->cancelProgressAt;
+        }
+    };
+    return std::make_unique<Scripted>(this);
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList r;

@@ -7,7 +7,7 @@
 #include <QVariant>
 
 struct ShownMessage {
-    QString kind;   // "message", "question", "input", "save", "open", "notice"
+    QString kind;   // "message", "question", "input", "save", "open", "notice", "progress"
     QString title;
     QString text;
     salon::MsgIcon icon = salon::MsgIcon::None;
@@ -28,6 +28,8 @@ public:
     QString answerFilter;        // the filter a save dialog answers with (empty: keep the preselected one)
     bool printerPresent = true;
     bool unexpected = false;     // a question or dialog came with no answer queued
+    qint64 cancelProgressAt = -1; // a progress dialog's 取消 is pressed once this much is done (-1: never)
+    qint64 progressDone = -1;     // the last progress reported
     // Called on every message or question, after it was recorded (e.g. to act on the program).
     std::function<void(const ShownMessage &)> onShown;
 
@@ -42,6 +44,7 @@ public:
     bool print(const salon::PrintJob &job, QString *error) override;
     void notice(QWidget *, const QString &text, int) override;
     void openUrl(const QUrl &url) override { opened << url; }
+    std::unique_ptr<salon::Progress> progress(QWidget *, const QString &title, const QString &text) override;
 
     // Texts of the messages shown so far (of any kind), in order.
     QStringList texts() const;
