@@ -1,6 +1,7 @@
 #include "frontdesk/baobiaofrm.h"
 
 #include "data/dm1frm.h"
+#include "data/shoprow.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -181,7 +182,7 @@ QList<CashTotal> totalsOf(const DataGrid *grid)
 CashReceipt Tbaobiao::receiptContent() const
 {
     CashReceipt r;
-    r.shop = scalarText(DM1->db(), QStringLiteral("select 店铺 from 小票 order by rowid limit 1"));
+    r.shop = readShopRow(DM1->db()).shop;
     r.from = m_periodStart;
     r.to = m_periodEnd;
     r.totals = totalsOf(operatorTotals);

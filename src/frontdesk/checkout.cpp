@@ -2,6 +2,7 @@
 
 #include "common/numbering.h"
 #include "common/numbers.h"
+#include "data/shoprow.h"
 #include "members/cards.h"
 
 #include <QSqlQuery>
@@ -129,13 +130,9 @@ SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill)
 BillReceipt readBillReceipt(const QSqlDatabase &db, qint64 billNo)
 {
     BillReceipt b;
-    {
-        QSqlQuery q = run(db, QStringLiteral("select 店铺, 票尾 from 小票 order by rowid limit 1"));
-        if (q.next()) {
-            b.shop = q.value(0).toString();
-            b.tail = q.value(1).toString();
-        }
-    }
+    const ShopRow shop = readShopRow(db);
+    b.shop = shop.shop;
+    b.tail = shop.tail;
     QSqlQuery q = run(db,
                       QStringLiteral("select 营业单号,日期,时间,会员卡号,顾客姓名,联系电话,付款情况,经手人,"
                                      "服务项目,价格,数量,总金额,折扣,折后金额 from 营业记录 where 营业单号=? order by id"),

@@ -4,6 +4,7 @@
 #include "common/numbering.h"
 #include "common/numbers.h"
 #include "common/sql.h"
+#include "data/shoprow.h"
 #include "members/cardpasswords.h"
 #include "members/cards.h"
 
@@ -130,13 +131,9 @@ SaleCard confirmSaleCard(const QSqlDatabase &db, const QString &card, const QStr
 GoodsSaleReceipt readGoodsSaleReceipt(const QSqlDatabase &db, const QString &saleNo, const SaleAsShown &shown)
 {
     GoodsSaleReceipt r;
-    {
-        QSqlQuery q = run(db, QStringLiteral("select 店铺, 票尾 from 小票 order by rowid limit 1"));
-        if (q.next()) {
-            r.shop = q.value(0).toString();
-            r.tail = q.value(1).toString();
-        }
-    }
+    const ShopRow shop = readShopRow(db);
+    r.shop = shop.shop;
+    r.tail = shop.tail;
     QSqlQuery q = run(db,
                       QStringLiteral("select 商品名称,售价,数量,日期,经手人,会员卡号,会员姓名,折扣 from 商品销售记录 "
                                      "where 编号=? order by rowid"),
