@@ -1,6 +1,6 @@
 #include "benchkit.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 
 #include <QApplication>
 #include <QEvent>

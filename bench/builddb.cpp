@@ -4,7 +4,7 @@
 // scale of N the shop has N times the members and N times the records of every kind.
 #include "builddb.h"
 
-#include "app/permissions.h"
+#include "data/permissions.h"
 #include "common/dates.h"
 #include "common/numbers.h"
 #include "common/passwordhash.h"

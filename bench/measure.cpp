@@ -7,7 +7,7 @@
 #include "benchkit.h"
 #include "windowcases.h"
 #include "app/caozuorenyuanfrm.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/yewuyuanfrm.h"
 #include "common/appfolder.h"
 #include "common/dates.h"

@@ -9,7 +9,7 @@
 
 #include "benchkit.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dropdownbox.h"

@@ -6,7 +6,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translati
           libfreexl-dev libxlsxwriter-dev libsodium-dev fonts-wqy-zenhei fonts-noto-cjk
           fonts-arphic-ukai)
 if [ "${1:-run}" = test ]; then
-  packages+=(poppler-utils unzip)
+  packages+=(poppler-utils unzip python3)
 fi
 missing=()
 for p in "${packages[@]}"; do

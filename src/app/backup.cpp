@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -72,40 +73,52 @@ QString makeTempBeside(const QString &target, const QString &prefix, QString *er
     return name;
 }
 
-// The schema objects of a database by kind: name -> its CREATE statement with the blanks folded.
-// SQLite's own tables (sqlite_sequence, sqlite_stat1) and the indexes of UNIQUE constraints,
-// which their table's statement already names, are left out.
+// The schema objects of one schema of a connection ("main" or "backup") by kind: name -> its CREATE
+// statement with the blanks folded. Left out are only what SQLite makes by itself: its
+// sqlite_sequence and sqlite_stat tables, and the indexes of UNIQUE constraints, which have no
+// statement. Anything else counts under its kind whatever its name, sqlite_ or not.
 struct Schema {
-    QMap<QString, QString> tables, indexes, triggers, views;
+    QMap<QString, QString> tables, indexes, triggers, views, others;
 };
 
-Schema schemaOf(const QSqlDatabase &db)
+Schema schemaOf(const QSqlDatabase &db, const QString &schema)
 {
+    static const QRegularExpression statTable(QStringLiteral("^sqlite_stat[0-9]$"));
     Schema s;
-    QSqlQuery q = run(db, QStringLiteral("select type, name, sql from sqlite_master where name not like 'sqlite\\_%' escape '\\'"));
+    QSqlQuery q = run(db, QStringLiteral("select type, name, sql from %1.sqlite_master").arg(schema));
     while (q.next()) {
         const QString type = q.value(0).toString();
         const QString name = q.value(1).toString();
         const QString sql = q.value(2).toString().simplified();
-        if (type == QLatin1String("table"))
-            s.tables.insert(name, sql);
-        else if (type == QLatin1String("index"))
-            s.indexes.insert(name, sql);
-        else if (type == QLatin1String("trigger"))
+        if (type == QLatin1String("table")) {
+            if (name != QLatin1String("sqlite_sequence") && !statTable.match(name).hasMatch())
+                s.tables.insert(name, sql);
+        } else if (type == QLatin1String("index")) {
+            if (!q.value(2).isNull() || !name.startsWith(QLatin1String("sqlite_autoindex_")))
+                s.indexes.insert(name, sql);
+        } else if (type == QLatin1String("trigger")) {
             s.triggers.insert(name, sql);
-        else
+        } else if (type == QLatin1String("view")) {
             s.views.insert(name, sql);
+        } else {
+            s.others.insert(name, type);
+        }
     }
     return s;
 }
 
-QStringList columnsOf(const QSqlDatabase &db, const QString &table)
+QStringList columnsOf(const QSqlDatabase &db, const QString &table, const QString &schema)
 {
     QStringList cols;
-    QSqlQuery q = run(db, QStringLiteral("select name from pragma_table_info(?)"), {table});
+    QSqlQuery q = run(db, QStringLiteral("select name from pragma_table_info(?, ?)"), {table, schema});
     while (q.next())
         cols << q.value(0).toString();
     return cols;
+}
+
+QString quoted(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 int checkCounter = 0;
@@ -137,38 +150,41 @@ private:
     bool m_open = false;
 };
 
-// A backup is taken only when its schema is the program's own, as the live database has it:
-// the same tables with the same statements (columns, types, defaults, constraints), no trigger,
-// no view, and indexes that are the live ones. A backup made before an index was added lacks it
-// and is still taken; the index is listed in missingIndexes, to be made on the copy.
-bool checkCandidate(const QSqlDatabase &live, const QSqlDatabase &candidate, QStringList *missingIndexes,
-                    QString *reason)
+// A backup is taken only when its schema is the program's own: the same tables with the same
+// statements (columns, types, defaults, constraints), no trigger, no view, and no index that the
+// program does not make. A backup made before an index was added lacks it and is still taken.
+// The backup is attached to db as "backup"; the program's schema is db's own.
+bool checkCandidate(const QSqlDatabase &db, QString *reason)
 {
     auto refuse = [reason](const QString &why) {
         if (reason)
             *reason = why;
         return false;
     };
+    // A damaged file fails on its way through the check: that is a refusal too.
     try {
         {
-            QSqlQuery q = run(candidate, QStringLiteral("PRAGMA integrity_check"));
+            QSqlQuery q = run(db, QStringLiteral("PRAGMA backup.integrity_check"));
             if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
                 return refuse(QStringLiteral("完整性检查未通过：%1")
                                   .arg(q.value(0).toString().section(QLatin1Char('\n'), 0, 0).left(200)));
         }
-        const Schema ours = schemaOf(live);
-        const Schema theirs = schemaOf(candidate);
+        const QString main = QStringLiteral("main"), backup = QStringLiteral("backup");
+        const Schema ours = schemaOf(db, main);
+        const Schema theirs = schemaOf(db, backup);
         if (!theirs.triggers.isEmpty())
             return refuse(QStringLiteral("含有触发器“%1”").arg(theirs.triggers.firstKey()));
         if (!theirs.views.isEmpty())
             return refuse(QStringLiteral("含有视图“%1”").arg(theirs.views.firstKey()));
+        if (!theirs.others.isEmpty())
+            return refuse(QStringLiteral("含有“%1”").arg(theirs.others.firstKey()));
         for (auto it = ours.tables.cbegin(); it != ours.tables.cend(); ++it) {
             if (!theirs.tables.contains(it.key()))
                 return refuse(QStringLiteral("缺少表“%1”").arg(it.key()));
             if (theirs.tables.value(it.key()) == it.value())
                 continue;
-            const QStringList cols = columnsOf(candidate, it.key());
-            for (const QString &c : columnsOf(live, it.key()))
+            const QStringList cols = columnsOf(db, it.key(), backup);
+            for (const QString &c : columnsOf(db, it.key(), main))
                 if (!cols.contains(c))
                     return refuse(QStringLiteral("表“%1”缺少列“%2”").arg(it.key(), c));
             return refuse(QStringLiteral("表“%1”的结构与本系统的不同").arg(it.key()));
@@ -179,44 +195,109 @@ bool checkCandidate(const QSqlDatabase &live, const QSqlDatabase &candidate, QSt
         for (auto it = theirs.indexes.cbegin(); it != theirs.indexes.cend(); ++it)
             if (ours.indexes.value(it.key()) != it.value())
                 return refuse(QStringLiteral("索引“%1”与本系统的不同").arg(it.key()));
-        if (missingIndexes) {
-            missingIndexes->clear();
-            for (auto it = ours.indexes.cbegin(); it != ours.indexes.cend(); ++it)
-                if (!theirs.indexes.contains(it.key()))
-                    *missingIndexes << it.value();
-        }
     } catch (const SqlError &e) {
         return refuse(e.text());
     }
     return true;
 }
 
-// Makes the indexes an older backup lacks on the staged copy of it.
-bool addIndexes(const QString &path, const QStringList &statements, QString *error)
+// The statements of the program's schema, as the build makes the starter database from them.
+QStringList schemaStatements()
 {
-    if (statements.isEmpty())
-        return true;
-    const QString name = QStringLiteral("restore_index_%1").arg(++checkCounter);
-    bool ok = true;
+    QFile f(QStringLiteral(":/db/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        if (!line.trimmed().startsWith(QLatin1String("--")))
+            lines << line;
+    QStringList statements;
+    for (const QString &stmt : lines.join(QLatin1Char('\n')).split(QLatin1Char(';')))
+        if (!stmt.trimmed().isEmpty())
+            statements << stmt;
+    return statements;
+}
+
+enum class Staged { Made, Refused, Failed };
+
+// Attaches the database in source read-only to db and, when it is a sound database of this
+// program's, copies the rows of every table of db's schema from it.
+Staged copyRows(const QSqlDatabase &db, const QString &source, QString *why)
+{
+    const QString uri = QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                        + QStringLiteral("?mode=ro");
+    try {
+        run(db, QStringLiteral("ATTACH DATABASE ? AS backup"), {uri});
+    } catch (const SqlError &e) {
+        if (why)
+            *why = e.text();
+        return Staged::Refused;
+    }
+    Staged result = Staged::Refused;
+    {
+        // One read of the chosen file: the rows copied are those of the schema checked.
+        Transaction t(db);
+        if (checkCandidate(db, why)) {
+            const QString main = QStringLiteral("main");
+            for (const QString &table : schemaOf(db, main).tables.keys()) {
+                QStringList cols;
+                for (const QString &c : columnsOf(db, table, main))
+                    cols << quoted(c);
+                // The starter rows of the schema (settings, administrator) give way to the file's.
+                run(db, QStringLiteral("delete from main.%1").arg(quoted(table)));
+                // Rowids too: lists keep their order by them.
+                const QString list = QStringLiteral("rowid, ") + cols.join(QStringLiteral(", "));
+                run(db, QStringLiteral("insert into main.%1(%2) select %2 from backup.%1").arg(quoted(table), list));
+            }
+            t.commit();
+            result = Staged::Made;
+        }
+    }
+    run(db, QStringLiteral("DETACH DATABASE backup"));
+    return result;
+}
+
+// Makes at path (an empty file) a fresh database of the program's schema and copies into it the
+// rows of the database in source, so nothing of source's own schema comes along. Refused, the
+// reason in why, when source is not a sound database of this program's.
+Staged stageRestore(const QString &path, const QString &source, QString *why)
+{
+    const QString name = QStringLiteral("restore_stage_%1").arg(++checkCounter);
+    Staged result = Staged::Failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
+        // URI names, for the read-only attachment of the chosen file.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
         try {
             if (!db.open())
                 throw SqlError(db.lastError().text());
-            Transaction t(db);
-            for (const QString &sql : statements)
-                run(db, sql);
-            t.commit();
+            // A file of our own making, synced whole before it goes in place.
+            run(db, QStringLiteral("PRAGMA journal_mode=MEMORY"));
+            run(db, QStringLiteral("PRAGMA synchronous=OFF"));
+            run(db, QStringLiteral("PRAGMA trusted_schema=OFF"));
+            const QStringList schema = schemaStatements();
+            if (schema.isEmpty())
+                throw SqlError(QStringLiteral("无法读取本系统的数据库结构"));
+            {
+                Transaction t(db);
+                for (const QString &sql : schema)
+                    run(db, sql);
+                t.commit();
+            }
+            result = copyRows(db, source, why);
+            // Stored in WAL mode, as the starter database is.
+            if (result == Staged::Made)
+                run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         } catch (const SqlError &e) {
-            ok = false;
-            if (error)
-                *error = e.text();
+            result = Staged::Failed;
+            if (why)
+                *why = e.text();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return ok;
+    return result;
 }
 
 // Opens db again with the settings of the program's connection, for callers without a data module.
@@ -317,27 +398,21 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     }
 
     removeStaleTemporaries(QFileInfo(dbPath).absolutePath(), kStaleAfterSeconds);
-    // Check the chosen file read-only, then take a consistent copy of it beside the database,
-    // so the file that goes in place is the one that was checked.
+    // Check the chosen file read-only and copy its rows into a fresh database beside ours, so the
+    // file that goes in place holds the program's schema and the rows that were checked.
     QString why;
     const QString staged = makeTempBeside(dbPath, QStringLiteral(".restore-"), &why);
     if (staged.isEmpty())
         return fail(why);
-    QStringList missingIndexes;
-    {
-        ReadOnlyDatabase candidate(source);
-        if (!candidate.isOpen() || !checkCandidate(db, candidate.db(), &missingIndexes, error)) {
-            removeTemp(staged);
-            return RestoreResult::NotADatabase;
-        }
-        try {
-            run(candidate.db(), QStringLiteral("VACUUM INTO ?"), {staged});
-        } catch (const SqlError &e) {
-            removeTemp(staged);
-            return fail(e.text());
-        }
-    }
-    if (!addIndexes(staged, missingIndexes, &why)) {
+    switch (stageRestore(staged, source, &why)) {
+    case Staged::Made:
+        break;
+    case Staged::Refused:
+        removeTemp(staged);
+        if (error)
+            *error = why;
+        return RestoreResult::NotADatabase;
+    case Staged::Failed:
         removeTemp(staged);
         return fail(why);
     }

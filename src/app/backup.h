@@ -27,9 +27,11 @@ enum class RestoreResult { Restored, NotADatabase, Failed };
 
 // Replaces the database file of the open connection db by the database in source.
 // Refuses (NotADatabase, the reason in error), without touching anything, a file that does not
-// open read-only as a sound SQLite database (integrity check) whose schema is the live one's:
-// the same tables, columns and constraints, no trigger or view, no index of its own. Indexes
-// the live database has and the file lacks (a backup older than they are) are made on the copy.
+// open read-only as a sound SQLite database (integrity check) whose schema is the program's own:
+// the same tables, columns and constraints, no trigger or view under any name, no table or index
+// the program does not make (SQLite's own sqlite_sequence, sqlite_stat tables and indexes of
+// UNIQUE constraints aside). Its rows are copied into a fresh database made from the program's
+// schema, so nothing of the file's schema comes along, and indexes an older backup lacks are there.
 // The replaced database is first kept beside it (keepCopyOf "restore", its path in keptCopy).
 // The connection is closed before the file is replaced; it stays closed after Restored. After
 // a failure the old file is in place and the connection is opened again by reopen (the data

@@ -1,11 +1,12 @@
 #include "app/caozuorenyuanfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/dm1frm.h"
 #include "app/xinzengcaozuorenyuanfrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
+#include "common/opener.h"
 #include "common/sql.h"
 
 #include <QGroupBox>
@@ -21,15 +22,18 @@ namespace {
 const ListQuery kOperatorList{.columns = QStringLiteral("rowid, 操作员, 姓名"),
                               .from = QStringLiteral("操作员 where 操作员<>'0001'"),
                               .order = QStringLiteral("rowid")};
-}
 
 void reopenOperatorList()
 {
     openDataset(DM1->dataset(Dataset::Operators), DM1->db(), kOperatorList);
 }
 
+} // namespace
+
 Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent) : QWidget(parent)
 {
+    // Once: bringing the open window forward keeps what was typed.
+    onFirstShow(this, [this] { loadList(); });
     setObjectName(QStringLiteral("caozuorenyuan"));
     setWindowTitle(QStringLiteral("操作人员设置"));
 
@@ -79,15 +83,6 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent) : QWidget(parent)
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tcaozuorenyuan::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        loadList();
-    }
-}
-
 void Tcaozuorenyuan::loadList()
 {
     try {
@@ -124,13 +119,29 @@ void Tcaozuorenyuan::LoadPermissionBoxes()
 
 void Tcaozuorenyuan::addOperator()
 {
-    MAIN->openChild<Txinzengcaozuorenyuan>(QStringLiteral("新增操作人员"), 150);
+    WindowOpener *opener = windowOpener();
+    if (!opener)
+        return;
+    // The add window stays open for the next operator; each one saved shows here at once.
+    if (auto *w = qobject_cast<Txinzengcaozuorenyuan *>(opener->openAddOperator()))
+        connect(w, &Txinzengcaozuorenyuan::operatorAdded, this, &Tcaozuorenyuan::reloadList,
+                Qt::UniqueConnection);
+}
+
+void Tcaozuorenyuan::reloadList()
+{
+    try {
+        reopenOperatorList();
+    } catch (const SqlError &e) {
+        error(this, e.text(), QStringLiteral("错误"));
+    }
 }
 
 void Tcaozuorenyuan::editOperator()
 {
     xiugaicaozuoyuan->EditedOperatorNo = selectedOperator();
-    xiugaicaozuoyuan->exec();
+    if (xiugaicaozuoyuan->exec() == QDialog::Accepted)
+        reloadList();
     // Show what was saved for the operator still selected.
     LoadPermissionBoxes();
 }
@@ -151,10 +162,6 @@ void Tcaozuorenyuan::deleteChosenOperator()
         return;
     }
     info(this, QStringLiteral("删除操作人员成功！"));
-    try {
-        reopenOperatorList();
-    } catch (const SqlError &e) {
-        error(this, e.text(), QStringLiteral("错误"));
-    }
+    reloadList();
     moveToFirstRow();
 }

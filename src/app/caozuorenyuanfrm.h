@@ -11,7 +11,6 @@ class DataGrid;
 }
 
 // Runs the operator list's dataset ADOQuery888 again; the add and modify windows call it after a save.
-void reopenOperatorList();
 
 class Tcaozuorenyuan : public QWidget {
     Q_OBJECT
@@ -28,16 +27,13 @@ public:
     // The operator number of the row the operator sees as current; empty with an empty list.
     QString selectedOperator() const;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void loadList();
+    void reloadList();
     void LoadPermissionBoxes();
     void moveToFirstRow();
     void addOperator();
     void editOperator();
     void deleteChosenOperator();
 
-    bool m_shown = false;
 };

@@ -1,9 +1,10 @@
 #include "app/dayinshezhifrm.h"
 
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "app/shopsettings.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/placement.h"
+#include "common/printreceipt.h"
 #include "common/inifile.h"
 #include "common/sql.h"
 #include "reports/dayinshezhitest.h"
@@ -26,14 +27,7 @@ namespace {
 const char *const kWidthValues[3] = {"58", "76", "120"};
 const QString kWidthCaptions[3] = {QStringLiteral("58 毫米"), QStringLiteral("76 毫米"), QStringLiteral("120 毫米")};
 
-const QString kShop = QStringLiteral("店铺名称");
-const QString kSlogan = QStringLiteral("广告语");
 const QString kBackground = QStringLiteral("背景");
-const QString kTail = QStringLiteral("小票尾");
-const QString kCopies = QStringLiteral("份数");
-const QString kPort = QStringLiteral("打印端口");
-const QString kWidth = QStringLiteral("宽度");
-const QString kPreview = QStringLiteral("预览");
 
 // Keeps a multi-line field at its length limit, also for pasted text.
 void limitLength(QPlainTextEdit *memo, int max)
@@ -54,70 +48,6 @@ void limitLength(QPlainTextEdit *memo, int max)
 bool isEnter(QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 } // namespace
-
-ShopSettings readShopSettings()
-{
-    ShopSettings s;
-    s.shopName = readSetting(kShop, QString());
-    s.slogan = readSetting(kSlogan, QString());
-    s.background = readSetting(kBackground, QString());
-    s.tail = readSetting(kTail, QString());
-    s.copies = readSetting(kCopies, QStringLiteral("1"));
-    s.port = readSetting(kPort, QStringLiteral("lpt1"));
-    s.width = readSetting(kWidth, QStringLiteral("76"));
-    s.preview = readSetting(kPreview, QStringLiteral("是"));
-    return s;
-}
-
-bool saveShopSettings(const QSqlDatabase &db, const ShopSettings &s, QString *why)
-{
-    const QString path = settingsPath();
-    const bool existed = QFile::exists(path);
-    QByteArray before;
-    if (existed) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            if (why)
-                *why = f.errorString();
-            return false;
-        }
-        before = f.readAll();
-    }
-    if (!writeSettings({{kShop, s.shopName},
-                        {kSlogan, s.slogan},
-                        {kBackground, s.background},
-                        {kTail, s.tail},
-                        {kCopies, s.copies},
-                        {kPort, s.port},
-                        {kWidth, s.width},
-                        {kPreview, s.preview}})) {
-        if (why)
-            *why = QStringLiteral("cannot write ") + path;
-        return false;
-    }
-    try {
-        Transaction t(db);
-        QSqlQuery q = run(db, QStringLiteral("update 小票 set 店铺=?,票尾=?"), {s.shopName, s.tail});
-        // The receipts read the one row; a table left without it gets it back.
-        if (q.numRowsAffected() == 0)
-            run(db, QStringLiteral("insert into 小票(店铺,票尾) values (?,?)"), {s.shopName, s.tail});
-        t.commit();
-    } catch (const SqlError &e) {
-        if (existed) {
-            QSaveFile f(path);
-            if (f.open(QIODevice::WriteOnly)) {
-                f.write(before);
-                f.commit();
-            }
-        } else {
-            QFile::remove(path);
-        }
-        if (why)
-            *why = e.text();
-        return false;
-    }
-    return true;
-}
 
 Tdayinshezhi::Tdayinshezhi(QWidget *parent) : QDialog(parent)
 {
@@ -167,12 +97,12 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent) : QDialog(parent)
     previewChoice->setObjectName(QStringLiteral("RadioGroup2"));
     auto *previewRow = new QHBoxLayout(previewChoice);
     auto *previewGroup = new QButtonGroup(previewChoice);
-    previewButtons[0] = new QRadioButton(QStringLiteral("预览后打印"), previewChoice);
-    previewButtons[1] = new QRadioButton(QStringLiteral("不预览直接打印"), previewChoice);
-    for (int i = 0; i < 2; ++i) {
-        previewGroup->addButton(previewButtons[i], i);
-        previewRow->addWidget(previewButtons[i]);
-    }
+    previewFirstButton = new QRadioButton(QStringLiteral("预览后打印"), previewChoice);
+    printDirectlyButton = new QRadioButton(QStringLiteral("不预览直接打印"), previewChoice);
+    previewGroup->addButton(previewFirstButton, 0);
+    previewGroup->addButton(printDirectlyButton, 1);
+    previewRow->addWidget(previewFirstButton);
+    previewRow->addWidget(printDirectlyButton);
     copiesEdit = new QLineEdit(receiptBox);
     copiesEdit->setObjectName(QStringLiteral("Edit2"));
     copiesEdit->setFixedWidth(60);
@@ -264,9 +194,9 @@ int Tdayinshezhi::widthIndex() const
 
 void Tdayinshezhi::setWidthIndex(int i) { widthButtons[i]->setChecked(true); }
 
-int Tdayinshezhi::previewIndex() const { return previewButtons[1]->isChecked() ? 1 : 0; }
+int Tdayinshezhi::previewIndex() const { return printDirectlyButton->isChecked() ? 1 : 0; }
 
-void Tdayinshezhi::setPreviewIndex(int i) { previewButtons[i]->setChecked(true); }
+void Tdayinshezhi::setPreviewIndex(int i) { (i == 1 ? printDirectlyButton : previewFirstButton)->setChecked(true); }
 
 void Tdayinshezhi::showEvent(QShowEvent *e)
 {
@@ -382,8 +312,7 @@ void Tdayinshezhi::chooseBackground()
         backgroundEdit->setText(chosen);
     if (!writeSetting(kBackground, backgroundEdit->text()))
         error(this, QStringLiteral("保存失败！"));
-    if (MAIN)
-        MAIN->loadBackground(backgroundEdit->text());
+    emit backgroundChosen(backgroundEdit->text());
 }
 
 void Tdayinshezhi::printTest()

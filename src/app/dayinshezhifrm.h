@@ -7,25 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlDatabase>
-
-// The values the dialog saves, in the order they are written to the settings file.
-struct ShopSettings {
-    QString shopName;   // 店铺名称
-    QString slogan;     // 广告语
-    QString background; // 背景
-    QString tail;       // 小票尾
-    QString copies;     // 份数
-    QString port;       // 打印端口
-    QString width;      // 宽度: "58", "76" or "120"
-    QString preview;    // 预览: "是" or "否"
-};
-
-// The settings as this dialog reads them, each with the dialog's own default.
-ShopSettings readShopSettings();
-// Writes every key in order in one go, then shop name and tail into table 小票. When the table
-// cannot be updated the file is put back as it was, so a failed save changes nothing.
-bool saveShopSettings(const QSqlDatabase &db, const ShopSettings &s, QString *why = nullptr);
 
 class Tdayinshezhi : public QDialog {
     Q_OBJECT
@@ -47,13 +28,18 @@ public:
     QRadioButton *widthButtons[3];
     QPlainTextEdit *tailEdit;
     QGroupBox *previewChoice;
-    QRadioButton *previewButtons[2];
+    QRadioButton *previewFirstButton;  // 预览后打印
+    QRadioButton *printDirectlyButton; // 不预览直接打印
     QLineEdit *copiesEdit;
     QComboBox *portBox;
     QPlainTextEdit *notesText;
     QPushButton *saveButton;
     QPushButton *testPrintButton;
     QPushButton *closeButton;
+
+signals:
+    // A background picture was chosen; the main window shows it at once.
+    void backgroundChosen(const QString &path);
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -56,11 +56,11 @@ Tguanyu::Tguanyu(QWidget *parent) : QDialog(parent)
     picture->setPixmap(aboutPicture());
     picture->setFixedSize(137, 153);
 
-    textBox = new QGroupBox(this);
-    textBox->setObjectName(QStringLiteral("GroupBox1"));
-    titleLabel = new QLabel(QStringLiteral("美容美发店管理系统"), textBox);
+    textGroup = new QGroupBox(this);
+    textGroup->setObjectName(QStringLiteral("GroupBox1"));
+    titleLabel = new QLabel(QStringLiteral("美容美发店管理系统"), textGroup);
     titleLabel->setObjectName(QStringLiteral("Label1"));
-    copyrightLabel = new QLabel(QStringLiteral("程序版本：8.0"), textBox);
+    copyrightLabel = new QLabel(QStringLiteral("程序版本：8.0"), textGroup);
     copyrightLabel->setObjectName(QStringLiteral("Label2"));
     QFont big = titleLabel->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
@@ -70,17 +70,17 @@ Tguanyu::Tguanyu(QWidget *parent) : QDialog(parent)
         l->setAlignment(Qt::AlignCenter);
         l->installEventFilter(this);
     }
-    auto *inner = new QVBoxLayout(textBox);
+    auto *inner = new QVBoxLayout(textGroup);
     inner->addStretch();
     inner->addWidget(titleLabel);
     inner->addSpacing(16);
     inner->addWidget(copyrightLabel);
     inner->addStretch();
-    textBox->setMinimumWidth(240);
+    textGroup->setMinimumWidth(240);
 
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(picture);
-    layout->addWidget(textBox, 1);
+    layout->addWidget(textGroup, 1);
 }
 
 // A click on the window's own background closes it.

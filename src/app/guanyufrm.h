@@ -10,7 +10,7 @@ public:
     explicit Tguanyu(QWidget *parent = nullptr);
 
     QLabel *picture;
-    QGroupBox *textBox;
+    QGroupBox *textGroup;
     QLabel *titleLabel;
     QLabel *copyrightLabel;
 

@@ -1,6 +1,6 @@
 #include "app/guaqifrm.h"
 
-#include "app/loginfrm.h"
+#include "data/session.h"
 #include "common/dialogs.h"
 
 #include <QCloseEvent>
@@ -48,7 +48,9 @@ Tguaqi::Tguaqi(QWidget *parent) : QDialog(parent)
     inner->addLayout(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lockBox);
-    setMinimumWidth(320);
+    // One size only, following what the lock shows: a window manager then offers no maximise box.
+    lockBox->setMinimumWidth(300);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     passwordEdit->installEventFilter(this);
     connect(leaveButton, &QPushButton::clicked, this, &Tguaqi::lock);
@@ -92,7 +94,7 @@ void Tguaqi::unlock()
 {
     if (!m_locked)
         return;
-    if (loginform && passwordEdit->text() == loginform->LoginPassword()) {
+    if (passwordEdit->text() == salon::Session::instance().loginPassword()) {
         info(this, QStringLiteral("系统已被成功唤醒！"));
         m_unlocking = true;
         m_locked = false;

@@ -1,11 +1,10 @@
 #include "app/loginfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
-#include "app/permissions.h"
 #include "common/dialogs.h"
-#include "common/passwordhash.h"
 #include "common/sql.h"
+#include "data/authentication.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -72,7 +71,9 @@ Tloginform::Tloginform(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addLayout(buttons);
-    setMinimumWidth(340);
+    // One size only, from the contents: a window manager then offers no maximise box.
+    box->setMinimumWidth(300);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(operatorBox, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (m_filling)
@@ -206,19 +207,13 @@ void Tloginform::logIn()
     const QString typed = passwordEdit->text();
     // A database error stops this attempt with its text; it is no wrong password and logs nobody in.
     try {
-        const QVariant stored =
-            scalar(DM1->db(), QStringLiteral("select 密码 from 操作员 where 操作员=?"), {number});
-        if (stored.isValid() && verifyPassword(typed, stored.toString())) {
-            upgradeHash(number, typed, stored.toString());
-            m_operatorNo = number;
-            m_loginPassword = typed;
-            applyPermissions();
+        if (authenticate(DM1->db(), number, typed)) {
+            Session::instance().logIn(number, typed);
             accept();
             return;
         }
     } catch (const SqlError &e) {
-        m_operatorNo.clear();
-        m_loginPassword.clear();
+        Session::instance().logOut();
         error(this, e.text(), QStringLiteral("错误"));
         return;
     }
@@ -229,30 +224,4 @@ void Tloginform::logIn()
     }
     error(this, QStringLiteral("密码错误，请重新输入！"));
     passwordEdit->clear();
-}
-
-// A hash of an earlier kind (or of lower costs) is rewritten while the password is at hand; the
-// login does not depend on it.
-void Tloginform::upgradeHash(const QString &number, const QString &typed, const QString &stored)
-{
-    if (!passwordNeedsRehash(stored))
-        return;
-    try {
-        run(DM1->db(), QStringLiteral("update 操作员 set 密码=? where 操作员=? and 密码=?"),
-            {hashPassword(typed), number, stored});
-    } catch (const SqlError &) {
-    }
-}
-
-void Tloginform::applyPermissions()
-{
-    if (!MAIN)
-        return;
-    MAIN->operatorPane->setText(QStringLiteral("当前用户为:") + m_operatorNo);
-    for (const Permission &p : kPermissions)
-        MAIN->menuItem(QLatin1String(p.item))->setEnabled(false);
-    for (const Permission &p : kPermissions) {
-        if (hasPermission(DM1->db(), m_operatorNo, QString::fromUtf8(p.name)))
-            MAIN->menuItem(QLatin1String(p.item))->setEnabled(true);
-    }
 }

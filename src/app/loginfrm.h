@@ -1,4 +1,4 @@
-// The login dialog; it stays alive for the whole run and holds who is logged in.
+// The login dialog: 系统登陆. A confirmed login sets the session's operator (data/session.h).
 #pragma once
 #include <QComboBox>
 #include <QDialog>
@@ -11,9 +11,6 @@ class Tloginform : public QDialog {
 public:
     explicit Tloginform(QWidget *parent = nullptr);
 
-    const QString &CurrentOperatorNo() const { return m_operatorNo; }
-    // The password exactly as typed at the confirmed login; read by the screen lock only.
-    const QString &LoginPassword() const { return m_loginPassword; }
     int LoginFailures() const { return m_failures; }
 
     QComboBox *operatorBox;
@@ -32,12 +29,8 @@ private:
     void leaveOperatorBox(QWidget *next);
     void logIn();
     void lookUpName();
-    void applyPermissions();
-    void upgradeHash(const QString &number, const QString &typed, const QString &stored);
     int matchingEntry(const QString &text) const;
 
-    QString m_operatorNo;
-    QString m_loginPassword;
     int m_failures = 0;
     int m_selected = -1;   // the entry the text stands for; -1 when the text matches none
     bool m_filling = false;

@@ -3,11 +3,7 @@
 #include "common/appfolder.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QLibraryInfo>
-#include <QLockFile>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -17,15 +13,11 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     // A second copy on the same database ends at once and silently.
-    const std::unique_ptr<QLockFile> instance = lockDatabase(salon::databasePath());
+    const std::unique_ptr<DatabaseLock> instance = lockDatabase(salon::databasePath());
     if (!instance)
         return 0;
 
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
-    QApplication::setFont(font);
+    applyLook();
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -2,8 +2,8 @@
 
 #include "app/backup.h"
 #include "app/caozuorenyuanfrm.h"
+#include "app/xinzengcaozuorenyuanfrm.h"
 #include "app/dayinshezhifrm.h"
-#include "app/dm1frm.h"
 #include "app/guanyufrm.h"
 #include "app/guaqifrm.h"
 #include "app/loginfrm.h"
@@ -11,11 +11,14 @@
 #include "app/xiugaimimafrm.h"
 #include "app/yewuyuanfrm.h"
 #include "common/appfolder.h"
-#include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/inifile.h"
+#include "common/placement.h"
 #include "common/sql.h"
+#include "data/dm1frm.h"
+#include "data/permissions.h"
+#include "data/session.h"
 #include "frontdesk/baobiaofrm.h"
 #include "frontdesk/chongzhijilufrm.h"
 #include "frontdesk/jiluchaxunfrm.h"
@@ -25,10 +28,8 @@
 #include "frontdesk/yejifrm.h"
 #include "frontdesk/yewuyilanfrm.h"
 #include "frontdesk/yingyefrm.h"
-#include "members/cards.h"
 #include "members/chongzhifrm.h"
 #include "members/daorufrm.h"
-#include "members/duihuanfrm.h"
 #include "members/guashifrm.h"
 #include "members/guashilishifrm.h"
 #include "members/kamimaxiugaifrm.h"
@@ -74,6 +75,8 @@ const QString kTitleSuffix = QStringLiteral("管理系统");
 TMAIN::TMAIN()
 {
     setObjectName(QStringLiteral("MAIN"));
+    connect(&Session::instance(), &Session::operatorChanged, this, &TMAIN::applyPermissions);
+    setWindowOpener(this);
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("MdiArea"));
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -114,6 +117,8 @@ TMAIN::~TMAIN()
 {
     if (MAIN == this)
         MAIN = nullptr;
+    if (windowOpener() == this)
+        setWindowOpener(nullptr);
 }
 
 void TMAIN::buildMenu()
@@ -276,6 +281,20 @@ bool TMAIN::startUp()
     return loginform->exec() == QDialog::Accepted;
 }
 
+// The guarded items follow the logged-in operator: all off, then each granted one on.
+void TMAIN::applyPermissions(const QString &operatorNo)
+{
+    operatorPane->setText(QStringLiteral("当前用户为:") + operatorNo);
+    for (const Permission &p : kPermissions)
+        menuItem(QLatin1String(p.item))->setEnabled(false);
+    if (operatorNo.isEmpty())
+        return;
+    for (const Permission &p : kPermissions) {
+        if (hasPermission(DM1->db(), operatorNo, QString::fromUtf8(p.name)))
+            menuItem(QLatin1String(p.item))->setEnabled(true);
+    }
+}
+
 void TMAIN::loadBackground(const QString &path)
 {
     backgroundPicture->hide();
@@ -329,8 +348,9 @@ void TMAIN::addChild(QWidget *w, const QString &caption, int left)
     sub->setWindowTitle(caption);
     // A child that closes itself (its own 退出 button) takes its frame with it.
     connect(w, &QObject::destroyed, sub, &QWidget::close, Qt::QueuedConnection);
-    sub->move(left, 0);
+    // At (left, 0) while it fits the client area, else moved and shrunk inside it.
     sub->show();
+    placeChild(sub, left);
     mdiArea->setActiveSubWindow(sub);
 }
 
@@ -376,8 +396,13 @@ void TMAIN::resizeEvent(QResizeEvent *e)
 void TMAIN::placeTitle()
 {
     // Centred across the window's outer width, slightly above the middle; truncating division.
+    // Measured from the client area's corner under the menu bar, where the toolbar starts, not
+    // from the picture's corner under the toolbar.
     const QRect outer = frameGeometry();
-    titleLabel->move((outer.width() - titleLabel->width()) / 2, (outer.height() - 2 * titleLabel->height()) / 2);
+    const QPoint onClient((outer.width() - titleLabel->width()) / 2, (outer.height() - 2 * titleLabel->height()) / 2);
+    const QWidget *menu = menuWidget();
+    const QPoint clientCorner(0, menu && !menu->isHidden() ? menu->geometry().bottom() + 1 : 0);
+    titleLabel->move(mdiArea->viewport()->mapFrom(this, clientCorner + onClient));
 }
 
 bool TMAIN::eventFilter(QObject *o, QEvent *e)
@@ -385,6 +410,7 @@ bool TMAIN::eventFilter(QObject *o, QEvent *e)
     if (o == mdiArea->viewport() && e->type() == QEvent::Resize) {
         backgroundPicture->setGeometry(mdiArea->viewport()->rect());
         backgroundPicture->lower();
+        placeTitle(); // the toolbar's height moves the picture's corner
     }
     return QMainWindow::eventFilter(o, e);
 }
@@ -437,6 +463,10 @@ void TMAIN::backupAtExit()
 }
 
 void TMAIN::openOperators() { openChild<Tcaozuorenyuan>(QStringLiteral("操作人员设置"), 220); }
+QWidget *TMAIN::openAddOperator()
+{
+    return openChild<Txinzengcaozuorenyuan>(QStringLiteral("新增操作人员"), 150);
+}
 void TMAIN::openOwnPasswordChange() { openChild<Txiugaimima>(QStringLiteral("修改密码"), 330); }
 void TMAIN::openSalespersons()
 {
@@ -450,6 +480,7 @@ void TMAIN::openPriceList()
 void TMAIN::openReceiptSettings()
 {
     Tdayinshezhi w;
+    connect(&w, &Tdayinshezhi::backgroundChosen, this, &TMAIN::loadBackground);
     w.exec();
 }
 
@@ -552,13 +583,10 @@ void TMAIN::openCardLoss()
     openChild<Tguashi>(QStringLiteral("会员卡挂失(换卡)"), 350);
 }
 
-
 void TMAIN::openCardPasswordLookUp()
 {
-    if (loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("对不起！只有系统管理员有此权限！"), QStringLiteral("错误"));
+    if (!allowedForAdministrator(this, AdminAction::CardPasswordRead))
         return;
-    }
     openChild<Tzhaohuimima>(QStringLiteral("会员密码忘记，重新找回"), 300);
 }
 
@@ -691,24 +719,6 @@ void TMAIN::lockScreen()
     // A child of the main window, so the window manager keeps it above the main window.
     Tguaqi lock(this);
     lock.exec();
-}
-
-// The exchange works on the member list's current member; with no list open or no row, nothing happens.
-void TMAIN::openPointsExchange()
-{
-    if (!duihuan)
-        return;
-    for (QMdiSubWindow *w : mdiArea->subWindowList()) {
-        if (w->windowTitle() != QStringLiteral("会员卡档案管理") || !w->widget())
-            continue;
-        auto *list = w->widget()->findChild<salon::DataGrid *>(QStringLiteral("DBGridEh1"));
-        if (!list || list->currentRow() < 0)
-            return;
-        const QString card = cardText(gridText(list->currentValue(QStringLiteral("会员卡号"))));
-        if (!card.isEmpty())
-            duihuan->exchangeFor(card);
-        return;
-    }
 }
 
 void TMAIN::openMemberImport()

@@ -9,9 +9,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "common/opener.h"
+
 class MarqueeLabel;
 
-class TMAIN : public QMainWindow {
+class TMAIN : public QMainWindow, public salon::WindowOpener {
     Q_OBJECT
 public:
     TMAIN();
@@ -41,6 +43,8 @@ public:
     // Loads the background picture from a regular file; anything else, or a picture that cannot
     // be loaded, leaves it hidden.
     void loadBackground(const QString &path);
+    // Enables the menu items the operator holds and shows who is logged in.
+    void applyPermissions(const QString &operatorNo);
     // Closes without the question or the exit backup (failed login, restore).
     void endByRequest();
 
@@ -75,9 +79,9 @@ public:
     void backupByHand();
     void restoreBackup();
     void initialiseDatabase();
-    void openMemberTypes();
-    void openCardIssue();
-    void openMemberList();
+    void openMemberTypes() override;
+    void openCardIssue() override;
+    void openMemberList() override;
     void openRecharge();
     void openCardLoss();
     void openCardPasswordLookUp();
@@ -105,8 +109,9 @@ public:
     void openAbout();
     void lockScreen();
     // Opened from buttons of the member windows, not from the menu.
-    void openPointsExchange();
-    void openMemberImport();
+    void openMemberImport() override;
+    // Opened from the operator list.
+    QWidget *openAddOperator() override;
 
 
 protected:

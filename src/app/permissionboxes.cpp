@@ -79,45 +79,49 @@ OperatorForm buildOperatorForm(QWidget *host)
     OperatorForm f;
     auto *group = new QGroupBox(QStringLiteral("基本信息"), host);
     auto *grid = new QGridLayout(group);
-    const char *labels[] = {"编号", "姓名", "密码", "重复密码"};
-    for (int i = 0; i < 4; ++i) {
+    // Two fields a row: 编号 and 姓名, then 密码 and 重复密码.
+    const auto addField = [&](int i, const char *label, QLineEdit::EchoMode echo) {
         auto *e = new QLineEdit(group);
         e->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        if (i >= 2)
-            e->setEchoMode(QLineEdit::Password);
-        f.edits[i] = e;
-        grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), group), i / 2, (i % 2) * 2);
+        e->setEchoMode(echo);
+        grid->addWidget(new QLabel(QString::fromUtf8(label), group), i / 2, (i % 2) * 2);
         grid->addWidget(e, i / 2, (i % 2) * 2 + 1);
-    }
+        return e;
+    };
+    f.numberEdit = addField(0, "编号", QLineEdit::Normal);
+    f.nameEdit = addField(1, "姓名", QLineEdit::Normal);
+    f.passwordEdit = addField(2, "密码", QLineEdit::Password);
+    f.repeatEdit = addField(3, "重复密码", QLineEdit::Password);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
     f.boxes = new PermissionBoxes(host);
-    f.selectAll = new QPushButton(QStringLiteral("全选"), f.boxes);
-    f.selectAll->setObjectName(QStringLiteral("Button1"));
-    static_cast<QGridLayout *>(f.boxes->layout())->addWidget(f.selectAll, 11, 2, Qt::AlignRight);
+    f.selectAllButton = new QPushButton(QStringLiteral("全选"), f.boxes);
+    f.selectAllButton->setObjectName(QStringLiteral("Button1"));
+    static_cast<QGridLayout *>(f.boxes->layout())->addWidget(f.selectAllButton, 11, 2, Qt::AlignRight);
 
-    f.save = new QPushButton(QStringLiteral("保存"), host);
-    f.save->setObjectName(QStringLiteral("BitBtn1"));
-    f.quit = new QPushButton(QStringLiteral("退出"), host);
-    f.quit->setObjectName(QStringLiteral("BitBtn3"));
-    for (QPushButton *b : {f.selectAll, f.save, f.quit})
+    f.saveButton = new QPushButton(QStringLiteral("保存"), host);
+    f.saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    f.closeButton = new QPushButton(QStringLiteral("退出"), host);
+    f.closeButton->setObjectName(QStringLiteral("BitBtn3"));
+    for (QPushButton *b : {f.selectAllButton, f.saveButton, f.closeButton})
         b->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(f.save);
+    buttons->addWidget(f.saveButton);
     buttons->addSpacing(30);
-    buttons->addWidget(f.quit);
+    buttons->addWidget(f.closeButton);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(host);
     layout->addWidget(group);
     layout->addWidget(f.boxes);
     layout->addLayout(buttons);
 
-    QList<QWidget *> chain(f.edits.begin(), f.edits.end());
-    chain << f.save;
+    const QList<QLineEdit *> edits{f.numberEdit, f.nameEdit, f.passwordEdit, f.repeatEdit};
+    QList<QWidget *> chain(edits.begin(), edits.end());
+    chain << f.saveButton;
     auto *enter = new EnterMovesOn(host, chain);
-    for (QLineEdit *e : f.edits)
+    for (QLineEdit *e : edits)
         e->installEventFilter(enter);
     return f;
 }

@@ -26,10 +26,13 @@ class QLineEdit;
 // 密码, 重复密码 (Edit1 … Edit4), the 33 boxes with the 全选 button (Button1), and 保存 (BitBtn1)
 // and 退出 (BitBtn3). Enter moves 编号 → 姓名 → 密码 → 重复密码 → 保存.
 struct OperatorForm {
-    std::array<QLineEdit *, 4> edits{};
+    QLineEdit *numberEdit = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    QLineEdit *passwordEdit = nullptr;
+    QLineEdit *repeatEdit = nullptr;
     PermissionBoxes *boxes = nullptr;
-    QPushButton *selectAll = nullptr;
-    QPushButton *save = nullptr;
-    QPushButton *quit = nullptr;
+    QPushButton *selectAllButton = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *closeButton = nullptr;
 };
 OperatorForm buildOperatorForm(QWidget *host);

@@ -1,7 +1,8 @@
 #include "app/program.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/loginfrm.h"
+#include "data/session.h"
 #include "app/mainfrm.h"
 #include "app/xinyewufrm.h"
 #include "app/xiugaicaozuoyuanfrm.h"
@@ -16,8 +17,17 @@
 #include "members/xinleibiefrm.h"
 #include "stock/xiugaikucunfrm.h"
 
-#include <QFileInfo>
-#include <QLockFile>
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +80,15 @@ void destroyLongLivedDialogs()
 
 } // namespace
 
+void applyLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
+}
+
 bool startProgram()
 {
     DM1 = new TDM1();
@@ -88,17 +107,35 @@ void endProgram()
     MAIN = nullptr;
     delete loginform;
     loginform = nullptr;
+    salon::Session::instance().logOut();
     delete DM1;
     DM1 = nullptr;
 }
 
-std::unique_ptr<QLockFile> lockDatabase(const QString &dbPath)
+DatabaseLock::~DatabaseLock()
 {
-    const QFileInfo fi(dbPath);
-    const QString real = fi.exists() ? fi.canonicalFilePath() : fi.absoluteFilePath();
-    auto lock = std::make_unique<QLockFile>(real + QStringLiteral(".lock"));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError)
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::unique_ptr<DatabaseLock> lockDatabase(const QString &dbPath)
+{
+    // Non-blocking, so a FIFO in the file's place cannot hold the start.
+    const int fd = ::open(QFile::encodeName(dbPath).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::make_unique<DatabaseLock>();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::make_unique<DatabaseLock>();
+    }
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
         return nullptr;
-    return lock;
+    }
+    return std::make_unique<DatabaseLock>(fd);
 }

@@ -1,7 +1,7 @@
 #include "app/xinyewufrm.h"
 
-#include "app/dm1frm.h"
-#include "app/yewuyuanfrm.h"
+#include "data/dm1frm.h"
+#include "app/salespersons.h"
 #include "common/dialogs.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -92,19 +92,16 @@ void Txinyewu::saveSalesperson()
     }
     const QSqlDatabase db = DM1->db();
     try {
-        if (scalar(db, QStringLiteral("select count(*) from 业务员 where 业务员 = ?"), {name}).toInt() > 0) {
+        if (!addSalesperson(db, name)) {
             error(this, QStringLiteral("此业务员已经存在！"));
             ClearInputs();
             return;
         }
-        Transaction t(db);
-        run(db, QStringLiteral("insert into 业务员(业务员) values (?)"), {name});
-        t.commit();
     } catch (const SqlError &e) {
         dialogs().message(this, QStringLiteral("美容美发店管理系统"), e.text(), MsgIcon::None);
         return;
     }
     info(this, QStringLiteral("新增业务员成功！"));
-    reopenSalespersonList();
+    emit salespersonAdded();
     ClearInputs();
 }

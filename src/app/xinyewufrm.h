@@ -13,6 +13,10 @@ public:
     QPushButton *saveButton;
     QPushButton *closeButton;
 
+signals:
+    // A salesperson was saved; the salesperson list shows it.
+    void salespersonAdded();
+
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;

@@ -1,9 +1,9 @@
 #include "app/xinzengcaozuorenyuanfrm.h"
 
-#include "app/caozuorenyuanfrm.h"
-#include "app/dm1frm.h"
-#include "app/permissions.h"
+#include "data/dm1frm.h"
+#include "data/permissions.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/sql.h"
 
 #include <QShowEvent>
@@ -12,30 +12,22 @@ using namespace salon;
 
 Txinzengcaozuorenyuan::Txinzengcaozuorenyuan(QWidget *parent) : QWidget(parent)
 {
+    // Once: bringing the open window forward keeps what was typed.
+    onFirstShow(this, [this] { clearFields(); });
     setObjectName(QStringLiteral("xinzengcaozuorenyuan"));
     setWindowTitle(QStringLiteral("新增操作人员"));
     const OperatorForm f = buildOperatorForm(this);
-    numberEdit = f.edits[0];
-    nameEdit = f.edits[1];
-    passwordEdit = f.edits[2];
-    repeatEdit = f.edits[3];
+    numberEdit = f.numberEdit;
+    nameEdit = f.nameEdit;
+    passwordEdit = f.passwordEdit;
+    repeatEdit = f.repeatEdit;
     permissionBoxes = f.boxes;
-    selectAllButton = f.selectAll;
-    saveButton = f.save;
-    closeButton = f.quit;
+    selectAllButton = f.selectAllButton;
+    saveButton = f.saveButton;
+    closeButton = f.closeButton;
     connect(selectAllButton, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::toggleAll);
     connect(saveButton, &QPushButton::clicked, this, &Txinzengcaozuorenyuan::saveOperator);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void Txinzengcaozuorenyuan::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    // Once: restoring a minimised child must not clear what was typed.
-    if (!m_shown) {
-        m_shown = true;
-        clearFields();
-    }
 }
 
 void Txinzengcaozuorenyuan::clearFields() { ClearInputs(); }
@@ -84,9 +76,5 @@ void Txinzengcaozuorenyuan::saveOperator()
     }
     info(this, QStringLiteral("新增操作人员成功！"));
     ClearInputs();
-    try {
-        reopenOperatorList();
-    } catch (const SqlError &e) {
-        error(this, e.text(), QStringLiteral("错误"));
-    }
+    emit operatorAdded();
 }

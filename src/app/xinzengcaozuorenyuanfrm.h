@@ -20,8 +20,9 @@ public:
     QPushButton *saveButton;
     QPushButton *closeButton;
 
-protected:
-    void showEvent(QShowEvent *e) override;
+signals:
+    // An operator was saved; the operator list shows it.
+    void operatorAdded();
 
 private:
     void clearFields();
@@ -30,5 +31,4 @@ private:
     void saveOperator();
     void refuse(const QString &text, QLineEdit *clear1, QLineEdit *clear2 = nullptr);
 
-    bool m_shown = false;
 };

@@ -1,7 +1,6 @@
 #include "app/xiugaicaozuoyuanfrm.h"
 
-#include "app/caozuorenyuanfrm.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
 
@@ -16,14 +15,14 @@ Txiugaicaozuoyuan::Txiugaicaozuoyuan(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("xiugaicaozuoyuan"));
     setWindowTitle(QStringLiteral("修改操作人员"));
     const OperatorForm f = buildOperatorForm(this);
-    numberEdit = f.edits[0];
-    nameEdit = f.edits[1];
-    passwordEdit = f.edits[2];
-    repeatEdit = f.edits[3];
+    numberEdit = f.numberEdit;
+    nameEdit = f.nameEdit;
+    passwordEdit = f.passwordEdit;
+    repeatEdit = f.repeatEdit;
     permissionBoxes = f.boxes;
-    selectAllButton = f.selectAll;
-    saveButton = f.save;
-    closeButton = f.quit;
+    selectAllButton = f.selectAllButton;
+    saveButton = f.saveButton;
+    closeButton = f.closeButton;
     numberEdit->setReadOnly(true);
     passwordEdit->setPlaceholderText(QStringLiteral("不修改请留空"));
     repeatEdit->setPlaceholderText(QStringLiteral("不修改请留空"));
@@ -88,10 +87,5 @@ void Txiugaicaozuoyuan::saveChanges()
         return;
     }
     info(this, QStringLiteral("修改操作人员成功！请牢记编号和密码！"));
-    try {
-        reopenOperatorList();
-    } catch (const SqlError &e) {
-        error(this, e.text(), QStringLiteral("错误"));
-    }
-    accept();
+    accept(); // the list shows what was saved
 }

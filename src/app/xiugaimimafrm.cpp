@@ -1,10 +1,11 @@
 #include "app/xiugaimimafrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "app/operators.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/sql.h"
 
 #include <QGridLayout>
@@ -17,6 +18,8 @@ using namespace salon;
 
 Txiugaimima::Txiugaimima(QWidget *parent) : QWidget(parent)
 {
+    // Once: bringing the open window forward keeps what was typed.
+    onFirstShow(this, [this] { minimiseAndCloseOnly(this); clearFields(); });
     setObjectName(QStringLiteral("xiugaimima"));
     setWindowTitle(QStringLiteral("修改密码"));
     auto *group = new QGroupBox(QStringLiteral("密码修改"), this);
@@ -62,20 +65,9 @@ Txiugaimima::Txiugaimima(QWidget *parent) : QWidget(parent)
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Txiugaimima::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    // Once: bringing the open window forward keeps its fields.
-    if (!m_shown) {
-        m_shown = true;
-        minimiseAndCloseOnly(this);
-        clearFields();
-    }
-}
-
 void Txiugaimima::clearFields()
 {
-    operatorLabel->setText(loginform ? loginform->CurrentOperatorNo() : QString());
+    operatorLabel->setText(salon::currentOperatorNo());
     oldPasswordEdit->clear();
     newPasswordEdit->clear();
     repeatPasswordEdit->clear();

@@ -18,12 +18,10 @@ public:
     QPushButton *closeButton;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void clearFields();
     void changePassword();
 
-    bool m_shown = false;
 };

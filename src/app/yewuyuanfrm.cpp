@@ -1,6 +1,7 @@
 #include "app/yewuyuanfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
+#include "app/salespersons.h"
 #include "app/xinyewufrm.h"
 #include "common/dialogs.h"
 #include "common/placement.h"
@@ -18,8 +19,7 @@ namespace {
 
 auto *salespersons() { return DM1->dataset(Dataset::Salespersons); }
 
-} // namespace
-
+// Closes and reopens the list's dataset ADOQuery34 ("select * from 业务员", with the rowid).
 void reopenSalespersonList()
 {
     try {
@@ -31,22 +31,24 @@ void reopenSalespersonList()
     }
 }
 
+} // namespace
+
 Tyewuyuan::Tyewuyuan(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("yewuyuan"));
     setWindowTitle(QStringLiteral("业务员档案管理"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    listBox = new QGroupBox(QStringLiteral("业务员列表"), this);
-    listBox->setObjectName(QStringLiteral("GroupBox1"));
-    salespersonGrid = new DataGrid(listBox);
+    listGroup = new QGroupBox(QStringLiteral("业务员列表"), this);
+    listGroup->setObjectName(QStringLiteral("GroupBox1"));
+    salespersonGrid = new DataGrid(listGroup);
     salespersonGrid->setObjectName(QStringLiteral("DBGridEh1"));
     salespersonGrid->setColumns({{QStringLiteral("业务员"), QString(), 0, Qt::AlignCenter}});
     salespersonGrid->setFitColumns(true);
     salespersonGrid->setModel(salespersons());
     salespersonGrid->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
     salespersonGrid->setMinimumSize(220, 280);
-    auto *gridLayout = new QVBoxLayout(listBox);
+    auto *gridLayout = new QVBoxLayout(listGroup);
     gridLayout->addWidget(salespersonGrid);
 
     addButton = new QPushButton(QStringLiteral("新增"), this);
@@ -62,7 +64,7 @@ Tyewuyuan::Tyewuyuan(QWidget *parent) : QDialog(parent)
     buttons->addStretch();
 
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(listBox, 1);
+    layout->addWidget(listGroup, 1);
     layout->addLayout(buttons);
 
     connect(addButton, &QPushButton::clicked, this, &Tyewuyuan::addSalesperson);
@@ -86,8 +88,12 @@ void Tyewuyuan::loadList()
 
 void Tyewuyuan::addSalesperson()
 {
-    if (xinyewu)
-        xinyewu->exec();
+    if (!xinyewu)
+        return;
+    // The dialog stays open for the next name; each one saved shows here at once.
+    const auto added = connect(xinyewu, &Txinyewu::salespersonAdded, this, &reopenSalespersonList);
+    xinyewu->exec();
+    disconnect(added);
 }
 
 void Tyewuyuan::deleteSalesperson()
@@ -100,7 +106,7 @@ void Tyewuyuan::deleteSalesperson()
     if (!ask(this, QStringLiteral("删除询问"), QStringLiteral("确实删除该业务员？该操作不可恢复！")))
         return;
     try {
-        run(DM1->db(), QStringLiteral("delete from 业务员 where rowid = ?"), {key});
+        salon::deleteSalesperson(DM1->db(), key);
     } catch (const SqlError &e) {
         error(this, e.text(), QStringLiteral("错误"));
         return;

@@ -6,15 +6,12 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-// Closes and reopens the list's dataset ADOQuery34 ("select * from 业务员", with the rowid).
-void reopenSalespersonList();
-
 class Tyewuyuan : public QDialog {
     Q_OBJECT
 public:
     explicit Tyewuyuan(QWidget *parent = nullptr);
 
-    QGroupBox *listBox;
+    QGroupBox *listGroup;
     salon::DataGrid *salespersonGrid;
     QPushButton *addButton;
     QPushButton *deleteButton;

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,22 +25,61 @@
 
 namespace salon {
 
-QString gridText(const QVariant &v)
+ColumnKind columnKindOf(const QString &field)
 {
-    if (v.isNull())
-        return QString();
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return formatNumber(v.toDouble());
-    case QMetaType::QString:
-        return *static_cast<const QString *>(v.constData());
-    case QMetaType::LongLong:
-        return QString::number(v.toLongLong());
-    default:
-        return v.toString();
-    }
+    auto ends = [&field](const char *tail) { return field.endsWith(QString::fromUtf8(tail)); };
+    if (field.contains(QStringLiteral("卡号")))
+        return ColumnKind::CardNo;
+    if (ends("单号") || field == QStringLiteral("编号"))
+        return ColumnKind::BillNo;
+    if (field == QStringLiteral("条形码"))
+        return ColumnKind::Barcode;
+    if (ends("日期"))
+        return ColumnKind::Date;
+    if (ends("时间"))
+        return ColumnKind::Time;
+    if (ends("金额") || ends("价") || ends("价格") || ends("积分"))
+        return ColumnKind::Money;
+    if (field.contains(QStringLiteral("电话")))
+        return ColumnKind::Phone;
+    if (field == QStringLiteral("身份证号"))
+        return ColumnKind::IdNumber;
+    if (field == QStringLiteral("服务项目") || field == QStringLiteral("商品名称") || field == QStringLiteral("原料名称"))
+        return ColumnKind::Name;
+    return ColumnKind::Text;
 }
+
+// The kind's pattern with every 9 put for each digit in turn, the widest taken, and a pixel for
+// the fractions a drawn text rounds up.
+int everydayWidth(const QFontMetrics &fm, ColumnKind kind)
+{
+    const char *pattern = nullptr;
+    switch (kind) {
+    case ColumnKind::CardNo: pattern = "9999999999999999999"; break;
+    case ColumnKind::BillNo: pattern = "999999999999"; break;
+    case ColumnKind::Barcode: pattern = "9999999999999"; break;
+    case ColumnKind::Date: pattern = "9999-99-99"; break;
+    case ColumnKind::Time: pattern = "99:99:99"; break;
+    case ColumnKind::Money: pattern = "-99999.99"; break;
+    case ColumnKind::Phone: pattern = "9999-99999999"; break;
+    case ColumnKind::IdNumber: pattern = "99999999999999999X"; break;
+    case ColumnKind::Name:
+        return fm.horizontalAdvance(QString(10, QChar(0x6C49))) + 1; // ten Chinese characters
+    case ColumnKind::Auto:
+    case ColumnKind::Text: return 0;
+    }
+    int widest = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(pattern).replace(QLatin1Char('9'), QLatin1Char(d))));
+    return widest + 1;
+}
+
+namespace {
+
+// The footer's cells leave this much room on each side of their text.
+constexpr int kFooterInset = 3;
+
+} // namespace
 
 void openDataset(ListDataset *dataset, const QSqlDatabase &db, const ListQuery &query) { dataset->open(db, query); }
 
@@ -298,7 +338,8 @@ protected:
             const int s = m_grid->sourceColumn(m_grid->m_footers[i].field);
             if (s < 0 || h->isSectionHidden(s))
                 continue;
-            const QRect cell(x0 + h->sectionViewportPosition(s) + 3, 0, h->sectionSize(s) - 6, height());
+            const QRect cell(x0 + h->sectionViewportPosition(s) + kFooterInset, 0, h->sectionSize(s) - 2 * kFooterInset,
+                             height());
             p.drawText(cell, int(m_grid->m_footers[i].align | Qt::AlignVCenter), m_grid->m_footerTexts.value(i));
         }
     }
@@ -404,7 +445,94 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 void DataGrid::setFitColumns(bool fit)
 {
     m_fit = fit;
-    m_view->horizontalHeader()->setSectionResizeMode(fit ? QHeaderView::Stretch : QHeaderView::Interactive);
+    applyColumns();
+}
+
+int DataGrid::leastWidth(const QString &field) const
+{
+    const int s = sourceColumn(field);
+    return s < 0 || m_view->isColumnHidden(s) ? 0 : leastWidth(s);
+}
+
+int DataGrid::leastWidth(int section) const
+{
+    if (!m_model)
+        return 0;
+    const QString field = m_model->record().fieldName(section);
+    ColumnKind kind = m_kinds.value(section, ColumnKind::Auto);
+    if (kind == ColumnKind::Auto)
+        kind = columnKindOf(field);
+    // As a cell's size hint has it: the text between the style's margins, and the grid line.
+    const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) +
+                        (m_view->showGrid() ? 1 : 0);
+    const int sample = everydayWidth(m_view->fontMetrics(), kind);
+    int least = sample > 0 ? sample + margins : 0;
+    least = std::max(least, m_view->horizontalHeader()->sectionSizeHint(section));
+    for (int i = 0; i < m_footers.size() && i < m_footerTexts.size(); ++i)
+        if (m_footers[i].field == field && !m_footerTexts[i].isEmpty())
+            least = std::max(least, m_footer->fontMetrics().horizontalAdvance(m_footerTexts[i]) + 2 * kFooterInset + 1);
+    return least;
+}
+
+// Fitted grids: the visible columns fill the view's width in proportion to their own widths,
+// giving up width first where they have more than their contents need.
+void DataGrid::fitToWidth() const
+{
+    if (!m_fit || !m_model)
+        return;
+    QHeaderView *h = m_view->horizontalHeader();
+    const QList<int> cols = visibleSourceColumns();
+    if (cols.isEmpty())
+        return;
+    const int room = m_view->viewport()->width();
+    QList<int> base, least;
+    long long baseSum = 0, leastSum = 0;
+    for (int c : cols) {
+        least << leastWidth(c);
+        base << std::max(m_fitWidths.value(c, h->defaultSectionSize()), least.last());
+        baseSum += base.last();
+        leastSum += least.last();
+    }
+    QList<int> widths;
+    if (room <= leastSum) {
+        widths = least;
+    } else if (room < baseSum) {
+        for (int i = 0; i < cols.size(); ++i)
+            widths << least[i] + int((base[i] - least[i]) * (room - leastSum) / (baseSum - leastSum));
+    } else {
+        for (int i = 0; i < cols.size(); ++i)
+            widths << int(base[i] * room / baseSum);
+    }
+    if (room > leastSum) {
+        // What the rounding left goes to the last column, so the columns end at the view's edge.
+        int used = 0;
+        for (int w : widths)
+            used += w;
+        widths.last() += room - used;
+    }
+    for (int i = 0; i < cols.size(); ++i)
+        if (h->sectionSize(cols[i]) != widths[i])
+            h->resizeSection(cols[i], widths[i]);
+}
+
+// A footer text wider than its column widens the column (a fitted grid fits again).
+void DataGrid::widenForFooter() const
+{
+    if (!m_model)
+        return;
+    if (m_fit) {
+        fitToWidth();
+        return;
+    }
+    QHeaderView *h = m_view->horizontalHeader();
+    for (const Footer &f : m_footers) {
+        const int s = sourceColumn(f.field);
+        if (s < 0 || h->isSectionHidden(s))
+            continue;
+        const int least = leastWidth(s);
+        if (h->sectionSize(s) < least)
+            h->resizeSection(s, least);
+    }
 }
 
 void DataGrid::setKeyField(const QString &field)
@@ -435,9 +563,13 @@ void DataGrid::applyColumns()
     m_proxy->titles.clear();
     m_proxy->alignments.clear();
     m_sectionFields.clear();
+    m_kinds.clear();
+    m_fitWidths.clear();
     if (!m_model)
         return;
     QHeaderView *h = m_view->horizontalHeader();
+    // Widths are given below once the headings are known; each at least what its contents need.
+    QHash<int, int> wanted;
     const int n = m_model->columnCount();
     const QSqlRecord rec = m_model->record();
     for (int c = 0; c < n; ++c)
@@ -448,8 +580,7 @@ void DataGrid::applyColumns()
         for (int c = 0; c < n; ++c) {
             m_view->setColumnHidden(c, rec.fieldName(c).compare(m_keyField, Qt::CaseInsensitive) == 0);
             h->moveSection(h->visualIndex(c), c);
-            if (!m_fit)
-                h->resizeSection(c, m_widths.value(rec.fieldName(c), h->defaultSectionSize()));
+            wanted.insert(c, m_widths.value(rec.fieldName(c), h->defaultSectionSize()));
         }
     } else {
         for (int c = 0; c < n; ++c)
@@ -464,12 +595,19 @@ void DataGrid::applyColumns()
             if (!col.title.isEmpty())
                 m_proxy->titles.insert(s, col.title);
             m_proxy->alignments.insert(s, col.align);
-            const int width = m_widths.value(col.field, col.width);
-            if (!m_fit)
-                h->resizeSection(s, width > 0 ? width : h->defaultSectionSize());
+            m_kinds.insert(s, col.kind);
+            const int width = m_fit ? col.width : m_widths.value(col.field, col.width);
+            wanted.insert(s, width > 0 ? width : h->defaultSectionSize());
         }
     }
     emit m_proxy->headerDataChanged(Qt::Horizontal, 0, qMax(0, n - 1));
+    if (m_fit) {
+        m_fitWidths = wanted;
+        fitToWidth();
+    } else {
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            h->resizeSection(it.key(), std::max(it.value(), leastWidth(it.key())));
+    }
     m_footer->update();
 }
 
@@ -533,6 +671,7 @@ void DataGrid::updateFooter()
     }
     m_footerDue = due;
     m_footer->setVisible(!m_footers.isEmpty());
+    widenForFooter();
     m_footer->update(); // its paint, or the rows', asks for the sums
     if (!due)
         emit const_cast<DataGrid *>(this)->footerUpdated();
@@ -630,6 +769,7 @@ void DataGrid::computeFooter(bool now) const
             }
         }
     }
+    widenForFooter();
     m_footer->update();
     if (!failure.isEmpty())
         showError(failure);
@@ -885,6 +1025,8 @@ void DataGrid::openFind()
 
 bool DataGrid::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == m_view->viewport() && e->type() == QEvent::Resize && m_fit)
+        fitToWidth();
     if (o == m_view->viewport() && e->type() == QEvent::Paint && m_footerDue)
         scheduleFooter();
     if (o == m_view->viewport() && e->type() == QEvent::MouseButtonDblClick)

@@ -40,6 +40,7 @@
 // writes.
 #pragma once
 #include "common/listdataset.h"
+#include "common/numbers.h"
 
 #include <QHash>
 #include <QList>
@@ -52,6 +53,7 @@
 #include <memory>
 #include <vector>
 
+class QFontMetrics;
 class QTableView;
 class QModelIndex;
 
@@ -60,11 +62,30 @@ namespace salon {
 class DataGridProxy;
 class DataGridFooter;
 
+// What a column holds, for its least width: a column is never narrower than its heading, its
+// footer text and an everyday value of its kind, so none of them is cut:
+//   CardNo 19 digits, BillNo a bill or sale number of 12 digits, Barcode 13 digits, Date
+//   yyyy-MM-dd, Time hh:mm:ss, Money an amount such as -99999.99 (points too), Phone 0571-88888888,
+//   IdNumber 18 characters, Name a service, goods or material name of ten Chinese characters.
+//   Text has no sample. Auto takes the kind from the field's name (columnKindOf), so most columns
+//   need no declaration.
+enum class ColumnKind { Auto, Text, CardNo, BillNo, Barcode, Date, Time, Money, Phone, IdNumber, Name };
+
+// The kind a field's name tells: ...卡号, 营业单号 and 编号, 条形码, ...日期, ...时间, amounts
+// (...金额, ...价, 价格, ...积分), ...电话, 身份证号, 服务项目, 商品名称 and 原料名称; anything
+// else Text.
+ColumnKind columnKindOf(const QString &field);
+
+// The width of an everyday value of a kind in a font, the text alone (0 for Text). Other lists
+// that show the same fields use it with their own cell margins.
+int everydayWidth(const QFontMetrics &fm, ColumnKind kind);
+
 struct GridColumn {
     QString field;          // column name in the dataset
     QString title;          // heading; empty: the field name
-    int width = 0;          // pixels; 0: a default width
+    int width = 0;          // pixels; 0: a default width. Wider where the contents need it.
     Qt::Alignment align = Qt::AlignCenter;
+    ColumnKind kind = ColumnKind::Auto;
 };
 
 // The headings and rows of a grid read one row at a time (no copy of a long list); valid while
@@ -81,9 +102,6 @@ struct GridTable {
     QList<QVariantList> rows;
     GridRows source() const; // reads this table; valid while it lives
 };
-
-// Text of a dataset value as a grid shows it: numbers with up to 15 significant digits.
-QString gridText(const QVariant &v);
 
 // Runs the list's statement on the dataset, which then emits its reset (every DataGrid on it
 // shows the new rows). Throws SqlError with the database's text.
@@ -103,8 +121,12 @@ public:
     // Visible columns in order. Empty list: every field of the dataset, titled with its name,
     // except the key field.
     void setColumns(const QList<GridColumn> &columns);
-    // Columns share the grid's width instead of keeping their own widths.
+    // Columns share the grid's width, in proportion to their widths, instead of keeping their own
+    // widths; none narrower than its contents need (the list scrolls when they cannot all fit).
     void setFitColumns(bool fit);
+    // The least width of a field's column: its heading, its footer text and an everyday value of
+    // its kind, with the cell's margins; 0 for a field the grid does not show.
+    int leastWidth(const QString &field) const;
     // The field currentKey() reads; "rowid" by default. It is hidden unless listed in setColumns.
     void setKeyField(const QString &field);
 
@@ -161,6 +183,10 @@ private:
     void resort();
     void standAfterSort(int keep);
     void applyColumns();
+    int leastWidth(int section) const;
+    // Both change only the view's sections, also while the footer is computed for footerText().
+    void fitToWidth() const;
+    void widenForFooter() const;
     void updateFooter();
     void computeFooter(bool now) const;
     void showTotals(const ListTotals &totals) const;
@@ -177,6 +203,8 @@ private:
     QList<GridColumn> m_columns;
     QString m_keyField = QStringLiteral("rowid");
     QHash<QString, int> m_widths; // column widths by field, kept over resets
+    QHash<int, int> m_fitWidths;  // fitted grids: each section's width before fitting
+    QHash<int, ColumnKind> m_kinds; // declared kinds by section
     QStringList m_sectionFields;  // the field of each header section, as last laid out
     bool m_fit = false;
     int m_lastViewRow = -1;

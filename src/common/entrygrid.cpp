@@ -26,9 +26,9 @@ const QColor kFixedColour(0xec, 0xec, 0xec);
 // The column headings, with the checkout's title band merged over all columns above them.
 class TitleHeader : public QHeaderView {
 public:
-    TitleHeader(const EntryGridSpec &spec, QWidget *parent)
-        : QHeaderView(Qt::Horizontal, parent), m_title(spec.title), m_titleHeight(spec.title.isEmpty() ? 0 : spec.titleHeight),
-          m_rowHeight(spec.rowHeight)
+    TitleHeader(const EntryGridLayout &layout, QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent), m_title(layout.title),
+          m_titleHeight(layout.title.isEmpty() ? 0 : layout.titleHeight), m_rowHeight(layout.rowHeight)
     {
         m_titleFont.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("WenQuanYi Zen Hei"),
                                  QStringLiteral("Noto Sans CJK SC")});
@@ -83,8 +83,8 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const EntryGridSpec &spec = m_grid->spec();
-        for (const EntryEditor &ed : spec.editors) {
+        const EntryGridLayout &layout = m_grid->entryLayout();
+        for (const EntryEditor &ed : layout.editors) {
             if (ed.column != index.column())
                 continue;
             QStringList values;
@@ -107,7 +107,7 @@ public:
         }
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         m_grid->m_editor = w;
-        if (spec.numericColumns.contains(index.column())) {
+        if (layout.numericColumns.contains(index.column())) {
             if (auto *line = qobject_cast<QLineEdit *>(w)) {
                 static const QRegularExpression typed(QStringLiteral("[-.0-9]*"));
                 line->setValidator(new QRegularExpressionValidator(typed, line));
@@ -157,24 +157,24 @@ private:
     EntryGrid *m_grid;
 };
 
-EntryGrid::EntryGrid(const EntryGridSpec &spec, QWidget *parent)
-    : QTableWidget(parent), m_spec(spec),
-      m_alignment(spec.centred ? Qt::Alignment(Qt::AlignCenter) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter))
+EntryGrid::EntryGrid(const EntryGridLayout &layout, QWidget *parent)
+    : QTableWidget(parent), m_layout(layout),
+      m_alignment(layout.centred ? Qt::Alignment(Qt::AlignCenter) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter))
 {
-    setHorizontalHeader(new TitleHeader(m_spec, this));
-    setColumnCount(int(m_spec.columns.size()));
-    setRowCount(m_spec.dataRows);
+    setHorizontalHeader(new TitleHeader(m_layout, this));
+    setColumnCount(int(m_layout.columns.size()));
+    setRowCount(m_layout.dataRows);
     QStringList headings;
-    for (const EntryColumn &c : m_spec.columns)
+    for (const EntryColumn &c : m_layout.columns)
         headings << c.heading;
     setHorizontalHeaderLabels(headings);
-    for (int c = 0; c < m_spec.columns.size(); ++c)
-        setColumnWidth(c, m_spec.columns[c].width);
+    for (int c = 0; c < m_layout.columns.size(); ++c)
+        setColumnWidth(c, m_layout.columns[c].width);
 
     verticalHeader()->hide();
-    if (m_spec.rowHeight > 0) {
+    if (m_layout.rowHeight > 0) {
         verticalHeader()->setMinimumSectionSize(1);
-        verticalHeader()->setDefaultSectionSize(m_spec.rowHeight);
+        verticalHeader()->setDefaultSectionSize(m_layout.rowHeight);
     }
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
@@ -189,7 +189,7 @@ EntryGrid::EntryGrid(const EntryGridSpec &spec, QWidget *parent)
     setTabKeyNavigation(true);
 
     connect(this, &QTableWidget::cellClicked, this, [this](int r, int c) {
-        if (c == m_spec.clickColumn)
+        if (c == m_layout.clickColumn)
             emit columnClicked(r + 1);
     });
 
@@ -211,7 +211,7 @@ QString EntryGrid::text(int row, int col) const
 
 void EntryGrid::setText(int row, int col, const QString &text)
 {
-    if (row < 1 || row > m_spec.dataRows || col < 1 || col >= columnCount())
+    if (row < 1 || row > m_layout.dataRows || col < 1 || col >= columnCount())
         return;
     if (QTableWidgetItem *i = item(gridRow(row), col))
         i->setText(text);
@@ -245,7 +245,7 @@ void EntryGrid::goToRow(int row)
 
 void EntryGrid::goToCell(int row, int col)
 {
-    if (row < 1 || row > m_spec.dataRows)
+    if (row < 1 || row > m_layout.dataRows)
         return;
     setCurrentCell(gridRow(row), col);
     scrollToItem(item(gridRow(row), 0));
@@ -253,7 +253,7 @@ void EntryGrid::goToCell(int row, int col)
 
 void EntryGrid::setUp()
 {
-    for (int r = 1; r <= m_spec.dataRows; ++r) {
+    for (int r = 1; r <= m_layout.dataRows; ++r) {
         for (int c = 1; c < columnCount(); ++c)
             delete takeItem(gridRow(r), c);
         numberRow(r);
@@ -262,8 +262,8 @@ void EntryGrid::setUp()
 
 void EntryGrid::clearAfterSave()
 {
-    for (int r = 1; r <= m_spec.dataRows; ++r)
-        for (int c = 1; c <= m_spec.lastCleared && c < columnCount(); ++c)
+    for (int r = 1; r <= m_layout.dataRows; ++r)
+        for (int c = 1; c <= m_layout.lastCleared && c < columnCount(); ++c)
             setText(r, c, QString());
 }
 
@@ -275,17 +275,17 @@ void EntryGrid::clearRow(int row)
 
 void EntryGrid::removeDataRow(int row)
 {
-    if (row < 1 || row > m_spec.dataRows)
+    if (row < 1 || row > m_layout.dataRows)
         return;
     removeRow(gridRow(row));
     insertRow(rowCount());
-    for (int r = 1; r <= m_spec.dataRows; ++r)
+    for (int r = 1; r <= m_layout.dataRows; ++r)
         numberRow(r);
 }
 
 bool EntryGrid::rowStarted(int row) const
 {
-    for (int c = m_spec.firstRequired; c <= m_spec.lastRequired; ++c)
+    for (int c = m_layout.firstRequired; c <= m_layout.lastRequired; ++c)
         if (filled(row, c))
             return true;
     return false;
@@ -293,7 +293,7 @@ bool EntryGrid::rowStarted(int row) const
 
 bool EntryGrid::rowComplete(int row) const
 {
-    for (int c = m_spec.firstRequired; c <= m_spec.lastRequired; ++c)
+    for (int c = m_layout.firstRequired; c <= m_layout.lastRequired; ++c)
         if (!filled(row, c))
             return false;
     return true;
@@ -301,7 +301,7 @@ bool EntryGrid::rowComplete(int row) const
 
 int EntryGrid::firstIncompleteRow() const
 {
-    for (int r = 1; r <= m_spec.dataRows; ++r)
+    for (int r = 1; r <= m_layout.dataRows; ++r)
         if (rowStarted(r) && !rowComplete(r))
             return r;
     return 0;
@@ -309,7 +309,7 @@ int EntryGrid::firstIncompleteRow() const
 
 bool EntryGrid::isEmptyTable() const
 {
-    for (int r = 1; r <= m_spec.emptyDepth && r <= m_spec.dataRows; ++r)
+    for (int r = 1; r <= m_layout.emptyDepth && r <= m_layout.dataRows; ++r)
         if (filled(r, 1))
             return false;
     return true;
@@ -318,7 +318,7 @@ bool EntryGrid::isEmptyTable() const
 QList<int> EntryGrid::filledRows() const
 {
     QList<int> rows;
-    for (int r = 1; r <= m_spec.dataRows; ++r)
+    for (int r = 1; r <= m_layout.dataRows; ++r)
         if (filled(r, 1))
             rows << r;
     return rows;
@@ -339,8 +339,8 @@ bool EntryGrid::emptyTest()
 {
     if (!isEmptyTable())
         return true;
-    error(window(), m_spec.emptyMessage);
-    if (m_spec.focusAfterEmptyMessage)
+    error(window(), m_layout.emptyMessage);
+    if (m_layout.focusAfterEmptyMessage)
         setFocus();
     return false;
 }
@@ -352,13 +352,13 @@ void EntryGrid::handleEnter()
     if (row == 0)
         return;
     emit enterPressed(row, col);
-    const int k = m_spec.enterMovesUpTo;
+    const int k = m_layout.enterMovesUpTo;
     if (k < 0)
         return;
     int toRow = row, toCol = col;
     if (col >= 1 && col <= k && col + 1 < columnCount())
         ++toCol;
-    else if (row < m_spec.dataRows)
+    else if (row < m_layout.dataRows)
         toRow = row + 1, toCol = 1;
     else
         return;
@@ -451,7 +451,7 @@ void EntryGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
 {
     QTableWidget::currentChanged(current, previous);
     // A mouse click raises columnClicked on its own (cellClicked).
-    if (current.isValid() && current != previous && current.column() == m_spec.clickColumn &&
+    if (current.isValid() && current != previous && current.column() == m_layout.clickColumn &&
         QApplication::mouseButtons() == Qt::NoButton)
         emit columnClicked(current.row() + 1);
 }

@@ -23,7 +23,7 @@ struct EntryEditor {
 };
 
 // What one window's grid looks like and how its save tests read it.
-struct EntryGridSpec {
+struct EntryGridLayout {
     QString window;                  // the window's caption
     QString title;                   // a title band merged over all columns; empty: one heading row
     int titleHeight = 30;
@@ -53,15 +53,15 @@ struct EntryGridSpec {
 class EntryGrid : public QTableWidget {
     Q_OBJECT
 public:
-    explicit EntryGrid(const EntryGridSpec &spec, QWidget *parent = nullptr);
+    explicit EntryGrid(const EntryGridLayout &layout, QWidget *parent = nullptr);
 
-    const EntryGridSpec &spec() const { return m_spec; }
+    const EntryGridLayout &entryLayout() const { return m_layout; }
     // The connection the drop-down editors read from.
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
 
-    int dataRowCount() const { return m_spec.dataRows; }
+    int dataRowCount() const { return m_layout.dataRows; }
     // 1 or 2: the heading rows above the data (a title band counts as one).
-    int headingRows() const { return m_spec.title.isEmpty() ? 1 : 2; }
+    int headingRows() const { return m_layout.title.isEmpty() ? 1 : 2; }
 
     QString text(int row, int col) const;
     void setText(int row, int col, const QString &text);
@@ -106,7 +106,7 @@ public:
 signals:
     // Enter was pressed in (row, col), after any open editor committed its text.
     void enterPressed(int row, int col);
-    // A click in spec().clickColumn, or a move of the current cell into it.
+    // A click in entryLayout().clickColumn, or a move of the current cell into it.
     void columnClicked(int row);
 
 protected:
@@ -129,7 +129,7 @@ private:
     // The messages of a failing editor statement are shown once the edit has started.
     void editorFailed(const QString &text);
 
-    EntryGridSpec m_spec;
+    EntryGridLayout m_layout;
     QSqlDatabase m_db;
     Qt::Alignment m_alignment;
     QPointer<QWidget> m_editor; // the cell editor last opened

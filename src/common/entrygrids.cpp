@@ -14,9 +14,9 @@ QList<EntryColumn> columns(std::initializer_list<std::pair<const char *, int>> l
 
 } // namespace
 
-EntryGridSpec entryGridSpec(EntryGridKind kind)
+EntryGridLayout entryGridLayout(EntryGridKind kind)
 {
-    EntryGridSpec s;
+    EntryGridLayout s;
     switch (kind) {
     case EntryGridKind::Checkout:
         s.window = QStringLiteral("前台营业");

@@ -6,7 +6,7 @@ namespace salon {
 
 enum class EntryGridKind { Checkout, PriceList, StockIn, GoodsSale, Purchase, Consumption };
 
-EntryGridSpec entryGridSpec(EntryGridKind kind);
+EntryGridLayout entryGridLayout(EntryGridKind kind);
 QList<EntryGridKind> entryGridKinds();
 
 } // namespace salon

@@ -31,7 +31,7 @@ struct TypeInfo {
 };
 const TypeInfo kTypes[] = {
     {"文本", "*.TXT", "txt"}, {"CSV", "*.CSV", "csv"}, {"HTLM", "*.HTM", "htm"},
-    {"RTF", "*.RTF", "rtf"}, {"XLS", "*.XLS", "xls"},
+    {"RTF", "*.RTF", "rtf"}, {"XLSX", "*.XLSX", "xlsx"},
 };
 
 const TypeInfo &info(ExportType t) { return kTypes[int(t) - 1]; }
@@ -83,11 +83,16 @@ QString rtfRowDef(int columns)
     return def;
 }
 
-// A text that a spreadsheet would run as a formula gets a leading apostrophe.
+// A text that a spreadsheet would run as a formula gets a leading apostrophe: one that begins
+// with a tab or carriage return, or whose first character after blanks and line breaks is
+// =, +, - or @ (spreadsheets skip those blanks too).
 QString guardedText(QString s)
 {
-    static const QString starts = QStringLiteral("=+-@\t\r");
-    if (!s.isEmpty() && starts.contains(s.front()))
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i).isSpace())
+        ++i;
+    static const QString starts = QStringLiteral("=+-@");
+    if ((i < s.size() && starts.contains(s.at(i))) || s.startsWith(QLatin1Char('\t')) || s.startsWith(QLatin1Char('\r')))
         s.prepend(QLatin1Char('\''));
     return s;
 }
@@ -193,8 +198,10 @@ QString textRow(const QVariantList &row, bool html, int columns)
     const QString eol = QStringLiteral("\r\n");
     if (html) {
         QString out = QStringLiteral("<tr>");
+        // Spreadsheets open HTML tables too: texts get the same formula guard as in CSV.
         for (const QVariant &v : row)
-            out += QStringLiteral("<td>") + gridText(v).toHtmlEscaped() + QStringLiteral("</td>");
+            out += QStringLiteral("<td>") + (isNumericValue(v) ? gridText(v) : guardedText(gridText(v))).toHtmlEscaped() +
+                   QStringLiteral("</td>");
         return out + QStringLiteral("</tr>") + eol;
     }
     QString out = rtfRowDef(columns) + eol;
@@ -405,7 +412,7 @@ QString exportExtension(ExportType type) { return QString::fromLatin1(info(type)
 QString exportFileName(const QString &chosen, ExportType type)
 {
     const QString ext = exportExtension(type);
-    if (chosen.right(3).toUpper() != ext.toUpper())
+    if (chosen.right(ext.size()).toUpper() != ext.toUpper())
         return chosen + QLatin1Char('.') + ext;
     return chosen;
 }

@@ -1,15 +1,15 @@
 // Export of a data grid's rows to a text, CSV, HTML, RTF or Excel file named in a save dialog.
 //
-//   salon::ExportGrid(this, DBGridEh1, QStringLiteral("会员档案"), false);
+//   salon::ExportGrid(this, memberGrid, QStringLiteral("会员档案"), false);
 //
-// The save dialog offers the five types (XLS preselected) with the default name; the chosen
-// type's three-letter extension is appended unless the name already ends in it (any case, with
-// or without a dot before it). All rows are written as the grid shows them, then "导出数据成功！".
+// The save dialog offers the five types (XLSX preselected) with the default name; the chosen
+// type's extension is appended unless the name already ends in it (any case, with or without a
+// dot before it). All rows are written as the grid shows them, then "导出数据成功！".
 // A long export shows its progress with 取消, which stops it leaving no file and no temporary.
-// A guarded site with an empty list does nothing. In TXT and CSV files a text cell that begins
-// with =, +, -, @, tab or carriage return is written with a leading apostrophe, so that no
-// spreadsheet runs it as a formula. A file that cannot be written is reported and
-// an existing file is left as it was.
+// A guarded site with an empty list does nothing. In TXT, CSV and HTML files a text cell that
+// begins with a tab or carriage return, or with =, +, - or @ after any blanks and line breaks, is
+// written with a leading apostrophe, so that no spreadsheet runs it as a formula. A file that
+// cannot be written is reported and an existing file is left as it was.
 #pragma once
 #include "common/datagrid.h"
 
@@ -20,18 +20,19 @@ class QWidget;
 
 namespace salon {
 
-// In the save dialog's order; the value is the 1-based filter index.
+// In the save dialog's order; the value is the 1-based filter index. Xls is the Excel entry, an
+// Excel workbook (.xlsx).
 enum class ExportType { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5 };
 
 // The filter of every export dialog, entries and patterns separated by "|".
-inline const QString kExportFilter = QStringLiteral("文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLS|*.XLS");
+inline const QString kExportFilter = QStringLiteral("文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLSX|*.XLSX");
 // The same filter as the file dialog is given it ("文本 (*.TXT);;CSV (*.CSV);;…").
 QString exportDialogFilter();
-// The dialog's entry of a type ("XLS (*.XLS)").
+// The dialog's entry of a type ("XLSX (*.XLSX)").
 QString exportDialogEntry(ExportType type);
 
-QString exportExtension(ExportType type); // "txt", "csv", "htm", "rtf", "xls"
-// The name written: chosen + "." + extension unless its last three letters are the extension.
+QString exportExtension(ExportType type); // "txt", "csv", "htm", "rtf", "xlsx"
+// The name written: chosen + "." + extension unless it already ends in the extension's letters.
 QString exportFileName(const QString &chosen, ExportType type);
 
 // Told as rows are written how many of how many are done; false stops the export.

@@ -128,4 +128,37 @@ bool EnterChain::eventFilter(QObject *o, QEvent *e)
     return QObject::eventFilter(o, e);
 }
 
+namespace {
+
+class FirstShow : public QObject {
+public:
+    FirstShow(QWidget *window, std::function<void()> prepare)
+        : QObject(window), m_prepare(std::move(prepare))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o == parent()) {
+            o->removeEventFilter(this);
+            auto prepare = std::move(m_prepare);
+            deleteLater();
+            prepare();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_prepare;
+};
+
+} // namespace
+
+void onFirstShow(QWidget *window, std::function<void()> prepare)
+{
+    new FirstShow(window, std::move(prepare));
+}
+
 } // namespace salon

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -67,5 +68,9 @@ protected:
 private:
     QHash<QObject *, QWidget *> m_next;
 };
+
+// Runs prepare once, when window is first shown (before its own showEvent); bringing an open
+// window forward again keeps what was typed.
+void onFirstShow(QWidget *window, std::function<void()> prepare);
 
 } // namespace salon

@@ -1,6 +1,5 @@
 #include "common/listdataset.h"
 
-#include "common/datagrid.h"
 #include "common/listworker.h"
 #include "common/numbers.h"
 #include "common/sql.h"
@@ -1023,9 +1022,7 @@ std::function<ListTotals(const QSqlDatabase &)> ListDataset::totalsReader(const 
         const int c = fieldIndex(fields[i]);
         if (c < 0)
             continue;
-        // Scaled to whole ten-thousandths, amounts of up to four decimals add up exactly in
-        // binary; a plain sum of a long list of cents would show its rounding residue.
-        exact << QStringLiteral("sum(%1*10000)").arg(quoted(c));
+        exact << exactSumSql(quoted(c));
         plain << QStringLiteral("total(%1)").arg(quoted(c));
         at << i;
     }
@@ -1045,13 +1042,11 @@ std::function<ListTotals(const QSqlDatabase &)> ListDataset::totalsReader(const 
         if (empty)
             return t;
         QSqlQuery q;
-        double scale = 10000;
         try {
             q = run(db, QStringLiteral("select %1 from (%2)").arg(exact.join(QLatin1Char(',')), body), args);
         } catch (const SqlError &) {
             // An integer column too large for the scaled sum.
             q = run(db, QStringLiteral("select %1 from (%2)").arg(plain.join(QLatin1Char(',')), body), args);
-            scale = 1;
         }
         if (q.next()) {
             const int first = withCount ? 1 : 0;
@@ -1059,7 +1054,7 @@ std::function<ListTotals(const QSqlDatabase &)> ListDataset::totalsReader(const 
                 t.count = q.value(0).toInt();
             for (int i = 0; i < at.size(); ++i) {
                 const QVariant v = q.value(first + i);
-                t.sums[size_t(at[i])] = v.isNull() ? 0.0 : v.toDouble() / scale;
+                t.sums[size_t(at[i])] = v.isNull() ? 0.0 : v.toDouble();
             }
         }
         return t;

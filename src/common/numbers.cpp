@@ -5,11 +5,21 @@
 
 namespace salon {
 
-std::optional<double> parseNumber(const QString &text)
+namespace {
+
+// Decimal digits with an optional sign, point and exponent; nothing else (no "inf", "nan", "0x1").
+bool decimalForm(const QString &trimmed)
 {
     static const QRegularExpression re(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    return re.match(trimmed).hasMatch();
+}
+
+} // namespace
+
+std::optional<double> parseStoredNumber(const QString &text)
+{
     const QString t = text.trimmed();
-    if (!re.match(t).hasMatch())
+    if (!decimalForm(t))
         return std::nullopt;
     bool ok = false;
     const double v = t.toDouble(&ok);
@@ -18,9 +28,22 @@ std::optional<double> parseNumber(const QString &text)
     return v;
 }
 
+std::optional<double> parseNumber(const QString &text)
+{
+    const std::optional<double> v = parseStoredNumber(text);
+    if (!v || !(std::fabs(*v) < kNumberLimit))
+        return std::nullopt;
+    return v;
+}
+
 QString notANumberMessage(const QString &text)
 {
-    return QStringLiteral("“%1”不是有效的数字").arg(text);
+    // The range is named only for a number too large; any other refusal keeps the plain text.
+    if (!decimalForm(text.trimmed()) || parseNumber(text))
+        return QStringLiteral("“%1”不是有效的数字").arg(text);
+    // A number of 300 digits (read from a sheet) is named by its start.
+    const QString shown = text.size() > 24 ? text.left(20) + QStringLiteral("…") : text;
+    return QStringLiteral("“%1”超出了允许的范围（整数部分最多8位）").arg(shown);
 }
 
 namespace {
@@ -138,6 +161,17 @@ double Round2(double v)
     return v < 0 ? -result : result;
 }
 
+void ExactSum::add(double v)
+{
+    qint64 sum = 0;
+    if (std::isfinite(v) && std::fabs(v) < 1e11 && !__builtin_add_overflow(m_units, qint64(std::llround(v * 10000)), &sum))
+        m_units = sum;
+    else
+        m_rest += v;
+}
+
+double ExactSum::value() const { return double(m_units) / 10000 + m_rest; }
+
 bool isNumericValue(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -150,6 +184,23 @@ bool isNumericValue(const QVariant &v)
         return true;
     default:
         return false;
+    }
+}
+
+QString gridText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatNumber(v.toDouble());
+    case QMetaType::QString:
+        return *static_cast<const QString *>(v.constData());
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    default:
+        return v.toString();
     }
 }
 

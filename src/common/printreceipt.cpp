@@ -13,7 +13,7 @@ PrintSettings readPrintSettings()
 {
     PrintSettings s;
     s.width = readSetting(QStringLiteral("宽度"), QStringLiteral("76"));
-    s.copies = readSetting(QStringLiteral("份数"), QStringLiteral("1"));
+    s.copies = copiesFromFile(readSetting(QStringLiteral("份数"), QStringLiteral("1")));
     s.preview = readSetting(QStringLiteral("预览"), QStringLiteral("是"));
     return s;
 }
@@ -29,6 +29,15 @@ std::optional<int> parseCopies(const QString &text)
     if (!ok)
         return std::nullopt;
     return n;
+}
+
+QString copiesFromFile(const QString &stored)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!whole.match(stored.trimmed()).hasMatch())
+        return stored;
+    const std::optional<int> n = parseCopies(stored);
+    return n && *n >= 0 && *n <= 99 ? stored : QStringLiteral("1");
 }
 
 QString copiesNotANumberMessage(const QString &text)

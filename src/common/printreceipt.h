@@ -43,6 +43,9 @@ void previewOnce(QWidget *parent, const ReceiptDoc &doc);
 
 // The copies setting as a whole number: optional sign and digits, blanks around ignored.
 std::optional<int> parseCopies(const QString &text);
+// The copies setting as read from the settings file: a whole number outside 0–99 (a file edited by
+// hand) counts as one copy; other text stays, to be refused when printing.
+QString copiesFromFile(const QString &stored);
 // The message for a copies setting that is not a whole number.
 QString copiesNotANumberMessage(const QString &text);
 

@@ -31,7 +31,7 @@ double printableWidthMm(Paper p)
 
 QString moneyText(const QString &value)
 {
-    const std::optional<double> v = parseNumber(value);
+    const std::optional<double> v = parseStoredNumber(value);
     if (!v)
         return value;
     const double r = Round2(*v);

@@ -11,7 +11,7 @@
 //   space   empty room
 //   signature  a label and a line to sign on
 // With pageFooter set (the A4 lists) every page starts with the title and ends with the print time
-// and "x of y".
+// and "第 x 页 共 y 页".
 //
 // Roll templates are laid out inside the printable width of their paper (printableWidthMm), centred
 // on it. Amounts (money fields and columns) keep the text the builder gave them in the document and
@@ -98,7 +98,7 @@ struct ReceiptBlock {
 struct ReceiptDoc {
     QString name;                      // the report name: preview caption and document name
     Paper paper = Paper::Roll76;
-    bool pageFooter = false;           // "x of y" footer with the print time (A4 lists)
+    bool pageFooter = false;           // "第 x 页 共 y 页" footer with the print time (A4 lists)
     QDateTime printedAt;               // print time shown by footers and fields; set by the builder
     QList<ReceiptBlock> blocks;
 
@@ -117,7 +117,8 @@ struct ReceiptDoc {
     ReceiptDoc &signature(const QString &label, double mm);
     // The last table: rows at least mm tall (cells to sign in).
     ReceiptDoc &rowHeight(double mm);
-    // The last table: a total row with the label before (or after) the value in the column.
+    // The last table: a total row, the label before the value in the column: in the columns
+    // before it, or at the start of the value's cell when that is the first column.
     ReceiptDoc &total(const QString &label, const QString &value, int column);
 
     // Reading a document back (tests, and a plain-text view of what prints).

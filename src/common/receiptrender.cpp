@@ -313,9 +313,14 @@ QList<double> naturalWidths(const ReceiptBlock &b, const TableFonts &tf, double 
         for (const QStringList &r : b.rows)
             for (const QString &line : cellOf(b, r, c).split(QLatin1Char('\n')))
                 w = std::max(w, advance(tf.body, line));
-        for (const ReceiptField &t : b.totals)
-            if (t.column == c)
-                w = std::max(w, advance(tf.total, t.money ? moneyText(t.value) : t.value));
+        for (const ReceiptField &t : b.totals) {
+            const double value = advance(tf.total, t.money ? moneyText(t.value) : t.value);
+            // A total under the first column has its label in the same cell, before the value.
+            if (t.column <= 0 && c == 0)
+                w = std::max(w, advance(tf.total, t.label) + advance(tf.total, QStringLiteral("　")) + value);
+            else if (t.column == c)
+                w = std::max(w, value);
+        }
         out << w + 2 * pad;
     }
     return out;
@@ -416,7 +421,8 @@ void layoutTable(QList<Item> &items, const ReceiptBlock &b, const Fonts &fonts, 
 {
     const bool grid = b.grid;
     const TableFonts tf{paged ? fonts.heading : fonts.normal, fonts.normal, paged ? fonts.heading : fonts.strong};
-    const RowLayout r{mm(0.8), mm(grid ? 0.6 : 0.2), grid};
+    // A4 lists keep their numbers well clear of the next column's frame.
+    const RowLayout r{mm(paged ? 1.5 : 0.8), mm(grid ? 0.6 : 0.2), grid};
     const int n = int(b.columns.size());
     if (n == 0)
         return;
@@ -540,21 +546,25 @@ void layoutTable(QList<Item> &items, const ReceiptBlock &b, const Fonts &fonts, 
         items << it;
     }
 
-    // Totals: the label before the value's column (after it when the value stands first), bold.
+    // Totals, bold: the label, then the value under its column. The label stands in the columns
+    // before the value's, right-aligned against it; a value under the first column has its label
+    // at the start of the same cell.
     for (int i = 0; i < b.totals.size(); ++i) {
         const ReceiptField &t = b.totals[i];
         const int col = std::clamp(t.column, 0, n - 1);
         Item it;
         QList<Cell> cells;
         const QString value = t.money ? moneyText(t.value) : t.value;
-        if (col > 0)
+        if (col > 0) {
             cells << Cell{t.label, tf.total, xs[0], xs[col] - xs[0], Qt::AlignRight, true};
-        cells << Cell{value, tf.total, xs[col], ws[col], alignOf(col), false};
-        if (col == 0 && n > 1)
-            cells << Cell{t.label, tf.total, xs[1], xs[n - 1] + ws[n - 1] - xs[1], Qt::AlignLeft, true};
-        else
-            for (int c = col + 1; c < n; ++c)
-                cells << Cell{QString(), tf.total, xs[c], ws[c], alignOf(c), false};
+            cells << Cell{value, tf.total, xs[col], ws[col], alignOf(col), false};
+        } else {
+            // One cell: the label at its start, the value at its end (under the amounts).
+            cells << Cell{t.label, tf.total, xs[0], ws[0], Qt::AlignLeft, false};
+            cells << Cell{value, tf.total, xs[0], ws[0], Qt::AlignRight, false};
+        }
+        for (int c = col + 1; c < n; ++c)
+            cells << Cell{QString(), tf.total, xs[c], ws[c], alignOf(c), false};
         double top = 0;
         if (i == 0 && !grid) {
             it.pieces << hline(0, width, mm(0.3));
@@ -787,7 +797,7 @@ bool renderReceipt(const ReceiptDoc &doc, QPrinter &printer)
             text.font = footerFont;
             text.text = doc.printedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
             drawPiece(p, text, 0);
-            text.text = QStringLiteral("%1 of %2").arg(n + 1).arg(pages.size());
+            text.text = QStringLiteral("第 %1 页 共 %2 页").arg(n + 1).arg(pages.size());
             text.align = Qt::AlignRight;
             drawPiece(p, text, 0);
         }

@@ -1,5 +1,5 @@
 // Draws a receipt document with QPainter on a printer of its paper: rolls as one page as long as
-// the content, A4 in pages with a footer "x of y".
+// the content, A4 in pages with a footer "第 x 页 共 y 页".
 #pragma once
 #include "common/dialogs.h"
 #include "common/receipt.h"

@@ -1,8 +1,15 @@
 #include "common/sql.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSqlError>
 
 #include <atomic>
+#include <sys/stat.h>
 
 namespace salon {
 
@@ -23,7 +30,72 @@ void countStatement()
         throw SqlError(kInjectedFailure);
 }
 
+// The file each watched connection opened, by connection name.
+struct OpenedFile {
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+QMutex watchedMutex;
+QHash<QString, OpenedFile> watched;
+
+bool statFile(const QString &path, dev_t *device, ino_t *inode)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *device = st.st_dev;
+    *inode = st.st_ino;
+    return true;
+}
+
+// Throws when db is watched and its path no longer names the file it opened. The open file keeps
+// its inode alive, so a new file under the name can never carry the same one.
+void checkDatabaseFile(const QSqlDatabase &db)
+{
+    OpenedFile opened;
+    {
+        QMutexLocker lock(&watchedMutex);
+        const auto it = watched.constFind(db.connectionName());
+        if (it == watched.cend())
+            return;
+        opened = *it;
+    }
+    dev_t device;
+    ino_t inode;
+    if (!statFile(opened.path, &device, &inode) || device != opened.device || inode != opened.inode)
+        throw SqlError(databaseFileMovedMessage(opened.path));
+}
+
+bool isWrite(const QString &sql)
+{
+    static const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete|replace|create|drop|alter)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return write.match(sql).hasMatch();
+}
+
 } // namespace
+
+void watchDatabaseFile(const QSqlDatabase &db)
+{
+    OpenedFile opened;
+    opened.path = QFileInfo(db.databaseName()).absoluteFilePath();
+    const bool found = statFile(opened.path, &opened.device, &opened.inode);
+    QMutexLocker lock(&watchedMutex);
+    // Connections that are gone need no watching.
+    for (auto it = watched.begin(); it != watched.end();)
+        it = QSqlDatabase::contains(it.key()) ? std::next(it) : watched.erase(it);
+    if (found)
+        watched.insert(db.connectionName(), opened);
+    else
+        watched.remove(db.connectionName());
+}
+
+QString databaseFileMovedMessage(const QString &path)
+{
+    return QStringLiteral("数据库文件“%1”已被删除、移动或替换，本次操作没有保存！\n请退出本程序，再重新运行。")
+        .arg(QDir::toNativeSeparators(path));
+}
 
 void failStatement(int n)
 {
@@ -37,7 +109,12 @@ int statementsCounted() { return counted; }
 
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
 {
+    if (isWrite(sql))
+        checkDatabaseFile(db);
     countStatement();
+    for (const QVariant &a : args)
+        if (a.typeId() == QMetaType::QString && !static_cast<const QString *>(a.constData())->isValidUtf16())
+            throw SqlError(kUnstorableText);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -47,6 +124,15 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &ar
     if (!q.exec())
         throw SqlError(q.lastError().text());
     return q;
+}
+
+QString exactSumSql(const QString &expression)
+{
+    // Scaled, an amount of up to four decimals is a whole number or within a hair of one
+    // (0.07 * 10000 = 700.0000000000001); whole numbers add in a double without loss, so the scaled
+    // sum is within a hair of the exact one, and rounding it once gives that. (Rounding every term
+    // instead costs the footers half as much again as the bare sum.)
+    return QStringLiteral("(round(sum((%1)*10000))/10000.0)").arg(expression);
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
@@ -63,6 +149,7 @@ QString scalarText(const QSqlDatabase &db, const QString &sql, const QVariantLis
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
+    checkDatabaseFile(m_db);
     countStatement();
     if (!m_db.transaction())
         throw SqlError(m_db.lastError().text());

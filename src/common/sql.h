@@ -19,12 +19,22 @@ private:
     QString m_text;
 };
 
-// Prepares sql, binds args in order to its "?" marks, runs it; throws SqlError on failure.
+// The refusal of a text that cannot be stored as UTF-8 (a lone surrogate pasted into a field):
+// stored, it would be bytes no look-up ever finds again.
+inline const QString kUnstorableText = QStringLiteral("输入的内容含有无法保存的字符，请删除后重新输入！");
+
+// Prepares sql, binds args in order to its "?" marks, runs it; throws SqlError on failure, and
+// SqlError(kUnstorableText) before running when a text argument is not valid UTF-16.
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &args = {});
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &args = {});
 // The first column of the first row read as text; empty when there is no row.
 QString scalarText(const QSqlDatabase &db, const QString &sql, const QVariantList &args = {});
+
+// SQL for the sum of a money (or quantity) column or expression added up exactly: each value taken
+// in whole ten-thousandths, so that a sum over a long list of cents shows no binary residue
+// ("282996793.49998"). NULL when no row has a value, as sum() gives.
+QString exactSumSql(const QString &expression);
 
 // Begins on construction, rolls back on destruction unless commit() was called.
 class Transaction {
@@ -39,6 +49,15 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
 };
+
+// The database file of a connection must stay the file it opened: one deleted, moved or replaced
+// while the program runs would take saves that nobody finds again, and its log left behind would
+// damage a file copied in under that name later. watchDatabaseFile remembers the file (device and
+// inode) its path names now, right after the opening; from then on a Transaction and every
+// statement that writes outside one first check that the path still names that file, and throw
+// SqlError with databaseFileMovedMessage otherwise, before anything is written.
+void watchDatabaseFile(const QSqlDatabase &db);
+QString databaseFileMovedMessage(const QString &path);
 
 // A fault injector for tests, so every move can be shown to be all or nothing. Statements are
 // counted where they run: each run() (and so each scalar()), and a Transaction's begin and commit.

@@ -1,6 +1,7 @@
 #include "frontdesk/baobiaofrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
+#include "data/shoprow.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -75,7 +76,7 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     operatorTotals->setFooterText(QStringLiteral("经手人"), QStringLiteral("总金额"), Qt::AlignRight | Qt::AlignVCenter);
     operatorTotals->setFooterSum(QStringLiteral("总金额"));
     operatorTotals->setModel(DM1->dataset(Dataset::CashPerOperator));
-    operatorTotals->setMinimumWidth(280);
+    operatorTotals->setMinimumWidth(240);
     auto *totalsLayout = new QVBoxLayout(totalsGroup);
     totalsLayout->addWidget(operatorTotals);
 
@@ -93,7 +94,7 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     cashRows->setFooterText(QStringLiteral("日期"), QStringLiteral("总金额"));
     cashRows->setFooterSum(QStringLiteral("金额"));
     cashRows->setModel(DM1->dataset(Dataset::CashRows));
-    cashRows->setMinimumWidth(480);
+    cashRows->setMinimumWidth(420);
     auto *rowsLayout = new QVBoxLayout(rowsGroup);
     rowsLayout->addWidget(cashRows);
 
@@ -104,23 +105,14 @@ Tbaobiao::Tbaobiao(QWidget *parent) : QWidget(parent)
     auto *main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addLayout(grids, 1);
-    resize(860, 560);
 
     connect(printReceiptButton, &QPushButton::clicked, this, &Tbaobiao::printReceipt);
     connect(printReportButton, &QPushButton::clicked, this, &Tbaobiao::printReport);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    onFirstShow(this, [this] { openWindow(); });
 }
 
 Tbaobiao::~Tbaobiao() = default;
-
-void Tbaobiao::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        openWindow();
-    }
-}
 
 void Tbaobiao::openWindow()
 {
@@ -139,8 +131,9 @@ void Tbaobiao::showPeriod(PeriodKind kind)
     const DateCondition c = periodCondition(kind, fromDate->date(), toDate->date());
     const QSqlDatabase db = DM1->db();
     try {
+        const QString sum = exactSumSql(QStringLiteral("金额"));
         openDataset(DM1->dataset(Dataset::CashPerOperator), db,
-                    {.columns = QStringLiteral("经手人, sum(金额) as 总金额"),
+                    {.columns = QStringLiteral("经手人, %1 as 总金额").arg(sum),
                      .from = QStringLiteral("收款记录") + c.where() + QStringLiteral(" group by 经手人"),
                      .args = c.args,
                      .order = QStringLiteral("经手人")});
@@ -150,7 +143,7 @@ void Tbaobiao::showPeriod(PeriodKind kind)
                      .args = c.args,
                      .order = QStringLiteral("日期, rowid")});
         m_periodTotal =
-            formatNumber(scalar(db, QStringLiteral("select total(金额) from 收款记录") + c.where(), c.args).toDouble());
+            formatNumber(scalar(db, QStringLiteral("select %1 from 收款记录").arg(sum) + c.where(), c.args).toDouble());
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
         return;
@@ -189,7 +182,7 @@ QList<CashTotal> totalsOf(const DataGrid *grid)
 CashReceipt Tbaobiao::receiptContent() const
 {
     CashReceipt r;
-    r.shop = scalarText(DM1->db(), QStringLiteral("select 店铺 from 小票 order by rowid limit 1"));
+    r.shop = readShopRow(DM1->db()).shop;
     r.from = m_periodStart;
     r.to = m_periodEnd;
     r.totals = totalsOf(operatorTotals);

@@ -32,6 +32,10 @@ public:
     salon::DataGrid *operatorTotals;    // cash per operator
     salon::DataGrid *cashRows;          // the journal rows
 
+    // The size the child frame opens with; a smaller client area gets a smaller frame, or the frame
+    // moves left to stay inside it.
+    QSize sizeHint() const override { return QSize(860, 560); }
+
     void showPeriod(salon::PeriodKind kind);
     void printReceipt();
     void printReport();
@@ -42,15 +46,11 @@ public:
     const QString &periodStart() const { return m_periodStart; }
     const QString &periodEnd() const { return m_periodEnd; }
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void openWindow();
 
     // Not a child of the window: its items carry the form's names, which the main menu uses too.
     std::unique_ptr<QMenu> m_periodMenu;
-    bool m_shown = false;
     bool m_periodChosen = false;
     QString m_periodStart, m_periodEnd;
     QString m_periodTotal;

@@ -13,7 +13,8 @@ DeletedLine deleteBusinessLine(const QSqlDatabase &db, qint64 rowid, const QStri
     Transaction t(db);
     QSqlQuery q = run(db,
                       QStringLiteral("select 付款方式, 付款情况, 标志, 会员卡号, 增加积分, 折后金额, "
-                                     "补收款付款方式, 补收款付款卡号 from 营业记录 where rowid=?"),
+                                     "补收款付款方式, 补收款付款卡号, 顾客姓名, 补收款付款姓名 from 营业记录 "
+                                     "where rowid=?"),
                       {rowid});
     if (!q.next())
         throw SqlError(QStringLiteral("该营业记录已经不存在，可能已被删除！请重新查询。"));
@@ -25,6 +26,8 @@ DeletedLine deleteBusinessLine(const QSqlDatabase &db, qint64 rowid, const QStri
     const double amount = q.value(5).toDouble();
     const QString settledBy = q.value(6).toString();
     const QString settledCard = q.value(7).toString();
+    const QString customer = q.value(8).toString();
+    const QString settledName = q.value(9).toString();
     q.finish();
 
     DeletedLine done;
@@ -40,9 +43,11 @@ DeletedLine deleteBusinessLine(const QSqlDatabase &db, qint64 rowid, const QStri
         const bool toCard = settledLater ? settledBy == QStringLiteral("会员") : payer == QStringLiteral("会员");
         done.amount = amount;
         if (toCard) {
+            // The refund row names whoever paid the line, also when the money goes on to a replacement card.
             done.refund = DeletedLine::Refund::Card;
             done.refundCard = refundToCard(db, settledLater ? settledCard : card, amount,
-                                           QStringLiteral("营业记录删除"), operatorNo);
+                                           QStringLiteral("营业记录删除"), operatorNo,
+                                           settledLater ? settledName : customer);
         } else {
             done.refund = DeletedLine::Refund::Cash;
             run(db, QStringLiteral("insert into 收款记录(金额,日期,时间,类别,经手人) values(?,?,?,?,?)"),

@@ -2,6 +2,7 @@
 
 #include "common/numbering.h"
 #include "common/numbers.h"
+#include "data/shoprow.h"
 #include "members/cards.h"
 
 #include <QSqlQuery>
@@ -11,7 +12,7 @@ namespace salon {
 
 double shownAmount(double v)
 {
-    return parseNumber(formatNumber(v)).value_or(v);
+    return parseStoredNumber(formatNumber(v)).value_or(v);
 }
 
 double billTotal(const QList<CheckoutLine> &lines)
@@ -20,6 +21,19 @@ double billTotal(const QList<CheckoutLine> &lines)
     for (const CheckoutLine &l : lines)
         sum += l.discounted;
     return shownAmount(sum);
+}
+
+bool debtsAllowed(const QSqlDatabase &db)
+{
+    return scalarText(db, QStringLiteral("select 允许欠款 from 允许欠款 order by rowid limit 1")) != QStringLiteral("否");
+}
+
+void setDebtsAllowed(const QSqlDatabase &db, bool allowed)
+{
+    const QString value = allowed ? QStringLiteral("是") : QStringLiteral("否");
+    // One row by design; a table left without it gets the row, so the choice is really kept.
+    if (run(db, QStringLiteral("update 允许欠款 set 允许欠款=?"), {value}).numRowsAffected() == 0)
+        run(db, QStringLiteral("insert into 允许欠款 (允许欠款) values (?)"), {value});
 }
 
 qint64 nextBillNo(const QSqlDatabase &db) { return nextNumber(db, QStringLiteral("营业记录"), QStringLiteral("营业单号")); }
@@ -51,6 +65,9 @@ SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill)
     // two customers' bills into one.
     if (scalar(db, QStringLiteral("select 1 from 营业记录 where 营业单号=? limit 1"), {bill.billNo}).isValid())
         throw BillRefused(QStringLiteral("营业单号%1已被别的单据使用，本单未保存！已换成新的营业单号，请再次保存。").arg(bill.billNo));
+    // The setting may have changed since the window offered 未付款.
+    if (!bill.paid && !debtsAllowed(db))
+        throw BillRefused(kDebtsNotAllowed);
 
     double ratio = 0;
     if (bill.member) {
@@ -113,13 +130,9 @@ SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill)
 BillReceipt readBillReceipt(const QSqlDatabase &db, qint64 billNo)
 {
     BillReceipt b;
-    {
-        QSqlQuery q = run(db, QStringLiteral("select 店铺, 票尾 from 小票 order by rowid limit 1"));
-        if (q.next()) {
-            b.shop = q.value(0).toString();
-            b.tail = q.value(1).toString();
-        }
-    }
+    const ShopRow shop = readShopRow(db);
+    b.shop = shop.shop;
+    b.tail = shop.tail;
     QSqlQuery q = run(db,
                       QStringLiteral("select 营业单号,日期,时间,会员卡号,顾客姓名,联系电话,付款情况,经手人,"
                                      "服务项目,价格,数量,总金额,折扣,折后金额 from 营业记录 where 营业单号=? order by id"),

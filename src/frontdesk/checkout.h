@@ -51,6 +51,12 @@ public:
 inline const QString kBalanceTooLow = QStringLiteral("该会员卡内金额不足以支付本次消费，请先充值！");
 inline const QString kLostCard = QStringLiteral("此卡号已经挂失，不能使用!");
 inline const QString kEmptyBill = QStringLiteral("对不起！空表不能保存！");
+inline const QString kDebtsNotAllowed = QStringLiteral("对不起！本系统不允许欠款！");
+
+// Whether the shop lets a bill stay unpaid: any stored value but "否" does.
+bool debtsAllowed(const QSqlDatabase &db);
+// Stores the debt setting in the table's single row (made when the table has none).
+void setDebtsAllowed(const QSqlDatabase &db, bool allowed);
 
 // The bill total as the window shows it: the discounted amounts summed, kept to 15 significant
 // digits, so 0.1 + 0.2 is 0.3 and the balance test compares what the operator sees.
@@ -63,8 +69,9 @@ qint64 nextBillNo(const QSqlDatabase &db);
 
 // Saves the bill in one transaction and commits: every line under the bill number with the next
 // line id, the points of each member line, and for a paid bill the card debit with its 会员刷卡记录
-// row (member) or the 收款记录 row "散客现金" (walk-in). The card, its balance and the points ratio
-// are read inside the transaction. Throws BillRefused for a rule, SqlError for a database failure;
+// row (member) or the 收款记录 row "散客现金" (walk-in). The card, its balance, the points ratio and
+// the debt setting (an unpaid bill is refused while debts are not allowed) are read inside the
+// transaction. Throws BillRefused for a rule, SqlError for a database failure;
 // either way nothing is written.
 SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill);
 

@@ -1,6 +1,6 @@
 #include "frontdesk/chongzhijilufrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/exportgrid.h"
 #include "common/formparts.h"
@@ -9,12 +9,7 @@
 #include "frontdesk/recordgrids.h"
 #include "reports/chongzhijilureport.h"
 
-#include <QCheckBox>
-#include <QDateEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,31 +19,10 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("chongzhijilu"));
 
-    auto *filterBox = new QGroupBox(QStringLiteral("查询条件"), this);
-    filterBox->setObjectName(QStringLiteral("GroupBox1"));
-    cardEdit = new QLineEdit(filterBox);
-    cardEdit->setObjectName(QStringLiteral("Edit1"));
-    cardEdit->setMinimumWidth(130);
-    fromDate = makeDateField(filterBox, "DateTimePicker1", 110);
-    toDate = makeDateField(filterBox, "DateTimePicker2", 110);
-    allCardsBox = new QCheckBox(QStringLiteral("显示全部会员"), filterBox);
-    allCardsBox->setObjectName(QStringLiteral("CheckBox1"));
-    allDatesBox = new QCheckBox(QStringLiteral("显示全部日期"), filterBox);
-    allDatesBox->setObjectName(QStringLiteral("CheckBox2"));
-    auto *filter = new QHBoxLayout(filterBox);
-    filter->addWidget(new QLabel(QStringLiteral("会员卡号"), filterBox));
-    filter->addWidget(cardEdit);
-    filter->addWidget(allCardsBox);
-    filter->addSpacing(16);
-    addDateRange(filter, filterBox, fromDate, toDate);
-    filter->addWidget(allDatesBox);
-    filter->addStretch();
-
     queryButton = makeButton(this, "BitBtn1", QStringLiteral("查询"), 90);
     printButton = makeButton(this, "BitBtn4", QStringLiteral("打印"), 90);
     exportButton = makeButton(this, "BitBtn3", QStringLiteral("导出到EXCEL"), 90);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
-    auto *buttons = centredButtonRow({queryButton, printButton, exportButton, exitButton});
 
     auto *listBox = new QGroupBox(QStringLiteral("会员充值历史记录"), this);
     listBox->setObjectName(QStringLiteral("GroupBox2"));
@@ -59,27 +33,22 @@ Tchongzhijilu::Tchongzhijilu(QWidget *parent) : QWidget(parent)
     auto *list = new QVBoxLayout(listBox);
     list->addWidget(recharges);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(filterBox);
-    layout->addWidget(listBox, 1);
-    layout->addLayout(buttons);
+    m_filter = buildCardJournalWindow(this, {QStringLiteral("会员卡号"), true}, listBox,
+                                      {queryButton, printButton, exportButton, exitButton});
+    cardEdit = m_filter.card;
+    fromDate = m_filter.from;
+    toDate = m_filter.to;
+    allCardsBox = m_filter.allCards;
+    allDatesBox = m_filter.allDates;
 
-    m_filter = {cardEdit, allCardsBox, fromDate, toDate, allDatesBox};
-    m_filter.connectCardTyping(this);
     connect(queryButton, &QPushButton::clicked, this, &Tchongzhijilu::runQuery);
     connect(printButton, &QPushButton::clicked, this, &Tchongzhijilu::printList);
     connect(exportButton, &QPushButton::clicked, this, &Tchongzhijilu::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void Tchongzhijilu::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_filter.reset();
-    runQuery();
+    onFirstShow(this, [this] {
+        m_filter.reset();
+        runQuery();
+    });
 }
 
 void Tchongzhijilu::runQuery()

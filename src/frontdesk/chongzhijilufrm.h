@@ -35,10 +35,6 @@ public:
     // The size the child frame opens with.
     QSize sizeHint() const override { return QSize(860, 520); }
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     salon::CardJournalFields m_filter;
-    bool m_shown = false;
 };

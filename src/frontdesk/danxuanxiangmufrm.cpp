@@ -1,6 +1,6 @@
 #include "frontdesk/danxuanxiangmufrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"

@@ -24,18 +24,21 @@ SettledDebt settleDebts(const QSqlDatabase &db, const DebtSettlement &s)
 
     Transaction t(db);
     SettledDebt done;
+    ExactSum amount;
 
     // The amount comes from the lines as stored now, never from what a window once showed.
     for (qint64 id : s.lineIds) {
         QSqlQuery q = run(db, QStringLiteral("select 折后金额, 付款情况 from 营业记录 where id=?"), {id});
         if (!q.next() || q.value(1).toString() != QStringLiteral("未付款"))
             throw SqlError(lineGoneMessage(id));
-        done.amount += q.value(0).toDouble();
+        amount.add(q.value(0).toDouble());
     }
+    done.amount = amount.value();
     if (s.expectedAmount && formatNumber(*s.expectedAmount) != formatNumber(done.amount))
         throw SqlError(QStringLiteral("所选欠款的金额已经改变（现为%1），请重新检索欠款信息！").arg(formatNumber(done.amount)));
 
-    QString kind, card, name;
+    // A cash settlement writes empty text, never NULL, as card and name: a filter on '' finds it.
+    QString kind, card = QStringLiteral(""), name = QStringLiteral("");
     if (s.by == SettleBy::Cash) {
         kind = QStringLiteral("散客");
         run(db, QStringLiteral("insert into 收款记录(金额,日期,时间,类别,经手人) values(?,?,?,?,?)"),
@@ -50,7 +53,9 @@ SettledDebt settleDebts(const QSqlDatabase &db, const DebtSettlement &s)
         QSqlQuery m = run(db, QStringLiteral("select 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?"), {card});
         if (!m.next())
             throw SqlError(kCardUnknown);
-        name = done.name = m.value(0).toString();
+        done.name = m.value(0).toString();
+        if (!done.name.isNull())
+            name = done.name;
         done.phone = m.value(1).toString();
         done.balanceBefore = m.value(2).toDouble();
         if (done.amount > done.balanceBefore)

@@ -1,7 +1,7 @@
 #include "frontdesk/jiluchaxunfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -80,19 +80,19 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     auto *datesLayout = new QGridLayout(datesGroup);
     datesLayout->addWidget(new QLabel(QStringLiteral("从"), datesGroup), 0, 0);
     datesLayout->addWidget(fromDate, 0, 1);
-    datesLayout->addWidget(new QLabel(QStringLiteral("到"), datesGroup), 0, 2);
-    datesLayout->addWidget(toDate, 0, 3);
-    datesLayout->addWidget(allDatesBox, 1, 0, 1, 4);
+    datesLayout->addWidget(new QLabel(QStringLiteral("到"), datesGroup), 1, 0);
+    datesLayout->addWidget(toDate, 1, 1);
+    datesLayout->addWidget(allDatesBox, 2, 0, 1, 2);
 
     auto *otherGroup = new QGroupBox(QStringLiteral("其他条件"), this);
     columnBox = new QComboBox(otherGroup);
     columnBox->setObjectName(QStringLiteral("ComboBox1"));
-    columnBox->setMinimumWidth(130);
+    columnBox->setMinimumWidth(120);
     auto *equals = new QLabel(QStringLiteral("="), otherGroup);
     equals->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     valueBox = new DropDownBox(otherGroup);
     valueBox->setObjectName(QStringLiteral("ComboBox2"));
-    valueBox->setMinimumWidth(160);
+    valueBox->setMinimumWidth(140);
     // The column's values are read off the window's thread when it is chosen, not at every drop-down.
     m_values = new ValueList(this);
     valueBox->setModel(m_values);
@@ -125,11 +125,12 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     exportButton = makeButton(this, "BitBtn2", QStringLiteral("导出到EXCEL"), 110);
     deleteButton = makeButton(this, "BitBtn3", QStringLiteral("删除营业记录"), 110);
     exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 110);
-    auto *buttons = new QGridLayout;
-    buttons->addWidget(queryButton, 0, 0);
-    buttons->addWidget(exportButton, 0, 1);
-    buttons->addWidget(deleteButton, 1, 0);
-    buttons->addWidget(exitButton, 1, 1);
+    // One column, so the conditions and the buttons fit a 1024-pixel screen side by side.
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    for (QPushButton *b : {queryButton, exportButton, deleteButton, exitButton})
+        buttons->addWidget(b);
+    buttons->addStretch();
 
     auto *top = new QHBoxLayout;
     top->addWidget(datesGroup);
@@ -164,7 +165,6 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     auto *main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addWidget(listGroup, 1);
-    resize(1100, 640);
 
     connect(columnBox, &QComboBox::activated, this, &Tjiluchaxun::chooseColumn);
     connect(queryButton, &QPushButton::clicked, this, &Tjiluchaxun::runQuery);
@@ -172,15 +172,7 @@ Tjiluchaxun::Tjiluchaxun(QWidget *parent) : QWidget(parent)
     connect(deleteButton, &QPushButton::clicked, this, &Tjiluchaxun::deleteLine);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     connect(businessLines, &DataGrid::doubleClicked, exportButton, &QPushButton::click);
-}
-
-void Tjiluchaxun::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        openWindow();
-    }
+    onFirstShow(this, [this] { openWindow(); });
 }
 
 void Tjiluchaxun::openWindow()
@@ -303,18 +295,15 @@ void Tjiluchaxun::exportList()
 
 void Tjiluchaxun::deleteLine()
 {
-    const QString operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
-    if (operatorNo != QLatin1String("0001")) {
-        salon::error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除前台营业历史记录？该操作不可恢复！")))
         return;
     const QVariant key = businessLines->currentKey();
     if (!key.isValid() || key.isNull())
         return;
     try {
-        deleteBusinessLine(DM1->db(), key.toLongLong(), operatorNo);
+        deleteBusinessLine(DM1->db(), key.toLongLong(), salon::currentOperatorNo());
     } catch (const SqlError &e) {
         salon::error(this, e.text());
         return;

@@ -35,6 +35,9 @@ public:
     QPushButton *exitButton;
     salon::DataGrid *businessLines;
 
+    // The size the child frame opens with; a smaller client area gets a smaller frame.
+    QSize sizeHint() const override { return QSize(1100, 640); }
+
     // The columns offered for comparison, in order; 营业单号 is compared as a number.
     static const QStringList &filterColumns();
 
@@ -43,16 +46,12 @@ public:
     void exportList();
     void deleteLine();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void openWindow();
     void readColumnValues();
     void openList(const QString &from, const QVariantList &args);
 
     salon::ValueList *m_values = nullptr; // the value box's entries
-    bool m_shown = false;
     QString m_lastFrom;
     QVariantList m_lastArgs;
 };

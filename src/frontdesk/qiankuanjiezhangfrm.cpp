@@ -1,7 +1,7 @@
 #include "frontdesk/qiankuanjiezhangfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/cashdrawer.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
@@ -17,6 +17,8 @@
 #include "members/cardpasswords.h"
 #include "members/cards.h"
 #include "reports/qiankuanjiezhangreceipt.h"
+
+#include <algorithm>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -49,6 +51,10 @@ const QString kCardHolderQuery = QStringLiteral("select 会员姓名, 联系电�
 
 enum ListColumn { IdColumn = 0, BillNoColumn = 1, AmountColumn = 10, StateColumn = 11 };
 
+// The list's columns at their least; a column widens to what it holds, up to kWidestColumn.
+const QList<int> kColumnWidths{80, 70, 90, 80, 100, 100, 60, 50, 50, 70, 70, 70, 70, 70, 90, 70, 60, 80};
+constexpr int kWidestColumn = 300;
+
 } // namespace
 
 const QStringList &Tqiankuanjiezhang::listColumns()
@@ -67,7 +73,18 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("qiankuanjiezhang"));
     setWindowTitle(QStringLiteral("欠款结账"));
 
-    // Search area
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(buildSearchArea());
+    main->addWidget(buildDebtList(), 1);
+    main->addWidget(buildPaymentPanel());
+    // The wish on a wide screen; the placement brings it inside a smaller one.
+    resize(1120, 700);
+    connectActions();
+}
+
+// The dates, the column condition, the two "show all" boxes and the search buttons.
+QLayout *Tqiankuanjiezhang::buildSearchArea()
+{
     auto *datesGroup = new QGroupBox(QStringLiteral("欠款日期"), this);
     debtFromDate = makeDateField(datesGroup, "DateTimePicker2", 120);
     debtToDate = makeDateField(datesGroup, "DateTimePicker3", 120);
@@ -80,11 +97,11 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     auto *otherGroup = new QGroupBox(QStringLiteral("其他条件"), this);
     searchColumnBox = new QComboBox(otherGroup);
     searchColumnBox->setObjectName(QStringLiteral("ComboBox1"));
-    searchColumnBox->setMinimumWidth(110);
+    searchColumnBox->setMinimumWidth(100);
     auto *equals = new QLabel(QStringLiteral("="), otherGroup);
     equals->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     searchValueEdit = makeLineEdit(otherGroup, "Edit8");
-    searchValueEdit->setMinimumWidth(160);
+    searchValueEdit->setMinimumWidth(120);
     auto *otherLayout = new QHBoxLayout(otherGroup);
     otherLayout->addWidget(searchColumnBox);
     otherLayout->addWidget(equals);
@@ -111,8 +128,12 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     searchRow->addWidget(otherGroup, 1);
     searchRow->addLayout(boxes);
     searchRow->addLayout(searchButtons);
+    return searchRow;
+}
 
-    // The debt list
+// The list of unpaid lines with its tick-all box, the settlement date and the total.
+QWidget *Tqiankuanjiezhang::buildDebtList()
+{
     auto *listGroup = new QGroupBox(QStringLiteral("欠款列表"), this);
     tickAllBox = new QCheckBox(listGroup);
     tickAllBox->setObjectName(QStringLiteral("CheckBox1"));
@@ -146,15 +167,19 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     debtLines->setHeaderLabels(titles);
     debtLines->header()->setDefaultAlignment(Qt::AlignCenter);
     debtLines->header()->setStretchLastSection(true);
-    const QList<int> widths{80, 70, 90, 80, 100, 100, 60, 50, 50, 70, 70, 70, 70, 70, 90, 70, 60, 80};
-    for (int c = 0; c < widths.size(); ++c)
-        debtLines->setColumnWidth(c, widths[c]);
-    debtLines->setMinimumHeight(280);
+    for (int c = 0; c < kColumnWidths.size(); ++c)
+        debtLines->setColumnWidth(c, kColumnWidths[c]);
+    debtLines->setMinimumHeight(120);
     auto *listLayout = new QVBoxLayout(listGroup);
     listLayout->addLayout(listHead);
     listLayout->addWidget(debtLines, 1);
+    return listGroup;
+}
 
-    // The payment panel
+// The panel "补收欠款": the amount, cash or card, the card's member, 保存 and 取消. Hidden until
+// 补收欠款 opens it.
+QWidget *Tqiankuanjiezhang::buildPaymentPanel()
+{
     paymentPanel = new QGroupBox(QStringLiteral("补收欠款"), this);
     paymentPanel->setObjectName(QStringLiteral("GroupBox4"));
     auto *amountCaption = new QLabel(QStringLiteral("需要补收的欠款："), paymentPanel);
@@ -167,9 +192,9 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     kindGroup->setObjectName(QStringLiteral("RzRadioGroup2"));
     cashChoice = new QRadioButton(QStringLiteral("现金支付"), kindGroup);
     cardChoice = new QRadioButton(QStringLiteral("会员卡支付"), kindGroup);
-    auto *kinds = new QButtonGroup(kindGroup);
-    kinds->addButton(cashChoice, 0);
-    kinds->addButton(cardChoice, 1);
+    m_paymentKinds = new QButtonGroup(kindGroup);
+    m_paymentKinds->addButton(cashChoice, 0);
+    m_paymentKinds->addButton(cardChoice, 1);
     auto *kindLayout = new QHBoxLayout(kindGroup);
     kindLayout->addWidget(cashChoice);
     kindLayout->addWidget(cardChoice);
@@ -217,13 +242,11 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
     panelLayout->addLayout(amountBox);
     panelLayout->addWidget(cardGroup, 1);
     panelLayout->addLayout(panelButtons);
+    return paymentPanel;
+}
 
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(searchRow);
-    main->addWidget(listGroup, 1);
-    main->addWidget(paymentPanel);
-    resize(1120, 700);
-
+void Tqiankuanjiezhang::connectActions()
+{
     connect(searchButton, &QPushButton::clicked, this, &Tqiankuanjiezhang::searchDebts);
     connect(settleButton, &QPushButton::clicked, this, &Tqiankuanjiezhang::openPayment);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -232,9 +255,12 @@ Tqiankuanjiezhang::Tqiankuanjiezhang(QWidget *parent) : QDialog(parent)
         if (!m_filling && column == IdColumn)
             recalcDebtTotal();
     });
-    connect(kinds, &QButtonGroup::idClicked, this, &Tqiankuanjiezhang::choosePaymentKind);
+    connect(m_paymentKinds, &QButtonGroup::idClicked, this, &Tqiankuanjiezhang::choosePaymentKind);
     connect(cardNoEdit, &QLineEdit::returnPressed, this, &Tqiankuanjiezhang::checkCardNumber);
-    connect(cardPasswordEdit, &QLineEdit::returnPressed, this, &Tqiankuanjiezhang::confirmCardPassword);
+    connect(cardPasswordEdit, &QLineEdit::returnPressed, this, [this] {
+        if (confirmCard(CardStep::Enter))
+            saveButton->setFocus();
+    });
     connect(saveButton, &QPushButton::clicked, this, &Tqiankuanjiezhang::saveSettlement);
     connect(cancelButton, &QPushButton::clicked, paymentPanel, &QWidget::hide);
 }
@@ -333,24 +359,34 @@ void Tqiankuanjiezhang::searchDebts()
     debtLines->clear();
     debtLines->addTopLevelItems(items);
     m_filling = false;
+    widenColumns();
     if (!items.isEmpty())
         m_firstListedBillNo = items.first()->text(BillNoColumn);
     tickAllBox->setChecked(true);
     recalcDebtTotal();
 }
 
+// A long card or bill number, a date or an amount is shown whole; the last column stretches.
+void Tqiankuanjiezhang::widenColumns()
+{
+    for (int c = 0; c + 1 < kColumnWidths.size(); ++c) {
+        debtLines->resizeColumnToContents(c);
+        debtLines->setColumnWidth(c, std::clamp(debtLines->columnWidth(c), kColumnWidths[c], kWidestColumn));
+    }
+}
+
 double Tqiankuanjiezhang::tickedDebtTotal(QList<qint64> *ids) const
 {
-    double total = 0;
+    ExactSum total;
     for (int i = 0; i < debtLines->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *item = debtLines->topLevelItem(i);
         if (item->checkState(IdColumn) != Qt::Checked || item->text(StateColumn) != QStringLiteral("未付款"))
             continue;
-        total += item->data(AmountColumn, Qt::UserRole).toDouble();
+        total.add(item->data(AmountColumn, Qt::UserRole).toDouble());
         if (ids)
             *ids << item->data(IdColumn, Qt::UserRole).toLongLong();
     }
-    return total;
+    return total.value();
 }
 
 void Tqiankuanjiezhang::recalcDebtTotal()
@@ -419,37 +455,55 @@ void Tqiankuanjiezhang::checkCardNumber()
     cardPasswordEdit->setFocus();
 }
 
-// Enter in the password field: shows the member when card and password match.
-void Tqiankuanjiezhang::confirmCardPassword()
+// The card and its password, at Enter in the password field and again at the save; fills the
+// member's fields and gives the balance when both pass. The save also refuses a lost card first
+// and empties the password it refuses; Enter leaves what was typed.
+std::optional<double> Tqiankuanjiezhang::confirmCard(CardStep step)
 {
+    const bool saving = step == CardStep::Save;
+    const QString lostTitle = saving ? QStringLiteral("提示") : QStringLiteral("提示！");
+    auto refuseLost = [&] {
+        showError(kCardLost, lostTitle);
+        cardNoEdit->clear();
+        if (saving)
+            cardPasswordEdit->clear();
+    };
     try {
         const QSqlDatabase db = DM1->db();
         const QString card = cardText(cardNoEdit->text());
+        if (saving && isLostCard(db, card)) {
+            refuseLost();
+            return std::nullopt;
+        }
         QSqlQuery m = run(db, kCardHolderQuery, {card});
         if (!m.next()) {
             showError(kCardUnknown);
             cardNoEdit->setFocus();
-            return;
+            return std::nullopt;
         }
         switch (checkCardPassword(db, card, cardPasswordEdit->text())) {
         case PasswordCheck::Matches:
             break;
         case PasswordCheck::Differs:
             showError(QStringLiteral("密码不正确！"));
-            return;
+            if (saving) {
+                cardPasswordEdit->clear();
+                cardPasswordEdit->setFocus();
+            }
+            return std::nullopt;
         case PasswordCheck::CardGone:
-            showError(kCardLost, QStringLiteral("提示！"));
-            cardNoEdit->clear();
-            return;
+            refuseLost();
+            return std::nullopt;
         }
+        const double balance = m.value(2).toDouble();
         memberNameEdit->setText(m.value(0).toString());
         memberPhoneEdit->setText(m.value(1).toString());
-        balanceEdit->setText(formatNumber(m.value(2).toDouble()));
+        balanceEdit->setText(formatNumber(balance));
+        return balance;
     } catch (const SqlError &e) {
         showError(e.text(), QStringLiteral("错误"));
-        return;
+        return std::nullopt;
     }
-    saveButton->setFocus();
 }
 
 void Tqiankuanjiezhang::saveSettlement()
@@ -469,46 +523,14 @@ void Tqiankuanjiezhang::saveSettlement()
             cardNoEdit->setFocus();
             return;
         }
-        try {
-            if (isLostCard(db, card)) {
-                showError(kCardLost);
-                cardNoEdit->clear();
-                cardPasswordEdit->clear();
-                return;
-            }
-            QSqlQuery m = run(db, kCardHolderQuery, {card});
-            if (!m.next()) {
-                showError(kCardUnknown);
-                cardNoEdit->setFocus();
-                return;
-            }
-            switch (checkCardPassword(db, card, cardPasswordEdit->text())) {
-            case PasswordCheck::Matches:
-                break;
-            case PasswordCheck::Differs:
-                showError(QStringLiteral("密码不正确！"));
-                cardPasswordEdit->clear();
-                cardPasswordEdit->setFocus();
-                return;
-            case PasswordCheck::CardGone:
-                showError(kCardLost);
-                cardNoEdit->clear();
-                cardPasswordEdit->clear();
-                return;
-            }
-            memberNameEdit->setText(m.value(0).toString());
-            memberPhoneEdit->setText(m.value(1).toString());
-            const double balance = m.value(2).toDouble();
-            balanceEdit->setText(formatNumber(balance));
-            if (m_shownAmount > balance) {
-                showError(kSettleBalanceTooLow);
-                balanceEdit->clear();
-                memberNameEdit->clear();
-                memberPhoneEdit->clear();
-                return;
-            }
-        } catch (const SqlError &e) {
-            showError(e.text(), QStringLiteral("错误"));
+        const std::optional<double> balance = confirmCard(CardStep::Save);
+        if (!balance)
+            return;
+        if (m_shownAmount > *balance) {
+            showError(kSettleBalanceTooLow);
+            balanceEdit->clear();
+            memberNameEdit->clear();
+            memberPhoneEdit->clear();
             return;
         }
     }
@@ -534,7 +556,7 @@ void Tqiankuanjiezhang::saveSettlement()
     s.billNo = m_firstListedBillNo;
     s.date = dateText(settlementDate->date());
     s.time = nowTimeText();
-    s.operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
+    s.operatorNo = salon::currentOperatorNo();
     s.expectedAmount = m_shownAmount;
 
     SettledDebt done;

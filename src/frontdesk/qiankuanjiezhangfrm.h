@@ -4,12 +4,15 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -68,16 +71,23 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    QLayout *buildSearchArea();
+    QWidget *buildDebtList();
+    QWidget *buildPaymentPanel();
+    void connectActions();
     void openWindow();
+    void widenColumns();
     double tickedDebtTotal(QList<qint64> *ids = nullptr) const;
     void recalcDebtTotal();
     void tickAll(bool ticked);
     void choosePaymentKind();
     void checkCardNumber();
-    void confirmCardPassword();
+    enum class CardStep { Enter, Save };
+    std::optional<double> confirmCard(CardStep step);
     void clearMemberFields();
     void showError(const QString &text, const QString &title = QStringLiteral("提示"));
 
+    QButtonGroup *m_paymentKinds = nullptr;
     QString m_firstListedBillNo;
     salon::DebtVoucher m_voucher;
     double m_shownAmount = 0;       // what amountLabel shows

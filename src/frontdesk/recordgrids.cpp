@@ -30,10 +30,11 @@ void showBusinessLineColumns(DataGrid *grid)
 
 void showGoodsSaleColumns(DataGrid *grid)
 {
-    grid->setColumns({col("会员卡号", 90), col("会员姓名", 80, "顾客姓名"), col("商品名称", 100), col("单位", 45),
+    grid->setColumns({col("会员卡号", 90), col("会员姓名", 80, "顾客姓名"), col("商品名称", 140), col("单位", 45),
                       col("进价", 55),     col("售价", 55),                 col("数量", 50),       col("总进价", 65),
                       col("总售价", 65),   col("折扣", 45),                 col("折后金额", 70),   col("日期", 85),
                       col("时间", 70),     col("经手人", 60)});
+    grid->setFitColumns(true);
     grid->setFooterText(QStringLiteral("会员卡号"), QStringLiteral("合计笔数"));
     grid->setFooterCount(QStringLiteral("会员姓名"));
     grid->setFooterText(QStringLiteral("数量"), QStringLiteral("合计"));

@@ -1,6 +1,6 @@
 #include "frontdesk/shangpinmingxifrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/exportgrid.h"
 #include "common/placement.h"

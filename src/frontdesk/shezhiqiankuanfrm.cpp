@@ -1,10 +1,11 @@
 #include "frontdesk/shezhiqiankuanfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"
 #include "common/placement.h"
 #include "common/sql.h"
+#include "frontdesk/checkout.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -54,23 +55,19 @@ void Tshezhiqiankuan::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     centreOnDesktop(this);
-    QString stored;
+    bool allowed = true;
     try {
-        stored = scalarText(DM1->db(), QStringLiteral("select 允许欠款 from 允许欠款 order by rowid limit 1"));
+        allowed = debtsAllowed(DM1->db());
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
     }
-    (stored == QStringLiteral("否") ? refuseRadio : allowRadio)->setChecked(true);
+    (allowed ? allowRadio : refuseRadio)->setChecked(true);
 }
 
 void Tshezhiqiankuan::saveSetting()
 {
-    const QString value = refuseRadio->isChecked() ? QStringLiteral("否") : QStringLiteral("是");
     try {
-        const QSqlDatabase db = DM1->db();
-        // One row by design; a table left without it gets the row, so the choice is really kept.
-        if (run(db, QStringLiteral("update 允许欠款 set 允许欠款=?"), {value}).numRowsAffected() == 0)
-            run(db, QStringLiteral("insert into 允许欠款 (允许欠款) values (?)"), {value});
+        setDebtsAllowed(DM1->db(), !refuseRadio->isChecked());
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;

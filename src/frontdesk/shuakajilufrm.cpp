@@ -1,19 +1,13 @@
 #include "frontdesk/shuakajilufrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/exportgrid.h"
 #include "common/formparts.h"
 #include "frontdesk/cardjournalfields.h"
 
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace salon;
 
@@ -21,30 +15,9 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("shuakajilu"));
 
-    auto *filterBox = new QGroupBox(QStringLiteral("查询条件"), this);
-    filterBox->setObjectName(QStringLiteral("GroupBox1"));
-    fromDate = makeDateField(filterBox, "DateTimePicker1", 110);
-    toDate = makeDateField(filterBox, "DateTimePicker2", 110);
-    allDatesBox = new QCheckBox(QStringLiteral("显示全部日期"), filterBox);
-    allDatesBox->setObjectName(QStringLiteral("CheckBox2"));
-    cardEdit = new QLineEdit(filterBox);
-    cardEdit->setObjectName(QStringLiteral("Edit1"));
-    cardEdit->setMinimumWidth(130);
-    allCardsBox = new QCheckBox(QStringLiteral("显示全部会员"), filterBox);
-    allCardsBox->setObjectName(QStringLiteral("CheckBox1"));
-    auto *filter = new QHBoxLayout(filterBox);
-    addDateRange(filter, filterBox, fromDate, toDate);
-    filter->addWidget(allDatesBox);
-    filter->addSpacing(16);
-    filter->addWidget(new QLabel(QStringLiteral("卡号"), filterBox));
-    filter->addWidget(cardEdit);
-    filter->addWidget(allCardsBox);
-    filter->addStretch();
-
     queryButton = makeButton(this, "BitBtn3", QStringLiteral("查询"), 90);
     exportButton = makeButton(this, "BitBtn4", QStringLiteral("EXCEL"), 90);
     exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 90);
-    auto *buttons = centredButtonRow({queryButton, exportButton, exitButton});
 
     payments = new DataGrid(this);
     payments->setObjectName(QStringLiteral("DBGridEh2"));
@@ -62,27 +35,22 @@ Tshuakajilu::Tshuakajilu(QWidget *parent) : QWidget(parent)
     payments->setFooterSum(QStringLiteral("总金额"));
     payments->setModel(DM1->dataset(Dataset::CardPayments));
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(filterBox);
-    layout->addWidget(payments, 1);
-    layout->addLayout(buttons);
+    m_filter = buildCardJournalWindow(this, {QStringLiteral("卡号"), false}, payments,
+                                      {queryButton, exportButton, exitButton});
+    cardEdit = m_filter.card;
+    fromDate = m_filter.from;
+    toDate = m_filter.to;
+    allCardsBox = m_filter.allCards;
+    allDatesBox = m_filter.allDates;
 
-    m_filter = {cardEdit, allCardsBox, fromDate, toDate, allDatesBox};
-    m_filter.connectCardTyping(this);
     connect(cardEdit, &QLineEdit::returnPressed, this, &Tshuakajilu::runQuery);
     connect(queryButton, &QPushButton::clicked, this, &Tshuakajilu::runQuery);
     connect(exportButton, &QPushButton::clicked, this, &Tshuakajilu::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void Tshuakajilu::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    m_filter.reset();
-    runQuery();
+    onFirstShow(this, [this] {
+        m_filter.reset();
+        runQuery();
+    });
 }
 
 void Tshuakajilu::runQuery()

@@ -32,10 +32,6 @@ public:
     // The size the child frame opens with.
     QSize sizeHint() const override { return QSize(800, 500); }
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     salon::CardJournalFields m_filter;
-    bool m_shown = false;
 };

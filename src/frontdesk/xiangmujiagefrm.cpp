@@ -1,13 +1,15 @@
 #include "frontdesk/xiangmujiagefrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/dropdownbox.h"
 #include "common/entrygrids.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/sql.h"
+#include "frontdesk/pricelist.h"
 #include "frontdesk/xiugaileixingfrm.h"
 
 #include <QApplication>
@@ -32,63 +34,16 @@ auto *itemList() { return DM1->dataset(Dataset::PriceList); }
 
 } // namespace
 
-bool serviceItemExists(const QSqlDatabase &db, const QString &name)
-{
-    return scalar(db, QStringLiteral("select count(*) from 服务项目 where 服务项目 = ?"), {name}).toInt() > 0;
-}
-
-namespace {
-const QString kNegativePrice = QStringLiteral("价格不能为负数！");
-}
-
-void addServiceItems(const QSqlDatabase &db, const QList<NewServiceItem> &items)
-{
-    for (const NewServiceItem &item : items)
-        if (!(item.price >= 0))
-            throw SqlError(kNegativePrice);
-    Transaction t(db);
-    for (const NewServiceItem &item : items)
-        run(db, QStringLiteral("insert into 服务项目(服务项目, 价格) values (?, ?)"), {item.name, item.price});
-    t.commit();
-}
-
-void updateServiceItem(const QSqlDatabase &db, const QString &oldName, const QString &newName, double price)
-{
-    if (!(price >= 0))
-        throw SqlError(kNegativePrice);
-    Transaction t(db);
-    QSqlQuery q = run(db, QStringLiteral("update 服务项目 set 服务项目 = ?, 价格 = ? where 服务项目 = ?"),
-                      {newName, price, oldName});
-    if (q.numRowsAffected() != 1)
-        throw SqlError(QStringLiteral("服务项目“%1”已不存在！").arg(oldName));
-    t.commit();
-}
-
-void openServiceItemList(const QString &from, const QVariantList &args)
-{
-    auto *list = itemList();
-    list->setProperty("from", from);
-    list->setProperty("arguments", args);
-    openDataset(list, DM1->db(), items(from, args));
-}
-
-void reopenServiceItemList()
-{
-    auto *list = itemList();
-    const QString from = list->property("from").toString();
-    openServiceItemList(from.isEmpty() ? kAllItems : from, list->property("arguments").toList());
-}
-
 Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("xiangmujiage"));
 
     newItemsBox = new QGroupBox(QStringLiteral("新增服务项目/价格"), this);
     newItemsBox->setObjectName(QStringLiteral("GroupBox1"));
-    newItemsGrid = new EntryGrid(entryGridSpec(EntryGridKind::PriceList), newItemsBox);
+    newItemsGrid = new EntryGrid(entryGridLayout(EntryGridKind::PriceList), newItemsBox);
     newItemsGrid->setObjectName(QStringLiteral("AdvStringGrid1"));
     newItemsGrid->setDatabase(DM1->db());
-    newItemsGrid->setMinimumSize(35 + 250 + 70 + 24, 440);
+    newItemsGrid->setMinimumSize(35 + 250 + 70 + 24, 300);
     auto *g1 = new QVBoxLayout(newItemsBox);
     g1->addWidget(newItemsGrid);
 
@@ -147,7 +102,6 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
     auto *main = new QHBoxLayout(this);
     main->addLayout(left);
     main->addLayout(right);
-    resize(sizeHint());
 
     connect(filterEdit, &QLineEdit::textChanged, this, &Txiangmujiage::filterItems);
     connect(saveButton, &QPushButton::clicked, this, &Txiangmujiage::saveNewItems);
@@ -156,15 +110,7 @@ Txiangmujiage::Txiangmujiage(QWidget *parent) : QWidget(parent)
     connect(deleteButton, &QPushButton::clicked, this, &Txiangmujiage::deleteItem);
     connect(showAllButton, &QPushButton::clicked, this, &Txiangmujiage::showAllItems);
     connect(itemGrid, &DataGrid::rowActivated, this, [this] { editItem(); });
-}
-
-void Txiangmujiage::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        loadList();
-    }
+    onFirstShow(this, [this] { loadList(); });
 }
 
 void Txiangmujiage::loadList()
@@ -182,13 +128,19 @@ void Txiangmujiage::loadList()
 
 void Txiangmujiage::openList(const QString &from, const QVariantList &args)
 {
+    m_listFrom = from;
+    m_listArgs = args;
     try {
-        openServiceItemList(from, args);
+        openDataset(itemList(), DM1->db(), items(from, args));
     } catch (const SqlError &e) {
         plainMessage(this, e.text());
     }
 }
 
+void Txiangmujiage::reopenList()
+{
+    openList(m_listFrom.isEmpty() ? kAllItems : m_listFrom, m_listArgs);
+}
 
 void Txiangmujiage::filterItems()
 {
@@ -220,7 +172,7 @@ void Txiangmujiage::saveNewItems()
             if (name.isEmpty())
                 continue;
             if (names.contains(name) || serviceItemExists(db, name)) {
-                error(this, QStringLiteral("该服务项目已经存在！"));
+                error(this, kServiceItemExists);
                 grid->goToRow(r);
                 grid->setFocus();
                 return;
@@ -250,6 +202,9 @@ void Txiangmujiage::saveNewItems()
 
     try {
         addServiceItems(db, items);
+    } catch (const PriceListRefused &e) {
+        error(this, e.text());
+        return;
     } catch (const SqlError &e) {
         plainMessage(this, e.text());
         return;
@@ -257,40 +212,32 @@ void Txiangmujiage::saveNewItems()
     info(this, QStringLiteral("增加服务项目/价格成功！"));
     grid->clearAfterSave();
     grid->setFocus();
-    try {
-        reopenServiceItemList();
-    } catch (const SqlError &e) {
-        plainMessage(this, e.text());
-    }
+    reopenList();
 }
 
 void Txiangmujiage::editItem()
 {
     if (!xiugaileixing || itemGrid->currentRow() < 0)
         return;
-    const QString name = itemGrid->currentValue(QStringLiteral("服务项目")).toString();
-    xiugaileixing->itemBox->setCurrentIndex(-1);
-    xiugaileixing->itemBox->setEditText(name);
-    xiugaileixing->EditedItemName = name;
-    xiugaileixing->priceEdit->setText(gridText(itemGrid->currentValue(QStringLiteral("价格"))));
-    xiugaileixing->exec();
+    // A change shows in the list as it stands, filter and all.
+    if (xiugaileixing->edit(itemGrid->currentValue(QStringLiteral("服务项目")).toString(),
+                            gridText(itemGrid->currentValue(QStringLiteral("价格")))))
+        reopenList();
 }
 
 void Txiangmujiage::deleteItem()
 {
-    if (loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (itemGrid->currentRow() < 0)
         return;
     if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除该服务项目/价格？该操作不可恢复！请谨慎操作！")))
         return;
     try {
-        run(DM1->db(), QStringLiteral("delete from 服务项目 where 服务项目 = ?"),
-            {itemGrid->currentValue(QStringLiteral("服务项目"))});
-        reopenServiceItemList();
+        deleteServiceItem(DM1->db(), itemGrid->currentValue(QStringLiteral("服务项目")).toString());
     } catch (const SqlError &e) {
         plainMessage(this, e.text());
+        return;
     }
+    reopenList();
 }

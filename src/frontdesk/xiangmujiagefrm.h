@@ -2,10 +2,9 @@
 #pragma once
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QList>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QVariant>
+#include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 namespace salon {
@@ -13,42 +12,25 @@ class DataGrid;
 class EntryGrid;
 }
 
-struct NewServiceItem {
-    QString name;
-    double price = 0;
-};
-
-// True when the price list holds an item of exactly this name.
-bool serviceItemExists(const QSqlDatabase &db, const QString &name);
-// Adds the items in one transaction: all of them or none. Throws SqlError, also for a negative price.
-void addServiceItems(const QSqlDatabase &db, const QList<NewServiceItem> &items);
-// Renames and reprices one item in one transaction. Throws SqlError, also for a negative price
-// and when no item of the old name is left.
-void updateServiceItem(const QSqlDatabase &db, const QString &oldName, const QString &newName, double price);
-
-// The list's dataset ADOQuery4: opened with a statement, reopened with the one it holds.
-void openServiceItemList(const QString &from, const QVariantList &args = {});
-void reopenServiceItemList();
-
 class Txiangmujiage : public QWidget {
     Q_OBJECT
 public:
     explicit Txiangmujiage(QWidget *parent = nullptr);
 
-    QGroupBox *newItemsBox;           // 新增服务项目/价格
-    salon::EntryGrid *newItemsGrid;
-    QGroupBox *listBox;           // 全部服务项目/价格列表
-    salon::DataGrid *itemGrid;
-    QGroupBox *filterBox;           // 检索服务项目
-    QLineEdit *filterEdit;               // the filter
-    QPushButton *saveButton;           // 保存
-    QPushButton *closeButton;           // 退出
-    QPushButton *editButton;           // 修改
-    QPushButton *deleteButton;           // 删除
-    QPushButton *showAllButton;           // 显示全部
+    // The size the child frame opens with: as wide as the layout asks, the grids a good height.
+    QSize sizeHint() const override { return QSize(QWidget::sizeHint().width(), 560); }
 
-protected:
-    void showEvent(QShowEvent *e) override;
+    QGroupBox *newItemsBox;      // 新增服务项目/价格
+    salon::EntryGrid *newItemsGrid;
+    QGroupBox *listBox;          // 全部服务项目/价格列表
+    salon::DataGrid *itemGrid;
+    QGroupBox *filterBox;        // 检索服务项目
+    QLineEdit *filterEdit;       // the filter
+    QPushButton *saveButton;     // 保存
+    QPushButton *closeButton;    // 退出
+    QPushButton *editButton;     // 修改
+    QPushButton *deleteButton;   // 删除
+    QPushButton *showAllButton;  // 显示全部
 
 private:
     void loadList();
@@ -57,7 +39,10 @@ private:
     void editItem();
     void deleteItem();
     void showAllItems();
+    // Opens the list on its source and condition, and again on the ones it holds.
     void openList(const QString &from, const QVariantList &args = {});
+    void reopenList();
 
-    bool m_shown = false;
+    QString m_listFrom;
+    QVariantList m_listArgs;
 };

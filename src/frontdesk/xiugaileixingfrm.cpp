@@ -1,12 +1,12 @@
 #include "frontdesk/xiugaileixingfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/placement.h"
 #include "common/dropdownbox.h"
 #include "common/numbers.h"
 #include "common/sql.h"
-#include "frontdesk/xiangmujiagefrm.h"
+#include "frontdesk/pricelist.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -77,6 +77,15 @@ Txiugaileixing::Txiugaileixing(QWidget *parent) : QDialog(parent)
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+bool Txiugaileixing::edit(const QString &name, const QString &price)
+{
+    itemBox->setCurrentIndex(-1);
+    itemBox->setEditText(name);
+    EditedItemName = name;
+    priceEdit->setText(price);
+    return exec() == QDialog::Accepted;
+}
+
 void Txiugaileixing::showEvent(QShowEvent *e)
 {
     salon::centreOnDesktop(this);
@@ -105,22 +114,19 @@ void Txiugaileixing::saveItem()
         return;
     }
     try {
-        if (serviceItemExists(DM1->db(), name) && name != EditedItemName) {
-            error(this, QStringLiteral("该服务项目已经存在！"));
+        updateServiceItem(DM1->db(), EditedItemName, name, *price);
+    } catch (const PriceListRefused &e) {
+        error(this, e.text());
+        if (e.text() == kServiceItemExists) {
             itemBox->setEditText(QString());
             itemBox->setFocus();
-            return;
         }
-        updateServiceItem(DM1->db(), EditedItemName, name, *price);
+        return;
     } catch (const SqlError &e) {
         plainMessage(this, e.text());
         return;
     }
     info(this, QStringLiteral("服务项目/价格成功！"));
-    try {
-        reopenServiceItemList();
-    } catch (const SqlError &e) {
-        plainMessage(this, e.text());
-    }
+    // The opener refreshes its list on the accepted result.
     accept();
 }

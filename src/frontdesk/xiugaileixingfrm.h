@@ -12,14 +12,17 @@ class Txiugaileixing : public QDialog {
 public:
     explicit Txiugaileixing(QWidget *parent = nullptr);
 
-    // The name of the item being edited, set by the caller with the name box before showing.
+    // Shows the dialog modally on the item name with its price; true when a change was saved.
+    bool edit(const QString &name, const QString &price);
+
+    // The name of the item being edited.
     QString EditedItemName;
 
     QGroupBox *editBox;
     salon::DropDownBox *itemBox; // 服务项目
-    QLineEdit *priceEdit;               // 价格
-    QPushButton *saveButton;           // 保存修改
-    QPushButton *closeButton;           // 退出
+    QLineEdit *priceEdit;        // 价格
+    QPushButton *saveButton;     // 保存修改
+    QPushButton *closeButton;    // 退出
 
 protected:
     void showEvent(QShowEvent *e) override;

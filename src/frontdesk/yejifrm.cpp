@@ -1,6 +1,6 @@
 #include "frontdesk/yejifrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/choicelists.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
@@ -168,7 +168,7 @@ void Tyiji::runSums()
     const QSqlDatabase db = DM1->db();
     // Per salesperson, and the detail rows behind the sums.
     auto sums = [&](const QString &amount, const QString &table) {
-        return ListQuery{.columns = QStringLiteral("业务员, sum(%1) as 总金额").arg(amount),
+        return ListQuery{.columns = QStringLiteral("业务员, %1 as 总金额").arg(exactSumSql(amount)),
                          .from = table + where + QStringLiteral(" group by 业务员"),
                          .args = args,
                          .order = QStringLiteral("业务员")};

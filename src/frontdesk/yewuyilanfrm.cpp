@@ -1,6 +1,6 @@
 #include "frontdesk/yewuyilanfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -85,18 +85,12 @@ Tyewuyilan::Tyewuyilan(QWidget *parent) : QWidget(parent)
             [this] { ExportGrid(this, goodsSales, QStringLiteral("商品销售业务一览"), false); });
     connect(recharges, &DataGrid::doubleClicked, this,
             [this] { ExportGrid(this, recharges, QStringLiteral("会员充值业务一览"), false); });
-}
-
-void Tyewuyilan::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    fromDate->setDate(today());
-    toDate->setDate(today());
-    pages->setCurrentIndex(0);
-    runQuery();
+    onFirstShow(this, [this] {
+        fromDate->setDate(today());
+        toDate->setDate(today());
+        pages->setCurrentIndex(0);
+        runQuery();
+    });
 }
 
 bool Tyewuyilan::eventFilter(QObject *o, QEvent *e)

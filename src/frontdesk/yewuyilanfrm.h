@@ -28,9 +28,5 @@ public:
     QSize sizeHint() const override { return QSize(1010, 560); }
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
-
-private:
-    bool m_shown = false;
 };

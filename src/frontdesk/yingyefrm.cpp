@@ -1,7 +1,7 @@
 #include "frontdesk/yingyefrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/cashdrawer.h"
 #include "common/choicelists.h"
 #include "common/datagrid.h"
@@ -38,7 +38,6 @@ using namespace salon;
 
 namespace {
 
-const QString kAdministrator = QStringLiteral("0001");
 const QString kWait = QStringLiteral("请稍候！...");
 
 // The searchable columns, offered in this order; the chosen text names the column.
@@ -60,54 +59,81 @@ QLabel *caption(const QString &text, QWidget *parent)
     return l;
 }
 
+void paint(QWidget *w, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+}
+
 } // namespace
 
 Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("yingye"));
 
-    // Bill number, customer type and business date.
+    auto *customer = new QHBoxLayout;
+    customer->setSpacing(6);
+    customer->addWidget(buildMemberGroup(), 4);
+    customer->addWidget(buildWalkInGroup(), 2);
+    customer->addLayout(buildSearches(), 3);
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 4, 6, 6);
+    main->setSpacing(4);
+    main->addLayout(buildBillHead());
+    main->addLayout(customer);
+    main->addLayout(buildLineEntry());
+    main->addWidget(buildBillGrid(), 1);
+    main->addLayout(buildBillFoot());
+
+    connectActions();
+    onFirstShow(this, [this] { setUp(); });
+}
+
+// 营业单号, 顾客类型 and the business date.
+QLayout *Tyingye::buildBillHead()
+{
     auto *billNoCaption = new QLabel(QStringLiteral("营业单号："), this);
     billNoLabel = new QLabel(this);
     billNoLabel->setObjectName(QStringLiteral("Label8"));
     billNoLabel->setMinimumWidth(90);
-    {
-        QFont f = billNoLabel->font();
-        f.setPointSize(f.pointSize() + 4);
-        f.setBold(true);
-        billNoLabel->setFont(f);
-        billNoCaption->setFont(f);
-        QPalette p = billNoLabel->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        billNoLabel->setPalette(p);
-    }
+    QFont f = billNoLabel->font();
+    f.setPointSize(f.pointSize() + 4);
+    f.setBold(true);
+    billNoLabel->setFont(f);
+    billNoCaption->setFont(f);
+    paint(billNoLabel, QPalette::WindowText, Qt::red);
 
     customerTypeGroup = new QGroupBox(QStringLiteral("顾客类型"), this);
     customerTypeGroup->setObjectName(QStringLiteral("RzRadioGroup1"));
     memberRadio = new QRadioButton(QStringLiteral("会员"), customerTypeGroup);
     walkInRadio = new QRadioButton(QStringLiteral("散客"), customerTypeGroup);
-    auto *customerTypes = new QButtonGroup(this);
-    customerTypes->addButton(memberRadio, 0);
-    customerTypes->addButton(walkInRadio, 1);
-    auto *ctl = new QHBoxLayout(customerTypeGroup);
-    ctl->setContentsMargins(10, 4, 10, 4);
-    ctl->addWidget(memberRadio);
-    ctl->addWidget(walkInRadio);
+    m_customerTypes = new QButtonGroup(this);
+    m_customerTypes->addButton(memberRadio, 0);
+    m_customerTypes->addButton(walkInRadio, 1);
+    auto *types = new QHBoxLayout(customerTypeGroup);
+    types->setContentsMargins(10, 0, 10, 2);
+    types->addWidget(memberRadio);
+    types->addWidget(walkInRadio);
 
-    auto *dateCaption = new QLabel(QStringLiteral("日期"), this);
     businessDateEdit = makeDateField(this, "DateTimePicker2", 120);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(billNoCaption);
-    top->addWidget(billNoLabel);
-    top->addSpacing(16);
-    top->addWidget(customerTypeGroup);
-    top->addSpacing(16);
-    top->addWidget(dateCaption);
-    top->addWidget(businessDateEdit);
-    top->addStretch();
+    auto *head = new QHBoxLayout;
+    head->addWidget(billNoCaption);
+    head->addWidget(billNoLabel);
+    head->addSpacing(16);
+    head->addWidget(customerTypeGroup);
+    head->addSpacing(16);
+    head->addWidget(new QLabel(QStringLiteral("日期"), this));
+    head->addWidget(businessDateEdit);
+    head->addStretch();
+    return head;
+}
 
-    // The member.
+// 会员信息: the card with its hint, then the member as read, three rows in all.
+QWidget *Tyingye::buildMemberGroup()
+{
     memberGroup = new QGroupBox(QStringLiteral("会员信息"), this);
     memberGroup->setObjectName(QStringLiteral("GroupBox1"));
     cardNoEdit = makeLineEdit(memberGroup, "Edit1");
@@ -117,58 +143,66 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     memberTypeEdit = makeLineEdit(memberGroup, "Edit18", 0, true);
     balanceEdit = makeLineEdit(memberGroup, "Edit3", 0, true);
     auto *cardHint = new QLabel(QStringLiteral("请您刷卡或者输入卡号回车！"), memberGroup);
-    {
-        QPalette p = cardHint->palette();
-        p.setColor(QPalette::WindowText, Qt::red);
-        cardHint->setPalette(p);
-    }
-    auto *mg = new QGridLayout(memberGroup);
-    mg->setHorizontalSpacing(6);
-    mg->setVerticalSpacing(5);
-    mg->addWidget(caption(QStringLiteral("卡号"), memberGroup), 0, 0);
-    mg->addWidget(cardNoEdit, 0, 1, 1, 3);
-    mg->addWidget(cardHint, 1, 1, 1, 3);
-    mg->addWidget(caption(QStringLiteral("姓名"), memberGroup), 2, 0);
-    mg->addWidget(memberNameEdit, 2, 1);
-    mg->addWidget(caption(QStringLiteral("电话"), memberGroup), 2, 2);
-    mg->addWidget(memberPhoneEdit, 2, 3);
-    mg->addWidget(caption(QStringLiteral("会员类型"), memberGroup), 3, 0);
-    mg->addWidget(memberTypeEdit, 3, 1);
-    mg->addWidget(caption(QStringLiteral("卡内余额"), memberGroup), 3, 2);
-    mg->addWidget(balanceEdit, 3, 3);
-    mg->addWidget(caption(QStringLiteral("地址"), memberGroup), 4, 0);
-    mg->addWidget(addressEdit, 4, 1, 1, 3);
-    mg->setColumnStretch(1, 1);
-    mg->setColumnStretch(3, 1);
-    memberGroup->setMinimumWidth(400);
+    paint(cardHint, QPalette::WindowText, Qt::red);
 
-    // The walk-in customer.
+    auto *g = new QGridLayout(memberGroup);
+    g->setContentsMargins(6, 2, 6, 4);
+    g->setHorizontalSpacing(4);
+    g->setVerticalSpacing(3);
+    g->addWidget(caption(QStringLiteral("卡号"), memberGroup), 0, 0);
+    g->addWidget(cardNoEdit, 0, 1, 1, 3);
+    g->addWidget(cardHint, 0, 4, 1, 2);
+    g->addWidget(caption(QStringLiteral("姓名"), memberGroup), 1, 0);
+    g->addWidget(memberNameEdit, 1, 1);
+    g->addWidget(caption(QStringLiteral("电话"), memberGroup), 1, 2);
+    g->addWidget(memberPhoneEdit, 1, 3);
+    g->addWidget(caption(QStringLiteral("卡内余额"), memberGroup), 1, 4);
+    g->addWidget(balanceEdit, 1, 5);
+    g->addWidget(caption(QStringLiteral("会员类型"), memberGroup), 2, 0);
+    g->addWidget(memberTypeEdit, 2, 1);
+    g->addWidget(caption(QStringLiteral("地址"), memberGroup), 2, 2);
+    g->addWidget(addressEdit, 2, 3, 1, 3);
+    g->setColumnStretch(1, 2);
+    g->setColumnStretch(3, 2);
+    g->setColumnStretch(5, 1);
+    memberGroup->setMinimumWidth(380);
+    return memberGroup;
+}
+
+// 散客信息: the walk-in customer's name and phone.
+QWidget *Tyingye::buildWalkInGroup()
+{
     walkInGroup = new QGroupBox(QStringLiteral("散客信息"), this);
     walkInGroup->setObjectName(QStringLiteral("GroupBox2"));
     walkInNameEdit = makeLineEdit(walkInGroup, "Edit7");
     walkInPhoneEdit = makeLineEdit(walkInGroup, "Edit9");
-    auto *wg = new QGridLayout(walkInGroup);
-    wg->setVerticalSpacing(5);
-    wg->addWidget(caption(QStringLiteral("姓名"), walkInGroup), 0, 0);
-    wg->addWidget(walkInNameEdit, 0, 1);
-    wg->addWidget(caption(QStringLiteral("联系电话"), walkInGroup), 1, 0);
-    wg->addWidget(walkInPhoneEdit, 1, 1);
-    wg->setRowStretch(2, 1);
-    walkInGroup->setMinimumWidth(200);
+    auto *g = new QGridLayout(walkInGroup);
+    g->setContentsMargins(6, 2, 6, 4);
+    g->setVerticalSpacing(3);
+    g->addWidget(caption(QStringLiteral("姓名"), walkInGroup), 0, 0);
+    g->addWidget(walkInNameEdit, 0, 1);
+    g->addWidget(caption(QStringLiteral("联系电话"), walkInGroup), 1, 0);
+    g->addWidget(walkInPhoneEdit, 1, 1);
+    g->setRowStretch(2, 1);
+    walkInGroup->setMinimumWidth(170);
+    return walkInGroup;
+}
 
-    // The two searches, with their result panels lying over them when shown.
+// The member and walk-in searches, one above the other; their result panels lie over them when shown.
+QLayout *Tyingye::buildSearches()
+{
     auto searchGroup = [this](const QString &title, const char *name, QComboBox *&field, QLineEdit *&text,
                               QPushButton *&go, const char *fieldName, const char *textName, const char *goName) {
         auto *g = new QGroupBox(title, this);
         g->setObjectName(QLatin1String(name));
         field = new QComboBox(g);
         field->setObjectName(QLatin1String(fieldName));
-        field->setMinimumWidth(84);
-        text = makeLineEdit(g, textName);
-        go = makeButton(g, goName, QStringLiteral("查找"), 76);
+        text = makeLineEdit(g, textName, 60);
+        go = makeButton(g, goName, QStringLiteral("查找"), 56);
         go->setToolTip(QStringLiteral("查找"));
-        go->setMinimumWidth(56);
         auto *l = new QHBoxLayout(g);
+        l->setContentsMargins(6, 2, 6, 4);
+        l->setSpacing(4);
         l->addWidget(field);
         l->addWidget(new QLabel(QStringLiteral("包含"), g));
         l->addWidget(text, 1);
@@ -179,10 +213,6 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
                                     memberSearchButton, "ComboBox1", "Edit8", "BitBtn9");
     walkInSearchGroup = searchGroup(QStringLiteral("模糊查找散客"), "GroupBox4", walkInSearchField, walkInSearchEdit,
                                     walkInSearchButton, "ComboBox4", "Edit19", "BitBtn8");
-    auto *searches = new QVBoxLayout;
-    searches->addWidget(memberSearchGroup);
-    searches->addWidget(walkInSearchGroup);
-    searches->addStretch();
 
     auto resultPanel = [this](const QString &title, const char *name, DataGrid *&grid, const char *gridName,
                               QPushButton *&hide, const char *hideName) {
@@ -213,12 +243,17 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
                                      hideWalkInResultsButton, "Button2");
     walkInResults->setColumns({{QStringLiteral("顾客姓名"), QString(), 65}, {QStringLiteral("联系电话"), QString(), 170}});
 
-    auto *customer = new QHBoxLayout;
-    customer->addWidget(memberGroup, 4);
-    customer->addWidget(walkInGroup, 2);
-    customer->addLayout(searches, 3);
+    auto *searches = new QVBoxLayout;
+    searches->setSpacing(2);
+    searches->addWidget(memberSearchGroup);
+    searches->addWidget(walkInSearchGroup);
+    searches->addStretch();
+    return searches;
+}
 
-    // The entry boxes of the next line.
+// The entry boxes of the next line, captions above them, with 添加 and 删除.
+QLayout *Tyingye::buildLineEntry()
+{
     serviceItemEdit = makeLineEdit(this, "Edit16");
     serviceItemEdit->setToolTip(QStringLiteral("双击选择服务项目"));
     priceEdit = makeLineEdit(this, "Edit12");
@@ -229,107 +264,103 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
     salespersonBox = makeTypedList(this, "ComboBox3");
     noteBox = new DropDownBox(this);
     noteBox->setObjectName(QStringLiteral("ComboBox5"));
-    addLineButton = makeButton(this, "BitBtn3", QStringLiteral("添加"), 76);
-    removeLineButton = makeButton(this, "BitBtn4", QStringLiteral("删除"), 76);
+    addLineButton = makeButton(this, "BitBtn3", QStringLiteral("添加"), 70);
+    removeLineButton = makeButton(this, "BitBtn4", QStringLiteral("删除"), 70);
 
     auto *entry = new QGridLayout;
     entry->setHorizontalSpacing(6);
-    entry->setVerticalSpacing(2);
-    const QList<QPair<QString, QWidget *>> entryFields{
+    entry->setVerticalSpacing(1);
+    const QList<QPair<QString, QWidget *>> fields{
         {QStringLiteral("服务项目(双击)"), serviceItemEdit}, {QStringLiteral("价格(填写）"), priceEdit},
         {QStringLiteral("折扣"), discountBox},            {QStringLiteral("数量(选择)"), quantitySpin},
         {QStringLiteral("业务员(选择)"), salespersonBox},  {QStringLiteral("备注"), noteBox}};
     const int stretches[] = {5, 2, 2, 2, 3, 4};
-    for (int i = 0; i < entryFields.size(); ++i) {
-        entry->addWidget(new QLabel(entryFields[i].first, this), 0, i);
-        entry->addWidget(entryFields[i].second, 1, i);
+    for (int i = 0; i < fields.size(); ++i) {
+        entry->addWidget(new QLabel(fields[i].first, this), 0, i);
+        entry->addWidget(fields[i].second, 1, i);
         entry->setColumnStretch(i, stretches[i]);
     }
-    entry->addWidget(addLineButton, 1, int(entryFields.size()));
-    entry->addWidget(removeLineButton, 1, int(entryFields.size()) + 1);
+    entry->addWidget(addLineButton, 1, int(fields.size()));
+    entry->addWidget(removeLineButton, 1, int(fields.size()) + 1);
+    return entry;
+}
 
-    // The bill's lines.
-    billLines = new EntryGrid(entryGridSpec(EntryGridKind::Checkout), this);
+// The bill's lines: the entry grid with its pop-up item 清除本行. It takes the height that is left.
+QWidget *Tyingye::buildBillGrid()
+{
+    billLines = new EntryGrid(entryGridLayout(EntryGridKind::Checkout), this);
     billLines->setObjectName(QStringLiteral("AdvStringGrid1"));
     billLines->setDatabase(DM1->db());
-    billLines->setMinimumSize(1000, 300);
+    // The title, the headings and a few lines; narrower than the columns, it scrolls sideways.
+    billLines->setMinimumSize(480, 150);
     clearLineItem = new QAction(QStringLiteral("清除本行"), billLines);
     clearLineItem->setObjectName(QStringLiteral("N1"));
     billLines->addAction(clearLineItem);
     billLines->setContextMenuPolicy(Qt::ActionsContextMenu);
+    return billLines;
+}
 
-    // Total, payment and the buttons.
+// 合计金额, 付款情况, the debt setting and the buttons, always under the grid.
+QLayout *Tyingye::buildBillFoot()
+{
     auto *totalCaption = new QLabel(QStringLiteral("合计金额："), this);
-    totalEdit = makeLineEdit(this, "Edit4", 0, true);
-    totalEdit->setMinimumWidth(130);
+    totalEdit = makeLineEdit(this, "Edit4", 110, true);
     totalEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    {
-        QFont f = totalEdit->font();
-        f.setBold(true);
-        f.setPointSize(f.pointSize() + 3);
-        totalEdit->setFont(f);
-        totalCaption->setFont(f);
-        QPalette p = totalEdit->palette();
-        p.setColor(QPalette::Text, Qt::red);
-        totalEdit->setPalette(p);
-    }
-    auto *yuan = new QLabel(QStringLiteral("元"), this);
+    QFont f = totalEdit->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 3);
+    totalEdit->setFont(f);
+    totalCaption->setFont(f);
+    paint(totalEdit, QPalette::Text, Qt::red);
 
     paymentGroup = new QGroupBox(QStringLiteral("付款情况"), this);
     paymentGroup->setObjectName(QStringLiteral("RzRadioGroup2"));
     paidRadio = new QRadioButton(QStringLiteral("已付款"), paymentGroup);
     unpaidRadio = new QRadioButton(QStringLiteral("未付款"), paymentGroup);
-    auto *payments = new QButtonGroup(this);
-    payments->addButton(paidRadio, 0);
-    payments->addButton(unpaidRadio, 1);
+    m_payments = new QButtonGroup(this);
+    m_payments->addButton(paidRadio, 0);
+    m_payments->addButton(unpaidRadio, 1);
     auto *pl = new QHBoxLayout(paymentGroup);
-    pl->setContentsMargins(10, 4, 10, 4);
+    pl->setContentsMargins(10, 0, 10, 2);
     pl->addWidget(paidRadio);
     pl->addWidget(unpaidRadio);
 
     debtSettingButton = new QToolButton(this);
     debtSettingButton->setObjectName(QStringLiteral("SpeedButton1"));
     debtSettingButton->setText(QStringLiteral("设置是否允许欠款"));
-    {
-        QFont f = debtSettingButton->font();
-        f.setBold(true);
-        debtSettingButton->setFont(f);
-        QPalette p = debtSettingButton->palette();
-        p.setColor(QPalette::ButtonText, Qt::red);
-        debtSettingButton->setPalette(p);
-    }
-    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 76);
-    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 76);
-    reprintButton = makeButton(this, "BitBtn5", QStringLiteral("单据补打"), 76);
-    drawerButton = makeButton(this, "BitBtn7", QStringLiteral("开钱箱"), 76);
+    QFont bold = debtSettingButton->font();
+    bold.setBold(true);
+    debtSettingButton->setFont(bold);
+    paint(debtSettingButton, QPalette::ButtonText, Qt::red);
+
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 70);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 70);
+    reprintButton = makeButton(this, "BitBtn5", QStringLiteral("单据补打"), 70);
+    drawerButton = makeButton(this, "BitBtn7", QStringLiteral("开钱箱"), 70);
     waitLabel = new QLabel(kWait, this);
     waitLabel->setObjectName(QStringLiteral("Label12"));
     waitLabel->hide();
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(totalCaption);
-    bottom->addWidget(totalEdit);
-    bottom->addWidget(yuan);
-    bottom->addSpacing(12);
-    bottom->addWidget(paymentGroup);
-    bottom->addWidget(debtSettingButton);
-    bottom->addStretch();
-    bottom->addWidget(waitLabel);
-    bottom->addWidget(saveButton);
-    bottom->addWidget(exitButton);
-    bottom->addWidget(reprintButton);
-    bottom->addWidget(drawerButton);
+    auto *foot = new QHBoxLayout;
+    foot->setSpacing(6);
+    foot->addWidget(totalCaption);
+    foot->addWidget(totalEdit);
+    foot->addWidget(new QLabel(QStringLiteral("元"), this));
+    foot->addSpacing(8);
+    foot->addWidget(paymentGroup);
+    foot->addWidget(debtSettingButton);
+    foot->addStretch();
+    foot->addWidget(waitLabel);
+    foot->addWidget(saveButton);
+    foot->addWidget(exitButton);
+    foot->addWidget(reprintButton);
+    foot->addWidget(drawerButton);
+    return foot;
+}
 
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(8, 6, 8, 8);
-    main->setSpacing(6);
-    main->addLayout(top);
-    main->addLayout(customer);
-    main->addLayout(entry);
-    main->addWidget(billLines, 1);
-    main->addLayout(bottom);
-    resize(1020, 700);
-
+// The keys of the fields, the note list, and what each control does.
+void Tyingye::connectActions()
+{
     for (QWidget *w : std::initializer_list<QWidget *>{cardNoEdit, walkInNameEdit, serviceItemEdit, priceEdit,
                                                        discountBox, quantitySpin, salespersonBox, noteBox,
                                                        memberSearchEdit, walkInSearchEdit})
@@ -344,11 +375,11 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
         return notes;
     };
 
-    connect(customerTypes, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    connect(m_customerTypes, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked && m_setUp)
             switchCustomerType();
     });
-    connect(payments, &QButtonGroup::idClicked, this, [this] { choosePayment(); });
+    connect(m_payments, &QButtonGroup::idClicked, this, [this] { choosePayment(); });
     connect(discountBox, &QComboBox::activated, this, [this] { quantitySpin->setFocus(); });
     connect(salespersonBox, &QComboBox::activated, this, [this] { noteBox->setFocus(); });
     connect(noteBox, &QComboBox::activated, this, [this] { addLine(); });
@@ -384,10 +415,6 @@ Tyingye::Tyingye(QWidget *parent) : QWidget(parent)
 void Tyingye::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!m_setUp) {
-        setUp();
-        m_setUp = true;
-    }
     placeResultPanels();
 }
 
@@ -397,11 +424,12 @@ void Tyingye::resizeEvent(QResizeEvent *e)
     placeResultPanels();
 }
 
-// The result panels cover the search column, down to the foot of the customer groups.
+// The result panels cover the search column and reach down over the bill's right-hand columns,
+// so that a short window still shows several results.
 void Tyingye::placeResultPanels()
 {
     const QRect column = memberSearchGroup->geometry().united(walkInSearchGroup->geometry());
-    const int bottom = std::max(column.bottom(), memberGroup->geometry().bottom());
+    const int bottom = std::max(column.bottom(), std::min(column.top() + 300, billLines->geometry().bottom()));
     const QRect r(column.left(), column.top(), column.width(), bottom - column.top() + 1);
     memberResultsPanel->setGeometry(r);
     walkInResultsPanel->setGeometry(r);
@@ -444,8 +472,9 @@ void Tyingye::setUp()
         plainMessage(this, ex.text());
     }
     salespersonBox->setCurrentIndex(-1);
-    salespersonBox->setEditText(loginform ? loginform->CurrentOperatorNo() : QString());
-    businessDateEdit->setEnabled(loginform && loginform->CurrentOperatorNo() == kAdministrator);
+    salespersonBox->setEditText(salon::currentOperatorNo());
+    businessDateEdit->setEnabled(salon::isAdministrator());
+    m_setUp = true;
 }
 
 void Tyingye::showNextBillNo()
@@ -457,7 +486,6 @@ void Tyingye::showNextBillNo()
     }
     billNoLabel->setText(QString::number(m_billNo));
 }
-
 
 void Tyingye::switchCustomerType()
 {
@@ -710,25 +738,23 @@ void Tyingye::choosePayment()
 {
     if (!unpaidRadio->isChecked())
         return;
-    QString allowed;
+    bool allowed = true;
     try {
-        allowed = scalarText(DM1->db(), QStringLiteral("select 允许欠款 from 允许欠款 order by rowid limit 1"));
+        allowed = debtsAllowed(DM1->db());
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;
     }
-    if (allowed == QStringLiteral("否")) {
+    if (!allowed) {
         paidRadio->setChecked(true);
-        error(this, QStringLiteral("对不起！本系统不允许欠款！"));
+        error(this, kDebtsNotAllowed);
     }
 }
 
 void Tyingye::setDebtRule()
 {
-    if (!loginform || loginform->CurrentOperatorNo() != kAdministrator) {
-        error(this, QStringLiteral("只有系统管理员有设置权限！请用系统管理员身份登陆后进行设置！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Setting))
         return;
-    }
     if (shezhiqiankuan)
         shezhiqiankuan->exec();
     paidRadio->setChecked(true);
@@ -782,11 +808,7 @@ void Tyingye::saveBill()
             return;
         }
         if (member) {
-            if (card.isEmpty()) {
-                error(this, QStringLiteral("会员消费请刷卡！"));
-                cardNoEdit->setFocus();
-                return;
-            }
+            // An empty card is looked up like any other and is nobody's card.
             QSqlQuery q = run(db, QStringLiteral("select 会员姓名, 联系电话, 卡内金额 from 会员信息 where 会员卡号=?"),
                               {card});
             if (!q.next()) {
@@ -822,10 +844,15 @@ void Tyingye::saveBill()
     if (!readLines(lines))
         return;
     recomputeTotal();
+    if (memberGroup->isEnabled() && cardNoEdit->text().isEmpty() && balanceEdit->text().isEmpty()) {
+        error(this, QStringLiteral("会员消费请刷卡！"));
+        cardNoEdit->setFocus();
+        return;
+    }
 
     const double total = billTotal(lines);
     if (member && paid) {
-        const std::optional<double> balance = parseNumber(balanceEdit->text());
+        const std::optional<double> balance = parseStoredNumber(balanceEdit->text());
         if (!balance) {
             error(this, notANumberMessage(balanceEdit->text()));
             return;
@@ -849,13 +876,15 @@ void Tyingye::saveBill()
     bill.phone = member ? memberPhoneEdit->text() : walkInPhoneEdit->text();
     bill.date = dateText(businessDateEdit->date());
     bill.time = nowTimeText();
-    bill.operatorNo = loginform ? loginform->CurrentOperatorNo() : QString();
+    bill.operatorNo = salon::currentOperatorNo();
     bill.lines = lines;
 
     try {
         salon::saveBill(db, bill);
     } catch (const BillRefused &ex) {
         error(this, ex.text());
+        if (ex.text() == kDebtsNotAllowed)
+            paidRadio->setChecked(true);
         showNextBillNo();
         return;
     } catch (const SqlError &ex) {

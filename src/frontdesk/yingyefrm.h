@@ -12,6 +12,8 @@
 #include <QWidget>
 
 class QAction;
+class QButtonGroup;
+class QLayout;
 
 namespace salon {
 class DataGrid;
@@ -25,6 +27,10 @@ class Tyingye : public QWidget {
     Q_OBJECT
 public:
     explicit Tyingye(QWidget *parent = nullptr);
+
+    // The size the child frame opens with; a smaller client area gets a smaller frame, the grid
+    // giving way.
+    QSize sizeHint() const override { return QSize(1020, 700); }
 
     // The number the next save uses, as shown in the bill-number label.
     qint64 billNo() const { return m_billNo; }
@@ -107,6 +113,14 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QLayout *buildBillHead();
+    QWidget *buildMemberGroup();
+    QWidget *buildWalkInGroup();
+    QLayout *buildSearches();
+    QLayout *buildLineEntry();
+    QWidget *buildBillGrid();
+    QLayout *buildBillFoot();
+    void connectActions();
     void setUp();
     void showNextBillNo();
     void switchCustomerType();
@@ -120,7 +134,9 @@ private:
     // Reads the bill's lines from the grid; false (with the message shown) when a number is not one.
     bool readLines(QList<salon::CheckoutLine> &lines);
 
+    QButtonGroup *m_customerTypes = nullptr;
+    QButtonGroup *m_payments = nullptr;
     qint64 m_billNo = 1;
-    bool m_setUp = false;
+    bool m_setUp = false; // the customer type's handler waits for the first show's set-up
     bool m_totalQueued = false;
 };

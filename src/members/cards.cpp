@@ -32,7 +32,7 @@ std::optional<double> readPointsRatio(const QSqlDatabase &db)
     const QVariant v = scalar(db, QStringLiteral("select 积分比例 from 积分比例"));
     if (!v.isValid() || v.isNull())
         return std::nullopt;
-    const std::optional<double> ratio = parseNumber(v.toString());
+    const std::optional<double> ratio = parseStoredNumber(v.toString());
     if (!ratio || *ratio == 0 || !std::isfinite(*ratio))
         return std::nullopt;
     return ratio;
@@ -65,18 +65,20 @@ void addPoints(const QSqlDatabase &db, const QString &card, double points)
 }
 
 QString refundToCard(const QSqlDatabase &db, const QString &card, double amount, const QString &remark,
-                     const QString &operatorNo)
+                     const QString &operatorNo, const std::optional<QString> &name)
 {
     const QString current = requireCard(db, card);
     const QSqlQuery q =
         run(db, QStringLiteral("update 会员信息 set 卡内金额=卡内金额+? where 会员卡号=?"), {amount, current});
     expectOneMember(q, current);
-    const QString name =
-        scalarText(db, QStringLiteral("select 会员姓名 from 会员信息 where 会员卡号=?"), {current});
+    QString named = name ? *name
+                         : scalarText(db, QStringLiteral("select 会员姓名 from 会员信息 where 会员卡号=?"), {current});
+    if (named.isNull())
+        named = QStringLiteral(""); // text, never NULL
     run(db,
         QStringLiteral("insert into 充值记录(会员卡号,姓名,日期,时间,充值金额,经手人,业务员,实收金额,备注) "
                        "values(?,?,?,?,?,?,?,?,?)"),
-        {current, name, todayText(), nowTimeText(), amount, operatorNo, QStringLiteral("无"), amount, remark});
+        {current, named, todayText(), nowTimeText(), amount, operatorNo, QStringLiteral("无"), amount, remark});
     return current;
 }
 

@@ -30,9 +30,10 @@ double pointsFor(double amount, double ratio);
 void addPoints(const QSqlDatabase &db, const QString &card, double points);
 
 // Gives money back to the member's current card: 卡内金额 raised, a 充值记录 row with the amount as
-// 充值金额 and 实收金额, 业务员 "无" and the remark. Returns the card credited. Throws SqlError
-// when no card is left (nothing may then move) or the update touches other than one row.
+// 充值金额 and 实收金额, 业务员 "无" and the remark, named by name (the current member's name when
+// none is given). Returns the card credited. Throws SqlError when no card is left (nothing may
+// then move) or the update touches other than one row.
 QString refundToCard(const QSqlDatabase &db, const QString &card, double amount, const QString &remark,
-                     const QString &operatorNo);
+                     const QString &operatorNo, const std::optional<QString> &name = std::nullopt);
 
 } // namespace salon

@@ -1,7 +1,7 @@
 #include "members/chongzhifrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/choicelists.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -28,14 +28,32 @@ namespace {
 
 const QString kLookUpTitle = QStringLiteral("提示！");
 
-
 } // namespace
 
 Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("chongzhi"));
     setWindowTitle(QStringLiteral("会员充值"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildRechargeBox());
+    saveButton = makeButton(this, "BitBtn4", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn3", QStringLiteral("退出"), 90);
+    layout->addLayout(centredButtonRow({saveButton, exitButton}));
+    layout->addWidget(buildNoteBox());
 
+    for (QObject *o : {static_cast<QObject *>(cardEdit), static_cast<QObject *>(amountEdit),
+                       static_cast<QObject *>(paidEdit), static_cast<QObject *>(salespersonBox)})
+        o->installEventFilter(this);
+    // A number typed after the look-up is not the card that was confirmed.
+    connect(cardEdit, &QLineEdit::textEdited, this, &Tchongzhi::forgetCard);
+    connect(saveButton, &QPushButton::clicked, this, &Tchongzhi::saveRecharge);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    saveButton->setEnabled(false);
+    onFirstShow(this, [this] { prepare(); });
+}
+
+QWidget *Tchongzhi::buildRechargeBox()
+{
     auto *box = new QGroupBox(QStringLiteral("会员充值"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
     auto *heading = new QLabel(QStringLiteral("直接刷卡或输入卡号后回车"), box);
@@ -69,7 +87,12 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
     rows.add(QStringLiteral("业务员"), salespersonBox);
     rows.add(QStringLiteral("日期"), dateEdit);
     rows.add(QStringLiteral("经手人"), operatorLabel);
+    return box;
+}
 
+// The note on the two amounts, in red under the buttons.
+QWidget *Tchongzhi::buildNoteBox()
+{
     auto *noteBox = new QGroupBox(this);
     noteBox->setObjectName(QStringLiteral("GroupBox2"));
     auto *note = new QLabel(QStringLiteral("    特别说明：“本次充值”是指卡里充入的金额，\r\n而“实收金额”是指操作人员实际收取的金额，调整\r\n"
@@ -79,38 +102,12 @@ Tchongzhi::Tchongzhi(QWidget *parent) : QWidget(parent)
     note->setStyleSheet(QStringLiteral("color: red;"));
     auto *noteLayout = new QVBoxLayout(noteBox);
     noteLayout->addWidget(note);
-
-    saveButton = makeButton(this, "BitBtn4", QStringLiteral("保存"), 90);
-    exitButton = makeButton(this, "BitBtn3", QStringLiteral("退出"), 90);
-    auto *buttons = centredButtonRow({saveButton, exitButton});
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(box);
-    layout->addLayout(buttons);
-    layout->addWidget(noteBox);
-
-    for (QObject *o : {static_cast<QObject *>(cardEdit), static_cast<QObject *>(amountEdit),
-                       static_cast<QObject *>(paidEdit), static_cast<QObject *>(salespersonBox)})
-        o->installEventFilter(this);
-    // A number typed after the look-up is not the card that was confirmed.
-    connect(cardEdit, &QLineEdit::textEdited, this, &Tchongzhi::forgetCard);
-    connect(saveButton, &QPushButton::clicked, this, &Tchongzhi::saveRecharge);
-    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
-    saveButton->setEnabled(false);
-}
-
-void Tchongzhi::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    prepare();
+    return noteBox;
 }
 
 void Tchongzhi::prepare()
 {
-    const QString op = loginform ? loginform->CurrentOperatorNo() : QString();
+    const QString op = salon::currentOperatorNo();
     dateEdit->setDate(today());
     operatorLabel->setText(op);
     for (QLineEdit *e : {cardEdit, amountEdit, paidEdit, balanceEdit, nameEdit})

@@ -34,14 +34,14 @@ public:
     void saveRecharge();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QWidget *buildRechargeBox();
+    QWidget *buildNoteBox();
     void prepare();
     void forgetCard();
 
     QString m_card;
     salon::RechargeVoucher m_lastVoucher;
-    bool m_shown = false;
 };

@@ -1,6 +1,6 @@
 #include "members/daorufrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"

@@ -3,8 +3,8 @@
 #include "common/formparts.h"
 #include "members/members.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/numbers.h"
@@ -111,6 +111,8 @@ void Tduihuan::fillFor(const QString &card)
     for (QLineEdit *e : {cardEdit, nameEdit, phoneEdit, pointsEdit, exchangeEdit})
         e->clear();
     noteEdit->clear();
+    if (cardText(card).isEmpty())
+        return;
     std::optional<PointsHolder> holder;
     try {
         holder = readPointsHolder(DM1->db(), cardText(card));
@@ -158,7 +160,7 @@ void Tduihuan::saveExchange()
         exchangeEdit->setFocus();
         return;
     }
-    if (Round2(*points) > parseNumber(pointsEdit->text()).value_or(0)) {
+    if (Round2(*points) > parseStoredNumber(pointsEdit->text()).value_or(0)) {
         error(this, overPoints);
         exchangeEdit->setFocus();
         return;
@@ -167,7 +169,7 @@ void Tduihuan::saveExchange()
     Exchange result;
     try {
         result = exchangePoints(DM1->db(), card, *points, noteEdit->toPlainText(),
-                                loginform ? loginform->CurrentOperatorNo() : QString());
+                                salon::currentOperatorNo());
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;

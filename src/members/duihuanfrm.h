@@ -19,8 +19,8 @@ public:
     QPushButton *saveButton;
     QPushButton *exitButton;
 
-    // Fills the dialog with the member of card, read afresh, and shows it modally. An unknown card
-    // leaves the member fields empty, and 保存 then refuses.
+    // Fills the dialog with the member of card, read afresh, and shows it modally. An empty or
+    // unknown card leaves the member fields empty, and 保存 then refuses.
     int exchangeFor(const QString &card);
     // Fills the fields for card without showing the dialog.
     void fillFor(const QString &card);

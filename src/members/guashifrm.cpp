@@ -1,8 +1,8 @@
 #include "members/guashifrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"
 #include "common/numbers.h"
@@ -23,7 +23,29 @@ Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("guashi"));
     setWindowTitle(QStringLiteral("会员卡挂失(换卡)"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildNoteBox());
+    layout->addLayout(buildForm());
+    layout->addLayout(centredButtonRow({saveButton, exitButton}, 20));
 
+    for (QLineEdit *e : {cardEdit, passwordEdit, newCardEdit})
+        e->installEventFilter(this);
+    connect(cardEdit, &QLineEdit::textChanged, this, &Tguashi::forgetConfirmation);
+    connect(passwordEdit, &QLineEdit::textChanged, this, &Tguashi::forgetConfirmation);
+    connect(confirmButton, &QPushButton::clicked, this, &Tguashi::confirmCard);
+    connect(saveButton, &QPushButton::clicked, this, &Tguashi::replaceConfirmedCard);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    clearForm();
+    // Once: bringing the open window forward keeps what was typed.
+    onFirstShow(this, [this] {
+        minimiseAndCloseOnly(this);
+        clearForm();
+        cardEdit->setFocus();
+    });
+}
+
+QWidget *Tguashi::buildNoteBox()
+{
     auto *noteBox = new QGroupBox(QStringLiteral("说明"), this);
     noteBox->setObjectName(QStringLiteral("GroupBox1"));
     auto *note = new QLabel(QStringLiteral("    请认真核对申请挂失的会员\n的信息，确认无误后才可进行挂\n失操作，最好留下有会员签字的\n书面记录！"),
@@ -31,7 +53,11 @@ Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
     note->setStyleSheet(QStringLiteral("color: #c00000;"));
     auto *noteLayout = new QVBoxLayout(noteBox);
     noteLayout->addWidget(note);
+    return noteBox;
+}
 
+QLayout *Tguashi::buildForm()
+{
     cardEdit = makeLineEdit(this, "Edit1", 200);
     passwordEdit = makeLineEdit(this, "Edit2", 200);
     passwordEdit->setEchoMode(QLineEdit::Password);
@@ -57,34 +83,7 @@ Tguashi::Tguashi(QWidget *parent) : QWidget(parent)
     rows.add(QStringLiteral("联系电话"), phoneEdit);
     rows.add(QStringLiteral("起用日期"), startDateEdit);
     rows.add(QStringLiteral("新卡号"), newCardEdit);
-
-    auto *buttons = centredButtonRow({saveButton, exitButton}, 20);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(noteBox);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-
-    for (QLineEdit *e : {cardEdit, passwordEdit, newCardEdit})
-        e->installEventFilter(this);
-    connect(cardEdit, &QLineEdit::textChanged, this, &Tguashi::forgetConfirmation);
-    connect(passwordEdit, &QLineEdit::textChanged, this, &Tguashi::forgetConfirmation);
-    connect(confirmButton, &QPushButton::clicked, this, &Tguashi::confirmCard);
-    connect(saveButton, &QPushButton::clicked, this, &Tguashi::replaceConfirmedCard);
-    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
-    clearForm();
-}
-
-void Tguashi::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    // Once: bringing the open window forward keeps what was typed.
-    if (!m_shown) {
-        m_shown = true;
-        minimiseAndCloseOnly(this);
-        clearForm();
-        cardEdit->setFocus();
-    }
+    return form;
 }
 
 void Tguashi::clearForm()
@@ -124,7 +123,6 @@ bool Tguashi::eventFilter(QObject *o, QEvent *e)
     }
     return QWidget::eventFilter(o, e);
 }
-
 
 void Tguashi::confirmCard()
 {
@@ -174,7 +172,7 @@ void Tguashi::replaceConfirmedCard()
     Replacement result;
     try {
         result = replaceCard(DM1->db(), m_confirmedCard, m_confirmedPassword, newCard,
-                             loginform ? loginform->CurrentOperatorNo() : QString());
+                             salon::currentOperatorNo());
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
         return;

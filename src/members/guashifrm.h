@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLayout>
 #include <QWidget>
 
 class Tguashi : public QWidget {
@@ -28,15 +29,15 @@ public:
     void replaceConfirmedCard();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QWidget *buildNoteBox();
+    QLayout *buildForm();
     void clearForm();
     // Editing the card or the password after 继续 asks for 继续 again.
     void forgetConfirmation();
 
-    bool m_shown = false;
     bool m_confirmed = false;
     QString m_confirmedCard;
     QString m_confirmedPassword;

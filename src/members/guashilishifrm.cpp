@@ -1,7 +1,7 @@
 #include "members/guashilishifrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
@@ -49,16 +49,10 @@ Tguashilishi::Tguashilishi(QWidget *parent) : QWidget(parent)
     connect(exportButton, &QPushButton::clicked, this, &Tguashilishi::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
     lossList->setModel(DM1->dataset(Dataset::LossHistory));
-}
-
-void Tguashilishi::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    onFirstShow(this, [this] {
         minimiseAndCloseOnly(this);
         listLosses();
-    }
+    });
 }
 
 void Tguashilishi::listLosses()

@@ -17,10 +17,4 @@ public:
     // Lists every row of 挂失记录.
     void listLosses();
     void exportList();
-
-protected:
-    void showEvent(QShowEvent *e) override;
-
-private:
-    bool m_shown = false;
 };

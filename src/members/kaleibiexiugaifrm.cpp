@@ -1,9 +1,8 @@
 #include "members/kaleibiexiugaifrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
-#include "members/leibiefrm.h"
 #include "members/membertypes.h"
 
 #include <QKeyEvent>
@@ -85,14 +84,12 @@ void Tkaleibiexiugai::saveChanges()
     try {
         if (!updateMemberType(DM1->db(), name, *service, *goods)) {
             error(this, QStringLiteral("该会员类型已经不存在！"));
-            Tleibie::reopenList();
             return;
         }
     } catch (const SqlError &ex) {
         dialogs().message(this, QStringLiteral("提示"), ex.text(), MsgIcon::None);
         return;
     }
-    Tleibie::reopenList();
     info(this, QStringLiteral("修改会员类型成功！"));
     accept();
 }

@@ -19,6 +19,7 @@ public:
     QPushButton *saveButton; // 保存
     QPushButton *closeButton; // 退出
 
+    // 保存: a saved change closes the dialog with Accepted.
     void saveChanges();
 
 protected:

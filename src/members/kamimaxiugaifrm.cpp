@@ -1,7 +1,7 @@
 #include "members/kamimaxiugaifrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"
 #include "common/sql.h"
@@ -21,14 +21,26 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("kamimaxiugai"));
     setWindowTitle(QStringLiteral("会员卡密码修改"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildForm());
+    layout->addLayout(centredButtonRow({saveButton, exitButton}, 20));
 
-    cardEdit = makeLineEdit(this, "Edit1", 200);
-    oldPasswordEdit = makeLineEdit(this, "Edit2", 200);
-    newPasswordEdit = makeLineEdit(this, "Edit3", 200);
-    confirmPasswordEdit = makeLineEdit(this, "Edit4", 200);
-    for (QLineEdit *e : {oldPasswordEdit, newPasswordEdit, confirmPasswordEdit})
-        e->setEchoMode(QLineEdit::Password);
+    for (QLineEdit *e : {cardEdit, oldPasswordEdit, newPasswordEdit, confirmPasswordEdit})
+        e->installEventFilter(this);
+    connect(cardEdit, &QLineEdit::textChanged, this, &Tkamimaxiugai::forgetCard);
+    connect(saveButton, &QPushButton::clicked, this, &Tkamimaxiugai::changePassword);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    clearForm();
+    onFirstShow(this, [this] {
+        minimiseAndCloseOnly(this);
+        clearForm();
+        cardEdit->setFocus();
+    });
+}
 
+// The member the look-up found, shown in labels.
+QWidget *Tkamimaxiugai::buildMemberBox()
+{
     auto *memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
     memberBox->setObjectName(QStringLiteral("GroupBox1"));
     auto value = [memberBox](const char *name) {
@@ -48,41 +60,29 @@ Tkamimaxiugai::Tkamimaxiugai(QWidget *parent) : QWidget(parent)
     memberRows.add(QStringLiteral("联系电话："), phoneLabel);
     memberRows.add(QStringLiteral("会员类型："), typeLabel);
     memberRows.add(QStringLiteral("地址："), addressLabel);
+    return memberBox;
+}
 
+QLayout *Tkamimaxiugai::buildForm()
+{
+    cardEdit = makeLineEdit(this, "Edit1", 200);
+    oldPasswordEdit = makeLineEdit(this, "Edit2", 200);
+    newPasswordEdit = makeLineEdit(this, "Edit3", 200);
+    confirmPasswordEdit = makeLineEdit(this, "Edit4", 200);
+    for (QLineEdit *e : {oldPasswordEdit, newPasswordEdit, confirmPasswordEdit})
+        e->setEchoMode(QLineEdit::Password);
     auto *form = new QGridLayout;
     FormRows rows(form, this);
     rows.addWide(new QLabel(QStringLiteral("刷卡或输入卡号后回车"), this), 2);
     rows.add(QStringLiteral("会员卡号"), cardEdit);
-    rows.addWide(memberBox, 2);
+    rows.addWide(buildMemberBox(), 2);
     rows.add(QStringLiteral("旧密码"), oldPasswordEdit);
     rows.add(QStringLiteral("新密码"), newPasswordEdit);
     rows.add(QStringLiteral("确认新密码"), confirmPasswordEdit);
 
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("确定"), 80);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 80);
-    auto *buttons = centredButtonRow({saveButton, exitButton}, 20);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-
-    for (QLineEdit *e : {cardEdit, oldPasswordEdit, newPasswordEdit, confirmPasswordEdit})
-        e->installEventFilter(this);
-    connect(cardEdit, &QLineEdit::textChanged, this, &Tkamimaxiugai::forgetCard);
-    connect(saveButton, &QPushButton::clicked, this, &Tkamimaxiugai::changePassword);
-    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
-    clearForm();
-}
-
-void Tkamimaxiugai::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        minimiseAndCloseOnly(this);
-        clearForm();
-        cardEdit->setFocus();
-    }
+    return form;
 }
 
 bool Tkamimaxiugai::eventFilter(QObject *o, QEvent *e)
@@ -123,7 +123,6 @@ void Tkamimaxiugai::forgetCard()
     saveButton->setEnabled(false);
     clearMember();
 }
-
 
 void Tkamimaxiugai::lookUpCard()
 {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLayout>
 #include <QWidget>
 
 class Tkamimaxiugai : public QWidget {
@@ -27,15 +28,15 @@ public:
     void changePassword();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QLayout *buildForm();
+    QWidget *buildMemberBox();
     void clearForm();
     void clearMember();
     // Editing the card number after the look-up asks for the look-up again.
     void forgetCard();
 
-    bool m_shown = false;
     QString m_card; // the card looked up; empty when none is
 };

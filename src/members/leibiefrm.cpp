@@ -1,6 +1,6 @@
 #include "members/leibiefrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
@@ -59,17 +59,17 @@ Tleibie::Tleibie(QWidget *parent) : QDialog(parent)
     connect(deleteButton, &QPushButton::clicked, this, &Tleibie::deleteChosenType);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
+    listTypes();
+}
+
+void Tleibie::listTypes()
+{
     try {
-        reopenList();
+        openDataset(memberTypeList(), DM1->db(),
+                    {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("会员类型"), .order = QStringLiteral("rowid")});
     } catch (const SqlError &ex) {
         salon::error(this, ex.text(), QStringLiteral("错误"));
     }
-}
-
-void Tleibie::reopenList()
-{
-    openDataset(memberTypeList(), DM1->db(),
-                {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("会员类型"), .order = QStringLiteral("rowid")});
 }
 
 void Tleibie::showEvent(QShowEvent *e)
@@ -82,7 +82,11 @@ void Tleibie::addMemberType()
 {
     if (!xinleibie)
         return;
+    // The dialog stays open for several types: the list follows each one saved.
+    const QMetaObject::Connection follow =
+        connect(xinleibie, &Txinleibie::memberTypeAdded, this, &Tleibie::listTypes);
     xinleibie->exec();
+    disconnect(follow);
 }
 
 void Tleibie::editMemberType()
@@ -92,7 +96,9 @@ void Tleibie::editMemberType()
     kaleibiexiugai->fill(gridText(typeGrid->currentValue(QStringLiteral("会员类型"))),
                          gridText(typeGrid->currentValue(QStringLiteral("服务折扣"))),
                          gridText(typeGrid->currentValue(QStringLiteral("商品折扣"))));
+    // Also when the dialog found the type gone: the list shows what is left.
     kaleibiexiugai->exec();
+    listTypes();
 }
 
 void Tleibie::deleteChosenType()
@@ -104,11 +110,11 @@ void Tleibie::deleteChosenType()
     bool deleted = false;
     try {
         deleted = deleteMemberType(DM1->db(), typeGrid->currentKey());
-        reopenList();
     } catch (const SqlError &ex) {
         salon::error(this, ex.text(), QStringLiteral("错误"));
         return;
     }
+    listTypes();
     if (!deleted) {
         error(this, QStringLiteral("该会员类型已经不存在！"));
         return;

@@ -20,9 +20,10 @@ public:
     void editMemberType();
     void deleteChosenType();
 
-    // Reopens the list's dataset memberTypeList on every member type.
-    static void reopenList();
-
 protected:
     void showEvent(QShowEvent *e) override;
+
+private:
+    // Reads every member type into the list again.
+    void listTypes();
 };

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <cmath>
 #include <freexl.h>
 
@@ -92,6 +93,24 @@ double numberOr(const SheetMember &row, int column, double empty)
                           .arg(kImportColumns[column], notANumberMessage(text)));
 }
 
+// 起用日期 as a real date, written yyyy-MM-dd like every stored date. A sheet may hold it as a date
+// cell (read as yyyy-MM-dd), with a time after it, or as text with "/" or "." between the parts.
+QString dateOr(const SheetMember &row, const QDate &today)
+{
+    const QString text = row.cells.value(Since).trimmed();
+    if (text.isEmpty())
+        return dateText(today);
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\d{4})([-/.])(\d{1,2})\2(\d{1,2})(?:[ T]\d{1,2}:\d{2}(?::\d{2})?)?$)"));
+    const QRegularExpressionMatch m = re.match(text);
+    const QDate date = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt()) : QDate();
+    if (!date.isValid())
+        throw ImportError(QStringLiteral("第%1行“%2”：“%3”不是有效的日期，未导入任何会员档案！")
+                              .arg(row.sheetRow)
+                              .arg(kImportColumns[Since], text));
+    return dateText(date);
+}
+
 } // namespace
 
 QList<SheetMember> readMemberSheet(const QString &path, const QString &sheetName)
@@ -171,7 +190,7 @@ ImportedMember importedMember(const SheetMember &row, const QDate &today)
     m.serviceDiscount = numberOr(row, ServiceDiscount, 10);
     m.goodsDiscount = numberOr(row, GoodsDiscount, 10);
     m.balance = numberOr(row, Balance, 0);
-    m.since = row.cells.value(Since).trimmed().isEmpty() ? dateText(today) : row.cells.value(Since);
+    m.since = dateOr(row, today);
     return m;
 }
 
@@ -191,10 +210,21 @@ int importMembers(const QSqlDatabase &db, const QList<SheetMember> &rows, const 
     }
 
     Transaction t(db);
-    for (const ImportedMember &m : members)
+    for (const ImportedMember &m : members) {
+        const int sheetRow = firstRow.value(m.card);
+        // A lost card's number would be refused at once, stranding the imported balance.
+        if (isLostCard(db, m.card))
+            throw ImportError(QStringLiteral("第%1行的会员卡号“%2”已经挂失，不能使用，未导入任何会员档案！")
+                                  .arg(sheetRow)
+                                  .arg(m.card));
         if (scalar(db, QStringLiteral("select count(*) from 会员信息 where 会员卡号=?"), {m.card}).toInt() > 0)
             throw ImportError(
                 QStringLiteral("会员卡号“%1”已经存在，未导入任何会员档案！请从表格中删除该会员后再导入。").arg(m.card));
+        if (scalar(db, QStringLiteral("select 1 from 挂失记录 where 新卡号=?"), {m.card}).isValid())
+            throw ImportError(QStringLiteral("第%1行的会员卡号“%2”是挂失记录中的新卡号，不能使用，未导入任何会员档案！")
+                                  .arg(sheetRow)
+                                  .arg(m.card));
+    }
     for (const ImportedMember &m : members)
         run(db,
             QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, "

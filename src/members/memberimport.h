@@ -43,15 +43,17 @@ struct ImportedMember {
     double serviceDiscount = 10;
     double goodsDiscount = 10;
     double balance = 0;
-    QString since; // 起用日期
+    QString since; // 起用日期, yyyy-MM-dd
 };
 
-// Applies the defaults (discounts 10, balance 0, start date today) and reads the numbers. Throws
-// ImportError naming the row and column of a cell that is not a number.
+// Applies the defaults (discounts 10, balance 0, start date today) and reads the numbers and the
+// date. Throws ImportError naming the row and column of a cell that is not a number (or one too
+// large, as a typed number would be) or not a real date.
 ImportedMember importedMember(const SheetMember &row, const QDate &today);
 
 // Inserts the members with the password, all in one transaction, after refusing (ImportError, nothing
-// written) a card number that is already a member or appears twice. Throws SqlError on a database
+// written) a card number that is already a member, appears twice, or is an old or new number of
+// 挂失记录. Throws SqlError on a database
 // failure, with nothing written. Returns the number of members added.
 int importMembers(const QSqlDatabase &db, const QList<SheetMember> &rows, const QString &password,
                   const QDate &today);

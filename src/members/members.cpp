@@ -1,6 +1,6 @@
 #include "members/members.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/sql.h"

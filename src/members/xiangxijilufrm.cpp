@@ -1,6 +1,6 @@
 #include "members/xiangxijilufrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dates.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
@@ -9,6 +9,7 @@
 #include "common/periodfilter.h"
 #include "common/placement.h"
 #include "common/sql.h"
+#include "members/memberfields.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -29,6 +30,16 @@ const QStringList kFields = {QStringLiteral("会员卡号"), QStringLiteral("会
 
 const QString kColumns = QStringLiteral("rowid, 会员卡号, 会员姓名, 电话, 增减积分, 增减原因, 备注, 日期, 时间, 经手人");
 
+const QList<GridColumn> kJournalColumns = {{QStringLiteral("会员卡号"), QString(), 110},
+                                           {QStringLiteral("会员姓名"), QString(), 80},
+                                           {QStringLiteral("电话"), QString(), 120},
+                                           {QStringLiteral("增减积分"), QString(), 65},
+                                           {QStringLiteral("增减原因"), QString(), 100},
+                                           {QStringLiteral("备注"), QString(), 220},
+                                           {QStringLiteral("日期"), QString(), 90},
+                                           {QStringLiteral("时间"), QString(), 90},
+                                           {QStringLiteral("经手人"), QString(), 90}};
+
 } // namespace
 
 Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
@@ -36,13 +47,30 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("xiangxijilu"));
     setWindowTitle(QStringLiteral("会员积分兑换历史记录"));
     setModal(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildConditions());
+    layout->addWidget(buildJournalList(), 1);
+    connect(searchButton, &QPushButton::clicked, this, &Txiangxijilu::searchJournal);
+    connect(exportButton, &QPushButton::clicked, this, &Txiangxijilu::exportList);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    // A dialog's own first sizing stops at two thirds of the screen, short of the columns.
+    onFirstShow(this, [this] { resize(sizeHint()); });
+}
 
+// Each "all" box stands in the group it switches off, which keeps the row within a 1024-wide screen.
+QLayout *Txiangxijilu::buildConditions()
+{
     auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
     fromDate = makeDateField(dateBox, "DateTimePicker1", 120);
     toDate = makeDateField(dateBox, "DateTimePicker2", 120);
-    auto *dateRow = new QHBoxLayout(dateBox);
+    allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), dateBox);
+    allDatesBox->setObjectName(QStringLiteral("CheckBox1"));
+    auto *dateRow = new QHBoxLayout;
     addDateRange(dateRow, dateBox, fromDate, toDate);
+    auto *dateLayout = new QVBoxLayout(dateBox);
+    dateLayout->addLayout(dateRow);
+    dateLayout->addWidget(allDatesBox);
 
     auto *otherBox = new QGroupBox(QStringLiteral("其他条件"), this);
     otherBox->setObjectName(QStringLiteral("GroupBox2"));
@@ -53,18 +81,15 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
     filterEdit = new QLineEdit(otherBox);
     filterEdit->setObjectName(QStringLiteral("Edit1"));
     filterEdit->setMinimumWidth(140);
-    auto *otherRow = new QHBoxLayout(otherBox);
+    allFieldsBox = new QCheckBox(QStringLiteral("查询全部其他条件"), otherBox);
+    allFieldsBox->setObjectName(QStringLiteral("CheckBox2"));
+    auto *otherRow = new QHBoxLayout;
     otherRow->addWidget(fieldBox);
     otherRow->addWidget(new QLabel(QStringLiteral("包含"), otherBox));
     otherRow->addWidget(filterEdit);
-
-    allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), this);
-    allDatesBox->setObjectName(QStringLiteral("CheckBox1"));
-    allFieldsBox = new QCheckBox(QStringLiteral("查询全部其他条件"), this);
-    allFieldsBox->setObjectName(QStringLiteral("CheckBox2"));
-    auto *checks = new QVBoxLayout;
-    checks->addWidget(allDatesBox);
-    checks->addWidget(allFieldsBox);
+    auto *otherLayout = new QVBoxLayout(otherBox);
+    otherLayout->addLayout(otherRow);
+    otherLayout->addWidget(allFieldsBox);
 
     searchButton = makeButton(this, "BitBtn2", QStringLiteral("开始查询"), 80);
     exportButton = makeButton(this, "BitBtn6", QStringLiteral("EXCEL"), 80);
@@ -73,39 +98,30 @@ Txiangxijilu::Txiangxijilu(QWidget *parent) : QDialog(parent)
     auto *top = new QHBoxLayout;
     top->addWidget(dateBox);
     top->addWidget(otherBox);
-    top->addLayout(checks);
     top->addStretch();
-    top->addWidget(searchButton);
-    top->addWidget(exportButton);
-    top->addWidget(exitButton);
+    top->addWidget(searchButton, 0, Qt::AlignBottom);
+    top->addWidget(exportButton, 0, Qt::AlignBottom);
+    top->addWidget(exitButton, 0, Qt::AlignBottom);
+    return top;
+}
 
+QWidget *Txiangxijilu::buildJournalList()
+{
     journalList = new DataGrid(this);
     journalList->setObjectName(QStringLiteral("DBGridEh1"));
-    journalList->setColumns({{QStringLiteral("会员卡号"), QString(), 110},
-                             {QStringLiteral("会员姓名"), QString(), 80},
-                             {QStringLiteral("电话"), QString(), 120},
-                             {QStringLiteral("增减积分"), QString(), 65},
-                             {QStringLiteral("增减原因"), QString(), 100},
-                             {QStringLiteral("备注"), QString(), 220},
-                             {QStringLiteral("日期"), QString(), 90},
-                             {QStringLiteral("时间"), QString(), 90},
-                             {QStringLiteral("经手人"), QString(), 90}});
+    journalList->setColumns(kJournalColumns);
     journalList->setFooterText(QStringLiteral("会员卡号"), QStringLiteral("合计次数"));
     journalList->setFooterCount(QStringLiteral("会员姓名"));
     journalList->setFooterText(QStringLiteral("电话"), QStringLiteral("合计积分"));
     journalList->setFooterSum(QStringLiteral("增减积分"));
     journalList->setToolTip(QStringLiteral("单击列头可实现排序"));
-    journalList->setMinimumSize(110 + 80 + 120 + 65 + 100 + 220 + 90 + 90 + 90 + 40, 400);
+    // The grid scrolls sideways rather than widen the dialog past a small screen.
+    journalList->setMinimumSize(600, 240);
     journalList->setModel(DM1->dataset(Dataset::PointsHistory));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(journalList, 1);
-
-    connect(searchButton, &QPushButton::clicked, this, &Txiangxijilu::searchJournal);
-    connect(exportButton, &QPushButton::clicked, this, &Txiangxijilu::exportList);
-    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    return journalList;
 }
+
+QSize Txiangxijilu::sizeHint() const { return listWindowHint(this, QDialog::sizeHint(), kJournalColumns); }
 
 void Txiangxijilu::showEvent(QShowEvent *e)
 {

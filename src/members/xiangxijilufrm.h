@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -30,10 +31,14 @@ public:
     void searchJournal();
     void exportList();
 
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    QLayout *buildConditions();
+    QWidget *buildJournalList();
     // Every showing starts from all rows: today in both dates, both boxes ticked.
     void resetConditions();
 };

@@ -1,15 +1,17 @@
 #include "members/xinhuiyuanfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
-#include "app/mainfrm.h"
-#include "app/permissions.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
+#include "data/permissions.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
+#include "common/opener.h"
 #include "common/exportgrid.h"
 #include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/sql.h"
+#include "members/duihuanfrm.h"
+#include "members/memberfields.h"
 #include "members/members.h"
 #include "members/xiugaihuiyuanfrm.h"
 
@@ -25,10 +27,20 @@ using namespace salon;
 
 namespace {
 
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-
-
 const QString kSystemTitle = QStringLiteral("系统提示");
+
+const QList<GridColumn> kMemberColumns = {{QStringLiteral("会员卡号"), QString(), 90},
+                                          {QStringLiteral("会员姓名"), QString(), 70},
+                                          // Wide enough for an 18-digit ID and a mobile number.
+                                          {QStringLiteral("身份证号"), QString(), 150},
+                                          {QStringLiteral("联系电话"), QString(), 100},
+                                          {QStringLiteral("地址"), QString(), 130},
+                                          {QStringLiteral("会员类型"), QString(), 65},
+                                          {QStringLiteral("服务折扣"), QString(), 60},
+                                          {QStringLiteral("商品折扣"), QString(), 65},
+                                          {QStringLiteral("起用日期"), QString(), 90},
+                                          {QStringLiteral("卡内金额"), QString(), 70},
+                                          {QStringLiteral("积分"), QString(), 65}};
 
 } // namespace
 
@@ -36,7 +48,23 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("xinhuiyuan"));
     setWindowTitle(QStringLiteral("会员卡档案管理"));
+    // Two rows above the list, so that the filter box stays whole on a 1024-wide screen.
+    auto *top = new QHBoxLayout;
+    top->addWidget(buildNavigation());
+    top->addWidget(buildRatioBox());
+    top->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(buildFilterBox());
+    layout->addWidget(buildMemberList(), 1);
+    connectActions();
+    onFirstShow(this, [this] { prepare(); });
+}
 
+QSize Txinhuiyuan::sizeHint() const { return listWindowHint(this, QWidget::sizeHint(), kMemberColumns); }
+
+QWidget *Txinhuiyuan::buildNavigation()
+{
     auto *navigation = new QGroupBox(QStringLiteral("操作导航"), this);
     navigation->setObjectName(QStringLiteral("GroupBox1"));
     addButton = makeButton(navigation, "BitBtn5", QStringLiteral("新增会员"));
@@ -48,7 +76,11 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
     auto *navigationLayout = new QHBoxLayout(navigation);
     for (QPushButton *b : {addButton, editButton, deleteButton, exchangeButton, exportButton, exitButton})
         navigationLayout->addWidget(b);
+    return navigation;
+}
 
+QWidget *Txinhuiyuan::buildRatioBox()
+{
     auto *ratioGroup = new QGroupBox(QStringLiteral("积分比例设置"), this);
     ratioGroup->setObjectName(QStringLiteral("GroupBox2"));
     ratioEdit = new QLineEdit(ratioGroup);
@@ -63,36 +95,37 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
     ratioText->setTextFormat(Qt::RichText);
     ratioLayout->addWidget(ratioText);
     ratioLayout->addWidget(ratioButton);
+    return ratioGroup;
+}
 
+QWidget *Txinhuiyuan::buildFilterBox()
+{
     auto *filterGroup = new QGroupBox(QStringLiteral("快速筛选"), this);
     filterGroup->setObjectName(QStringLiteral("GroupBox3"));
-    // Only the offered columns can be searched, so the box takes no typed text.
+    // Only the offered columns can be searched, so the box takes no typed text. Its items come
+    // when the window opens: it is sized for the longest of them now.
     filterFieldBox = new QComboBox(filterGroup);
     filterFieldBox->setObjectName(QStringLiteral("ComboBox3"));
+    filterFieldBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    filterFieldBox->addItems(memberFilterFields());
+    filterFieldBox->setMinimumWidth(filterFieldBox->sizeHint().width());
     filterEdit = new QLineEdit(filterGroup);
     filterEdit->setObjectName(QStringLiteral("Edit7"));
-    filterEdit->setMinimumWidth(120);
+    filterEdit->setMinimumWidth(200);
     auto *filterLayout = new QHBoxLayout(filterGroup);
     filterLayout->addWidget(filterFieldBox);
     filterLayout->addWidget(new QLabel(QStringLiteral("包含"), filterGroup));
     filterLayout->addWidget(filterEdit, 1);
+    return filterGroup;
+}
 
+QWidget *Txinhuiyuan::buildMemberList()
+{
     auto *listGroup = new QGroupBox(QStringLiteral("会员列表"), this);
     listGroup->setObjectName(QStringLiteral("GroupBox4"));
     memberGrid = new DataGrid(listGroup);
     memberGrid->setObjectName(QStringLiteral("DBGridEh1"));
-    memberGrid->setColumns({{QStringLiteral("会员卡号"), QString(), 90},
-                            {QStringLiteral("会员姓名"), QString(), 70},
-                            // Wide enough for an 18-digit ID and a mobile number.
-                            {QStringLiteral("身份证号"), QString(), 150},
-                            {QStringLiteral("联系电话"), QString(), 100},
-                            {QStringLiteral("地址"), QString(), 130},
-                            {QStringLiteral("会员类型"), QString(), 65},
-                            {QStringLiteral("服务折扣"), QString(), 60},
-                            {QStringLiteral("商品折扣"), QString(), 65},
-                            {QStringLiteral("起用日期"), QString(), 90},
-                            {QStringLiteral("卡内金额"), QString(), 70},
-                            {QStringLiteral("积分"), QString(), 65}});
+    memberGrid->setColumns(kMemberColumns);
     memberGrid->setFooterText(QStringLiteral("会员卡号"), QStringLiteral("合计数量"));
     memberGrid->setFooterCount(QStringLiteral("会员姓名"));
     memberGrid->setFooterText(QStringLiteral("起用日期"), QStringLiteral("总金额"));
@@ -100,25 +133,21 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
     memberGrid->setFooterSum(QStringLiteral("积分"));
     memberGrid->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
     memberGrid->setModel(DM1->dataset(Dataset::Members));
-    memberGrid->setMinimumSize(90 + 70 + 150 + 100 + 130 + 65 + 60 + 65 + 90 + 70 + 65 + 40, 380);
+    // The grid scrolls sideways rather than widen the window past a small screen.
+    memberGrid->setMinimumSize(480, 200);
     exchangeItem = new QAction(QStringLiteral("积分兑换"), memberGrid);
     exchangeItem->setObjectName(QStringLiteral("N1"));
     memberGrid->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
     memberGrid->view()->addAction(exchangeItem);
     auto *listLayout = new QVBoxLayout(listGroup);
     listLayout->addWidget(memberGrid);
+    return listGroup;
+}
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(navigation);
-    top->addWidget(ratioGroup);
-    top->addWidget(filterGroup, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(listGroup, 1);
-
+void Txinhuiyuan::connectActions()
+{
     connect(addButton, &QPushButton::clicked, this, [] {
-        if (MAIN)
-            MAIN->openCardIssue();
+        askOpener(&WindowOpener::openCardIssue);
     });
     connect(editButton, &QPushButton::clicked, this, &Txinhuiyuan::editMember);
     connect(memberGrid, &DataGrid::rowActivated, this, &Txinhuiyuan::editMember);
@@ -136,15 +165,6 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent) : QWidget(parent)
     connect(filterEdit, &QLineEdit::textChanged, this, &Txinhuiyuan::filterMembers);
 }
 
-void Txinhuiyuan::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    prepare();
-}
-
 void Txinhuiyuan::prepare()
 {
     try {
@@ -157,7 +177,7 @@ void Txinhuiyuan::prepare()
             const QSignalBlocker block(filterEdit);
             filterEdit->clear();
         }
-        const QString op = operatorNo();
+        const QString op = currentOperatorNo();
         addButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("新增会员")));
         exchangeButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("积分兑换(兑换记录查询)")));
     } catch (const SqlError &ex) {
@@ -187,10 +207,8 @@ void Txinhuiyuan::editMember()
 
 void Txinhuiyuan::deleteMember()
 {
-    if (operatorNo() != kAdministrator) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (memberGrid->currentRow() < 0)
         return;
     const QVariant rowid = memberGrid->currentKey();
@@ -241,10 +259,14 @@ void Txinhuiyuan::setPointsRatio()
     info(this, QStringLiteral("积分比例设置成功！"));
 }
 
+// The exchange works on the current member; with no row the dialog opens empty and its 保存 refuses.
 void Txinhuiyuan::exchangePoints()
 {
-    if (MAIN)
-        MAIN->openPointsExchange();
+    if (!duihuan)
+        return;
+    const QString card =
+        memberGrid->currentRow() < 0 ? QString() : gridText(memberGrid->currentValue(QStringLiteral("会员卡号")));
+    duihuan->exchangeFor(card);
 }
 
 void Txinhuiyuan::exportList() { ExportGrid(this, memberGrid, QStringLiteral("会员档案"), false); }

@@ -30,14 +30,16 @@ public:
     void deleteMember();
     void setPointsRatio();
 
-protected:
-    void showEvent(QShowEvent *e) override;
+    QSize sizeHint() const override;
 
 private:
+    QWidget *buildNavigation();
+    QWidget *buildRatioBox();
+    QWidget *buildFilterBox();
+    QWidget *buildMemberList();
+    void connectActions();
     void prepare();
     void filterMembers();
     void exchangePoints();
     void exportList();
-
-    bool m_shown = false;
 };

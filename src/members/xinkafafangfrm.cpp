@@ -1,13 +1,12 @@
 #include "members/xinkafafangfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
-#include "app/mainfrm.h"
-#include "app/permissions.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
+#include "data/permissions.h"
 #include "common/choicelists.h"
 #include "common/dates.h"
-#include "common/datagrid.h"
 #include "common/dialogs.h"
+#include "common/opener.h"
 #include "common/dropdownbox.h"
 #include "common/formparts.h"
 #include "common/inifile.h"
@@ -16,25 +15,19 @@
 #include "common/sql.h"
 #include "members/cards.h"
 #include "members/memberfields.h"
-#include "members/members.h"
 #include "members/membertypes.h"
+#include "members/members.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace salon;
 
 namespace {
-
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-
 
 // Why a number cannot be issued: a lost card or one a member holds. Empty when it is free.
 QString cardRefusal(const QSqlDatabase &db, const QString &card)
@@ -52,7 +45,16 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("xinkafafang"));
     setWindowTitle(QStringLiteral("新增会员"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildMemberBox());
+    buildButtons();
+    layout->addLayout(centredButtonRow({saveButton, exitButton, memberListButton, importButton}));
+    connectFields();
+    onFirstShow(this, [this] { prepare(); });
+}
 
+QWidget *Txinkafafang::buildMemberBox()
+{
     auto *box = new QGroupBox(QStringLiteral("会员信息"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
     dateEdit = makeDateField(box, "DateTimePicker1");
@@ -61,9 +63,11 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     idNumberEdit = makeLineEdit(box, "Edit2", 150);
     phoneEdit = makeLineEdit(box, "Edit3", 150);
     addressBox = makeAddressBox(box, "ComboBox4", 150);
-    typeBox = makeTypedList(box, "ComboBox2", 150);
-    serviceDiscountBox = makeTypedList(box, "ComboBox3", 150);
-    goodsDiscountBox = makeTypedList(box, "ComboBox5", 150);
+    m_types = new MemberTypeBlock(this, box, {"ComboBox2", "ComboBox3", "ComboBox5"}, 150, [this] { close(); });
+    typeBox = m_types->typeBox;
+    serviceDiscountBox = m_types->serviceDiscountBox;
+    goodsDiscountBox = m_types->goodsDiscountBox;
+    memberTypesButton = m_types->typesButton;
     chargeEdit = makeLineEdit(box, "Edit4", 150);
     paidEdit = makeLineEdit(box, "Edit5", 150);
     for (QLineEdit *e : {chargeEdit, paidEdit})
@@ -73,8 +77,6 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     confirmPasswordEdit = makeLineEdit(box, "Edit8", 150);
     for (QLineEdit *e : {passwordEdit, confirmPasswordEdit})
         e->setEchoMode(QLineEdit::Password);
-
-    memberTypesButton = makeButton(box, "BitBtn4", QStringLiteral("设置会员类型"));
 
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
@@ -106,17 +108,27 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: red;"));
     grid->addWidget(note, 8, 0, 1, 6);
+    return box;
+}
 
+void Txinkafafang::buildButtons()
+{
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
     memberListButton = makeButton(this, "BitBtn3", QStringLiteral("显示全部会员"), 90);
     importButton = makeButton(this, "BitBtn5", QStringLiteral("批量导入会员信息"), 90);
-    auto *buttons = centredButtonRow({saveButton, exitButton, memberListButton, importButton});
+    connect(saveButton, &QPushButton::clicked, this, &Txinkafafang::saveCard);
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(memberListButton, &QPushButton::clicked, this, [] {
+        askOpener(&WindowOpener::openMemberList);
+    });
+    connect(importButton, &QPushButton::clicked, this, [] {
+        askOpener(&WindowOpener::openMemberImport);
+    });
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(box);
-    layout->addLayout(buttons);
-
+void Txinkafafang::connectFields()
+{
     // Leaving the card or the charge field is watched here; Enter moves on along the chain.
     cardEdit->installEventFilter(this);
     chargeEdit->installEventFilter(this);
@@ -133,42 +145,19 @@ Txinkafafang::Txinkafafang(QWidget *parent) : QWidget(parent)
                           {salespersonBox, passwordEdit},
                           {passwordEdit, confirmPasswordEdit},
                           {confirmPasswordEdit, saveButton}});
-
-    connect(typeBox, &QComboBox::activated, this, &Txinkafafang::typeChosen);
-    connect(saveButton, &QPushButton::clicked, this, &Txinkafafang::saveCard);
-    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(memberListButton, &QPushButton::clicked, this, [] {
-        if (MAIN)
-            MAIN->openMemberList();
-    });
-    connect(memberTypesButton, &QPushButton::clicked, this, &Txinkafafang::openMemberTypes);
-    connect(importButton, &QPushButton::clicked, this, [] {
-        if (MAIN)
-            MAIN->openMemberImport();
-    });
-}
-
-void Txinkafafang::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    prepare();
+    m_types->afterChoice = [this] {
+        if (isVisible())
+            chargeEdit->setFocus();
+    };
 }
 
 void Txinkafafang::prepare()
 {
     try {
-        const QString op = operatorNo();
-        memberListButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员档案管理")));
-        memberTypesButton->setEnabled(hasPermission(DM1->db(), op, QStringLiteral("会员类型设置")));
-        const QStringList types = memberTypeNames(DM1->db());
-        if (types.isEmpty()) {
-            // Closing while the window is still being shown is left to the event loop.
-            QTimer::singleShot(0, this, &Txinkafafang::closeWithoutTypes);
+        memberListButton->setEnabled(hasPermission(DM1->db(), currentOperatorNo(), QStringLiteral("会员档案管理")));
+        const QStringList types = m_types->load();
+        if (types.isEmpty())
             return;
-        }
         dateEdit->setDate(today());
         refillDiscounts(serviceDiscountBox, QString());
         refillDiscounts(goodsDiscountBox, QString());
@@ -178,46 +167,14 @@ void Txinkafafang::prepare()
         salespersonBox->clear();
         salespersonBox->addItems(salespersonNames(DM1->db()));
         salespersonBox->setCurrentIndex(-1);
-        salespersonBox->setEditText(op);
+        salespersonBox->setEditText(currentOperatorNo());
         addressBox->clear();
-        typeBox->clear();
-        typeBox->addItems(types);
-        typeBox->setCurrentIndex(0);
-        typeChosen();
+        m_types->showTypes(types, types.first());
+        m_types->takeTypeDiscounts();
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
     }
     cardEdit->setFocus();
-}
-
-void Txinkafafang::closeWithoutTypes()
-{
-    error(this, QStringLiteral("请您正确设置会员类型信息！"));
-    if (memberTypesButton->isEnabled())
-        openMemberTypes();
-    else
-        close();
-}
-
-void Txinkafafang::openMemberTypes()
-{
-    if (MAIN)
-        MAIN->openMemberTypes();
-    // A new window reads the types afresh.
-    close();
-}
-
-// A type chosen from the list brings its discounts; one typed by hand changes none.
-void Txinkafafang::typeChosen()
-{
-    try {
-        showTypeDiscounts(typeBox->currentText(), serviceDiscountBox, goodsDiscountBox);
-    } catch (const SqlError &ex) {
-        plainMessage(this, ex.text());
-        return;
-    }
-    if (isVisible())
-        chargeEdit->setFocus();
 }
 
 bool Txinkafafang::eventFilter(QObject *o, QEvent *e)
@@ -277,24 +234,17 @@ void Txinkafafang::saveCard()
         confirmPasswordEdit->clear();
         return refuse(QStringLiteral("两次密码不一致！"), passwordEdit);
     }
-    const QString type = typeBox->currentText();
     try {
-        const QSqlDatabase db = DM1->db();
-        const QString refusal = cardRefusal(db, card);
+        const QString refusal = cardRefusal(DM1->db(), card);
         if (!refusal.isEmpty()) {
             cardEdit->clear();
             return refuse(refusal, cardEdit);
         }
-        if (!memberTypeExists(db, type))
-            return refuse(QStringLiteral("请您正确选择会员类型！"), typeBox);
     } catch (const SqlError &ex) {
         return plainMessage(this, ex.text());
     }
-    const auto service = readDiscount(this, serviceDiscountBox, QStringLiteral("服务折扣必须大于0或者小于等于10！"));
-    if (!service)
-        return;
-    const auto goods = readDiscount(this, goodsDiscountBox, QStringLiteral("商品折扣必须大于0或者小于等于10！"));
-    if (!goods)
+    const std::optional<MemberTypeChoice> type = m_types->readForSave();
+    if (!type)
         return;
     const std::optional<double> charge = parseNumber(chargeText);
     if (!charge)
@@ -309,15 +259,15 @@ void Txinkafafang::saveCard()
     m.idNumber = idNumberEdit->text();
     m.phone = phoneEdit->text();
     m.address = addressBox->currentText();
-    m.memberType = type;
-    m.serviceDiscount = *service;
-    m.goodsDiscount = *goods;
+    m.memberType = type->type;
+    m.serviceDiscount = type->serviceDiscount;
+    m.goodsDiscount = type->goodsDiscount;
     m.password = passwordEdit->text();
     m.date = dateText(dateEdit->date());
     m.charge = *charge;
     m.paid = *paid;
     m.salesperson = salespersonBox->currentText();
-    m.operatorNo = operatorNo();
+    m.operatorNo = currentOperatorNo();
     try {
         issueCard(DM1->db(), m);
     } catch (const SqlError &ex) {
@@ -330,9 +280,9 @@ void Txinkafafang::saveCard()
                                      card,
                                      m.name,
                                      m.phone,
-                                     type,
-                                     formatNumber(*service),
-                                     formatNumber(*goods),
+                                     type->type,
+                                     formatNumber(type->serviceDiscount),
+                                     formatNumber(type->goodsDiscount),
                                      formatNumber(*charge),
                                      formatNumber(*paid),
                                      tail};

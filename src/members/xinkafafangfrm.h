@@ -8,7 +8,10 @@
 #include <QPushButton>
 #include <QWidget>
 
-namespace salon { class DropDownBox; }
+namespace salon {
+class DropDownBox;
+class MemberTypeBlock;
+}
 
 class Txinkafafang : public QWidget {
     Q_OBJECT
@@ -41,18 +44,17 @@ public:
     void saveCard();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QWidget *buildMemberBox();
+    void buildButtons();
+    void connectFields();
     void prepare();
-    void closeWithoutTypes();
     void checkCard();
-    void typeChosen();
-    void openMemberTypes();
     void clearForNextCard();
     void refuse(const QString &text, QWidget *focus);
 
+    salon::MemberTypeBlock *m_types;
     salon::NewMemberVoucher m_lastVoucher;
-    bool m_shown = false;
 };

@@ -1,9 +1,8 @@
 #include "members/xinleibiefrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/sql.h"
-#include "members/leibiefrm.h"
 #include "members/membertypes.h"
 
 #include <QFocusEvent>
@@ -118,7 +117,7 @@ void Txinleibie::saveMemberType()
         return;
     }
     // Saved: the list behind shows the new type, and the dialog is ready for the next one.
-    Tleibie::reopenList();
+    emit memberTypeAdded();
     info(this, QStringLiteral("新增会员类型成功！"));
     resetFields();
     nameEdit->setFocus();

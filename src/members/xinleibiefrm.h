@@ -19,6 +19,10 @@ public:
     void saveMemberType();
     void checkName();
 
+signals:
+    // A type was saved; the dialog stays open for the next one.
+    void memberTypeAdded();
+
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;

@@ -1,10 +1,6 @@
 #include "members/xiugaihuiyuanfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
-#include "app/mainfrm.h"
-#include "app/permissions.h"
-#include "common/choicelists.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -17,23 +13,15 @@
 #include "members/members.h"
 #include "members/membertypes.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
-#include <QTimer>
 #include <QVBoxLayout>
 
 Txiugaihuiyuan *xiugaihuiyuan = nullptr;
 
 using namespace salon;
-
-namespace {
-
-
-} // namespace
 
 Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
 {
@@ -42,6 +30,28 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     setModal(true);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
+    auto *box = buildMemberBox();
+    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
+    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(box);
+    layout->addLayout(centredButtonRow({saveButton, exitButton}));
+
+    new EnterChain(this, {{nameEdit, pointsEdit},
+                          {pointsEdit, idNumberEdit},
+                          {idNumberEdit, phoneEdit},
+                          {phoneEdit, addressBox},
+                          {addressBox, typeBox},
+                          {typeBox, startDateEdit},
+                          {serviceDiscountBox, goodsDiscountBox},
+                          {goodsDiscountBox, startDateEdit},
+                          {startDateEdit, saveButton}});
+    connect(saveButton, &QPushButton::clicked, this, &Txiugaihuiyuan::saveMember);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget *Txiugaihuiyuan::buildMemberBox()
+{
     auto *box = new QGroupBox(QStringLiteral("会员信息"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
     cardLabel = new QLabel(box);
@@ -54,11 +64,12 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     idNumberEdit = makeLineEdit(box, "Edit2", 160);
     phoneEdit = makeLineEdit(box, "Edit3", 160);
     addressBox = makeAddressBox(box, "ComboBox2", 160);
-    typeBox = makeTypedList(box, "ComboBox3", 160);
-    serviceDiscountBox = makeTypedList(box, "ComboBox1", 160);
-    goodsDiscountBox = makeTypedList(box, "ComboBox5", 160);
+    m_types = new MemberTypeBlock(this, box, {"ComboBox3", "ComboBox1", "ComboBox5"}, 160, [this] { reject(); });
+    typeBox = m_types->typeBox;
+    serviceDiscountBox = m_types->serviceDiscountBox;
+    goodsDiscountBox = m_types->goodsDiscountBox;
+    memberTypesButton = m_types->typesButton;
     startDateEdit = makeDateField(box, "DateTimePicker1");
-    memberTypesButton = makeButton(box, "BitBtn4", QStringLiteral("设置会员类型"));
 
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
@@ -74,28 +85,7 @@ Txiugaihuiyuan::Txiugaihuiyuan(QWidget *parent) : QDialog(parent)
     rows.add(QStringLiteral("服务折扣"), serviceDiscountBox, new QLabel(QStringLiteral("折"), box));
     rows.add(QStringLiteral("商品折扣"), goodsDiscountBox, new QLabel(QStringLiteral("折"), box));
     rows.add(QStringLiteral("起用日期"), startDateEdit);
-
-    saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
-    exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
-    auto *buttons = centredButtonRow({saveButton, exitButton});
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(box);
-    layout->addLayout(buttons);
-
-    new EnterChain(this, {{nameEdit, pointsEdit},
-                          {pointsEdit, idNumberEdit},
-                          {idNumberEdit, phoneEdit},
-                          {phoneEdit, addressBox},
-                          {addressBox, typeBox},
-                          {typeBox, startDateEdit},
-                          {serviceDiscountBox, goodsDiscountBox},
-                          {goodsDiscountBox, startDateEdit},
-                          {startDateEdit, saveButton}});
-
-    connect(typeBox, &QComboBox::activated, this, &Txiugaihuiyuan::typeChosen);
-    connect(saveButton, &QPushButton::clicked, this, &Txiugaihuiyuan::saveMember);
-    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(memberTypesButton, &QPushButton::clicked, this, &Txiugaihuiyuan::openMemberTypes);
+    return box;
 }
 
 void Txiugaihuiyuan::showEvent(QShowEvent *e)
@@ -112,14 +102,9 @@ void Txiugaihuiyuan::fill()
         const QSqlDatabase db = DM1->db();
         refillDiscounts(serviceDiscountBox, QString());
         refillDiscounts(goodsDiscountBox, QString());
-        memberTypesButton->setEnabled(hasPermission(db, loginform ? loginform->CurrentOperatorNo() : QString(),
-                                                    QStringLiteral("会员类型设置")));
-        const QStringList types = memberTypeNames(DM1->db());
-        if (types.isEmpty()) {
-            // The dialog is still being shown: it closes from the event loop.
-            QTimer::singleShot(0, this, &Txiugaihuiyuan::closeWithoutTypes);
+        const QStringList types = m_types->load();
+        if (types.isEmpty())
             return;
-        }
         nameEdit->setFocus();
         for (QLineEdit *e : {nameEdit, pointsEdit, idNumberEdit, phoneEdit})
             e->clear();
@@ -144,37 +129,7 @@ void Txiugaihuiyuan::fill()
         }
         refillDiscounts(serviceDiscountBox, service);
         refillDiscounts(goodsDiscountBox, goods);
-        const QSignalBlocker block(typeBox);
-        typeBox->clear();
-        typeBox->addItems(types);
-        typeBox->setCurrentIndex(typeBox->findText(type));
-        typeBox->setEditText(type);
-    } catch (const SqlError &ex) {
-        plainMessage(this, ex.text());
-    }
-}
-
-void Txiugaihuiyuan::closeWithoutTypes()
-{
-    error(this, QStringLiteral("请您正确设置会员类型信息！"));
-    if (memberTypesButton->isEnabled())
-        openMemberTypes();
-    else
-        reject();
-}
-
-void Txiugaihuiyuan::openMemberTypes()
-{
-    if (MAIN)
-        MAIN->openMemberTypes();
-    reject();
-}
-
-// A type chosen from the list brings its discounts; one typed by hand changes none.
-void Txiugaihuiyuan::typeChosen()
-{
-    try {
-        showTypeDiscounts(typeBox->currentText(), serviceDiscountBox, goodsDiscountBox);
+        m_types->showTypes(types, type);
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text());
     }
@@ -195,17 +150,8 @@ void Txiugaihuiyuan::saveMember()
     const QString pointsText = pointsEdit->text().trimmed();
     if (pointsText.isEmpty())
         return refuse(QStringLiteral("积分不能为空！"), pointsEdit);
-    try {
-        if (!memberTypeExists(DM1->db(), type))
-            return refuse(QStringLiteral("请您正确选择会员类型！"), typeBox);
-    } catch (const SqlError &ex) {
-        return plainMessage(this, ex.text());
-    }
-    const auto service = readDiscount(this, serviceDiscountBox, QStringLiteral("服务折扣必须大于0或者小于等于10！"));
-    if (!service)
-        return;
-    const auto goods = readDiscount(this, goodsDiscountBox, QStringLiteral("商品折扣必须大于0或者小于等于10！"));
-    if (!goods)
+    const std::optional<MemberTypeChoice> choice = m_types->readForSave();
+    if (!choice)
         return;
     const std::optional<double> points = parseNumber(pointsText);
     if (!points)
@@ -216,9 +162,9 @@ void Txiugaihuiyuan::saveMember()
     c.idNumber = idNumberEdit->text();
     c.phone = phoneEdit->text();
     c.address = addressBox->currentText();
-    c.memberType = type;
-    c.serviceDiscount = *service;
-    c.goodsDiscount = *goods;
+    c.memberType = choice->type;
+    c.serviceDiscount = choice->serviceDiscount;
+    c.goodsDiscount = choice->goodsDiscount;
     c.points = *points;
     c.startDate = dateText(startDateEdit->date());
     try {

@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace salon { class DropDownBox; }
+namespace salon {
+class DropDownBox;
+class MemberTypeBlock;
+}
 
 class Txiugaihuiyuan : public QDialog {
     Q_OBJECT
@@ -37,11 +40,11 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    QWidget *buildMemberBox();
     void fill();
-    void closeWithoutTypes();
-    void typeChosen();
-    void openMemberTypes();
     void refuse(const QString &text, QWidget *focus);
+
+    salon::MemberTypeBlock *m_types;
 };
 
 extern Txiugaihuiyuan *xiugaihuiyuan;

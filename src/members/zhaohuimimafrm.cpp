@@ -1,8 +1,8 @@
 #include "members/zhaohuimimafrm.h"
 
-#include "app/childwindow.h"
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "common/childwindow.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"
 #include "common/sql.h"
@@ -58,18 +58,12 @@ Tzhaohuimima::Tzhaohuimima(QWidget *parent) : QWidget(parent)
     // The password shown always belongs to the card in the field.
     connect(cardEdit, &QLineEdit::textChanged, passwordEdit, &QLineEdit::clear);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void Tzhaohuimima::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
+    onFirstShow(this, [this] {
         minimiseAndCloseOnly(this);
         cardEdit->clear();
         passwordEdit->clear();
         cardEdit->setFocus();
-    }
+    });
 }
 
 bool Tzhaohuimima::eventFilter(QObject *o, QEvent *e)
@@ -87,10 +81,8 @@ bool Tzhaohuimima::eventFilter(QObject *o, QEvent *e)
 void Tzhaohuimima::showPassword()
 {
     passwordEdit->clear();
-    if (!loginform || loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("对不起！只有系统管理员有此权限！"), QStringLiteral("错误"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::CardPasswordRead))
         return;
-    }
     StoredPassword stored;
     try {
         stored = readCardPassword(DM1->db(), cardText(cardEdit->text()));

@@ -17,9 +17,5 @@ public:
     void showPassword();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
-
-private:
-    bool m_shown = false;
 };

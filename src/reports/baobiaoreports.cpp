@@ -27,13 +27,13 @@ ReceiptDoc buildCashReceipt(const CashReceipt &r, ReceiptWidth w)
     const QList<ReceiptColumn> cols{parts::centredColumn(QStringLiteral("序")), {QStringLiteral("收款员")},
                                     parts::moneyColumn(QStringLiteral("收款金额")), sign};
     QList<QStringList> rows;
-    double sum = 0;
+    ExactSum sum;
     int n = 0;
     for (const CashTotal &t : r.totals) {
         rows << QStringList{QString::number(++n), t.operatorNo, formatNumber(t.amount), QString()};
-        sum += t.amount;
+        sum.add(t.amount);
     }
-    d.table(cols, rows, true).rowHeight(10).total(QStringLiteral("合计"), formatNumber(sum), 2);
+    d.table(cols, rows, true).rowHeight(10).total(QStringLiteral("合计"), formatNumber(sum.value()), 2);
     if (wide)
         d.field(QStringLiteral("打印日期时间"), dateText(d.printedAt.date()) + QLatin1Char(' ') + timeText(d.printedAt.time()));
     else

@@ -22,17 +22,17 @@ ReceiptDoc buildRechargeHistory(const QList<RechargeHistoryRow> &rows)
                                     moneyColumn(QStringLiteral("实收金额")), centredColumn(QStringLiteral("日期")),
                                     centredColumn(QStringLiteral("时间")),   {QStringLiteral("经手人")}};
     QList<QStringList> lines;
-    double charged = 0, paid = 0;
+    ExactSum charged, paid;
     int n = 0;
     for (const RechargeHistoryRow &r : rows) {
         lines << QStringList{QString::number(++n), r.card, r.name, formatNumber(r.charge), formatNumber(r.paid),
                              r.date, r.time, r.operatorNo};
-        charged += r.charge;
-        paid += r.paid;
+        charged.add(r.charge);
+        paid.add(r.paid);
     }
     d.table(cols, lines, true)
-        .total(QStringLiteral("合计充值金额"), formatNumber(charged), 3)
-        .total(QStringLiteral("合计实收金额"), formatNumber(paid), 4);
+        .total(QStringLiteral("合计充值金额"), formatNumber(charged.value()), 3)
+        .total(QStringLiteral("合计实收金额"), formatNumber(paid.value()), 4);
     return d;
 }
 

@@ -17,7 +17,7 @@ ReceiptDoc buildGoodsSaleReceipt(const GoodsSaleReceipt &s, ReceiptWidth w)
         .rule();
 
     const QList<ReceiptColumn> cols{
-        parts::centredColumn(w == ReceiptWidth::W120 ? QStringLiteral("序号") : QStringLiteral("序")),
+        parts::centredColumn(QStringLiteral("序号")),
         parts::nameColumn(QStringLiteral("商品名称"), w), parts::moneyColumn(QStringLiteral("单价")),
         parts::numberColumn(QStringLiteral("数量"))};
     QList<QStringList> rows;

@@ -51,7 +51,7 @@ ReceiptDoc buildBillReceipt(const BillReceipt &b, ReceiptWidth w)
                 numberColumn(QStringLiteral("折扣")), moneyColumn(QStringLiteral("折后价"))};
 
     QList<QStringList> rows;
-    double sum = 0;
+    ExactSum sum;
     int n = 0;
     for (const BillLine &l : b.lines) {
         QStringList r{QString::number(++n), l.item, formatNumber(l.price), formatNumber(l.quantity)};
@@ -59,16 +59,16 @@ ReceiptDoc buildBillReceipt(const BillReceipt &b, ReceiptWidth w)
             r << formatNumber(l.amount);
         r << formatNumber(l.discount) << formatNumber(l.discounted);
         rows << r;
-        sum += l.discounted;
+        sum.add(l.discounted);
     }
     d.table(cols, rows);
 
     if (wide) {
-        d.fields({{QStringLiteral("经手人"), b.operatorNo}, moneyField(QStringLiteral("合计"), formatNumber(sum), true),
+        d.fields({{QStringLiteral("经手人"), b.operatorNo}, moneyField(QStringLiteral("合计"), formatNumber(sum.value()), true),
                   moneyField(QStringLiteral("余额"), b.balance, true)});
     } else {
         d.field(QStringLiteral("经手人"), b.operatorNo)
-            .amount(QStringLiteral("合计"), formatNumber(sum), true)
+            .amount(QStringLiteral("合计"), formatNumber(sum.value()), true)
             .amount(QStringLiteral("余额"), b.balance, true)
             .rule();
     }

@@ -4,6 +4,8 @@
 #include "common/numbering.h"
 #include "common/numbers.h"
 #include "common/sql.h"
+#include "data/shoprow.h"
+#include "members/cardpasswords.h"
 #include "members/cards.h"
 
 #include <QSqlQuery>
@@ -105,11 +107,66 @@ QString sellGoods(const QSqlDatabase &db, const GoodsSale &sale)
     return saleNo;
 }
 
+SaleCard confirmSaleCard(const QSqlDatabase &db, const QString &card, const QString &password, SaleMember *member)
+{
+    switch (checkCardPassword(db, card, password)) {
+    case PasswordCheck::CardGone:
+        return isLostCard(db, card) ? SaleCard::Lost : SaleCard::Unknown;
+    case PasswordCheck::Differs:
+        return SaleCard::WrongPassword;
+    case PasswordCheck::Matches:
+        break;
+    }
+    QSqlQuery q = run(db,
+                      QStringLiteral("select 会员姓名,联系电话,地址,会员类型,卡内金额,商品折扣 from 会员信息 where 会员卡号=?"),
+                      {card});
+    if (!q.next())
+        return SaleCard::Unknown;
+    if (member)
+        *member = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                   q.value(4), q.value(5)};
+    return SaleCard::Confirmed;
+}
+
+GoodsSaleReceipt readGoodsSaleReceipt(const QSqlDatabase &db, const QString &saleNo, const SaleAsShown &shown)
+{
+    GoodsSaleReceipt r;
+    const ShopRow shop = readShopRow(db);
+    r.shop = shop.shop;
+    r.tail = shop.tail;
+    QSqlQuery q = run(db,
+                      QStringLiteral("select 商品名称,售价,数量,日期,经手人,会员卡号,会员姓名,折扣 from 商品销售记录 "
+                                     "where 编号=? order by rowid"),
+                      {saleNo});
+    while (q.next()) {
+        if (r.lines.isEmpty()) {
+            r.date = q.value(3).toString();
+            r.operatorNo = q.value(4).toString();
+            r.card = q.value(5).toString();
+            r.name = q.value(6).toString();
+            r.discount = q.value(7).toString();
+        }
+        r.lines.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble()});
+    }
+    q.finish();
+    // A walk-in sale keeps no card, and its receipt no balance.
+    if (!r.card.isEmpty()) {
+        const QVariant balance = scalar(db, QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号=?"), {r.card});
+        if (balance.isValid() && !balance.isNull())
+            r.balance = formatNumber(balance.toDouble());
+    }
+    r.saleNo = saleNo;
+    r.phone = shown.phone;
+    r.total = shown.total;
+    r.paid = shown.paid;
+    return r;
+}
+
 SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &operatorNo)
 {
     Transaction t(db);
     QSqlQuery line = run(db,
-                         QStringLiteral("select 条形码,商品名称,单位,数量,付款方式,会员卡号,折后金额,增加积分 "
+                         QStringLiteral("select 条形码,商品名称,单位,数量,付款方式,会员卡号,折后金额,增加积分,会员姓名 "
                                         "from 商品销售记录 where rowid=?"),
                          {rowid});
     if (!line.next())
@@ -122,6 +179,7 @@ SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &o
     const QString card = line.value(5).toString();
     const double amount = line.value(6).toDouble();
     const double points = line.value(7).toDouble();
+    const QString holder = line.value(8).toString();
     line.finish();
 
     // Back to the row the sale lowered; adding it to every row of that name and unit would count
@@ -138,7 +196,8 @@ SaleReturn returnSaleLine(const QSqlDatabase &db, qint64 rowid, const QString &o
     r.member = member;
     r.amount = amount;
     if (member) {
-        r.card = refundToCard(db, card, amount, QStringLiteral("销售退货"), operatorNo);
+        // The refund row names the sale line's own member, wherever the money goes.
+        r.card = refundToCard(db, card, amount, QStringLiteral("销售退货"), operatorNo, holder);
         addPoints(db, r.card, -points);
     } else {
         run(db, QStringLiteral("insert into 收款记录(金额,日期,时间,类别,经手人) values(?,?,?,?,?)"),

@@ -2,9 +2,12 @@
 // and the administrator's correction and removal of a stock row. Each runs in one transaction
 // and throws SqlError with a text for the operator when anything fails; nothing is then written.
 #pragma once
+#include "reports/peijianxiaoshoureceipt.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 namespace salon {
 
@@ -56,6 +59,32 @@ QString nextSaleNumber(const QSqlDatabase &db);
 // (no balance test), adds the points and writes a 会员刷卡记录 row; a walk-in sale writes a
 // 收款记录 row "商品销售". Refused for a lost or unknown card and a zero points ratio.
 QString sellGoods(const QSqlDatabase &db, const GoodsSale &sale);
+
+// The member paying a goods sale, as the window shows it once the card is confirmed.
+struct SaleMember {
+    QString name, phone, address, type;
+    QVariant balance;        // 卡内金额 as stored
+    QVariant goodsDiscount;  // 商品折扣 as stored
+};
+
+enum class SaleCard { Confirmed, Lost, Unknown, WrongPassword };
+
+// Confirms the card paying a sale by its card password through the shared check (exact, and a
+// lost card never passes), and reads its member into member when confirmed.
+SaleCard confirmSaleCard(const QSqlDatabase &db, const QString &card, const QString &password,
+                         SaleMember *member = nullptr);
+
+// What the sale window showed at the save that the sale's lines do not keep.
+struct SaleAsShown {
+    QString phone;   // 电话
+    QString total;   // 合计金额
+    QString paid;    // 折后金额: the amount to pay as it stood
+};
+
+// The receipt of a saved sale: its lines in order with 编号, 日期 and 经手人, the card, customer
+// and discount they carry, table 小票, and for a member sale the card's balance as it is now.
+// A number without lines gives no lines. Throws SqlError.
+GoodsSaleReceipt readGoodsSaleReceipt(const QSqlDatabase &db, const QString &saleNo, const SaleAsShown &shown);
 
 // What a return did, for the message after it.
 struct SaleReturn {

@@ -1,9 +1,10 @@
 #include "stock/kucunfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
+#include "common/formparts.h"
 #include "common/numbers.h"
 #include "common/placement.h"
 #include "common/sql.h"
@@ -28,10 +29,11 @@ Tkucun::Tkucun(QWidget *parent) : QDialog(parent)
     stockList->setObjectName(QStringLiteral("DBGridEh1"));
     stockList->setColumns({{QStringLiteral("原料名称"), {}, 140}, {QStringLiteral("单位"), {}, 40},
                            {QStringLiteral("进价"), {}, 70}, {QStringLiteral("数量"), {}, 80}});
+    stockList->setFitColumns(true);
     stockList->setFooterText(QStringLiteral("单位"), QStringLiteral("合计"));
     stockList->setFooterSum(QStringLiteral("数量"));
     stockList->setToolTip(QStringLiteral("双击表格导出到EXCEL"));
-    stockList->setMinimumSize(140 + 40 + 70 + 80 + 40, 360);
+    stockList->setMinimumSize(300, 200);
     stockList->setModel(rawStock());
 
     totalLabel = new QLabel(QStringLiteral("合计进价"), this);
@@ -68,16 +70,11 @@ Tkucun::Tkucun(QWidget *parent) : QDialog(parent)
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     // A double click presses the export button, its guard included.
     connect(stockList, &DataGrid::doubleClicked, exportButton, &QPushButton::click);
-}
-
-void Tkucun::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    centreOnDesktop(this);
-    openList();
+    resize(qMax(140 + 40 + 70 + 80 + 64, sizeHint().width()), qMax(410, minimumSizeHint().height()));
+    onFirstShow(this, [this] {
+        centreOnDesktop(this);
+        openList();
+    });
 }
 
 void Tkucun::openList()
@@ -103,7 +100,6 @@ void Tkucun::showStockTotal()
     if (stockList->rowCount() > 0)
         stockList->setCurrentRow(stockList->modelRow(stockList->rowCount() - 1));
 }
-
 
 void Tkucun::deleteChosenStock()
 {

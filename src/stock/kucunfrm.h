@@ -22,14 +22,10 @@ public:
     void deleteChosenStock();
     void exportList();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void openList();
     // Writes the purchase value of the stock into the total field and, as the walk over the list
     // always did, leaves the last row current.
     void showStockTotal();
 
-    bool m_shown = false;
 };

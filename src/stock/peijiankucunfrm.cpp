@@ -1,7 +1,7 @@
 #include "stock/peijiankucunfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
@@ -10,6 +10,7 @@
 #include "common/placement.h"
 #include "common/sql.h"
 #include "stock/goods.h"
+#include "stock/stockentry.h"
 #include "stock/xiugaikucunfrm.h"
 
 #include <QApplication>
@@ -25,8 +26,6 @@ namespace {
 
 const ListQuery kList{.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("商品管理"), .order = QStringLiteral("rowid")};
 
-bool isAdministrator() { return loginform && loginform->CurrentOperatorNo() == QLatin1String("0001"); }
-
 } // namespace
 
 Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
@@ -37,7 +36,7 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     stockGrid = new DataGrid(this);
     stockGrid->setObjectName(QStringLiteral("DBGridEh1"));
     stockGrid->setColumns({{QStringLiteral("条形码"), QString(), 100},
-                           {QStringLiteral("商品名称"), QString(), 140},
+                           {QStringLiteral("商品名称"), QString(), goodsNameWidth(stockGrid, 140)},
                            {QStringLiteral("单位"), QString(), 40},
                            {QStringLiteral("进价"), QString(), 70},
                            {QStringLiteral("售价"), QString(), 70},
@@ -45,7 +44,7 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     stockGrid->setFooterText(QStringLiteral("单位"), QStringLiteral("合计"));
     stockGrid->setFooterSum(QStringLiteral("数量"));
     stockGrid->setToolTip(QStringLiteral("双击表格导出到EXCEL"));
-    stockGrid->setMinimumSize(100 + 140 + 40 + 70 + 70 + 80 + 30, 380);
+    stockGrid->setMinimumSize(360, 200);
     stockGrid->setModel(DM1->dataset(Dataset::GoodsStock));
 
     gridMenu = new QMenu(this);
@@ -84,18 +83,13 @@ Tpeijiankucun::Tpeijiankucun(QWidget *parent) : QDialog(parent)
     connect(exportButton, &QPushButton::clicked, this, &Tpeijiankucun::exportList);
     connect(stockGrid, &DataGrid::doubleClicked, this, &Tpeijiankucun::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpeijiankucun::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        centreOnDesktop(this);
+    resize(sizeHint().width(), qMax(460, minimumSizeHint().height()));
+    onFirstShow(this, [this] {
         refreshList();
-    }
+        widenToColumns(this, stockGrid);
+        centreOnDesktop(this);
+    });
 }
-
 
 void Tpeijiankucun::refreshList()
 {
@@ -124,7 +118,8 @@ void Tpeijiankucun::refreshList()
 void Tpeijiankucun::showTotals()
 {
     try {
-        QSqlQuery q = run(DM1->db(), QStringLiteral("select total(进价*数量), total(售价*数量) from 商品管理"));
+        QSqlQuery q = run(DM1->db(), QStringLiteral("select %1, %2 from 商品管理")
+                                         .arg(exactSumSql(QStringLiteral("进价*数量")), exactSumSql(QStringLiteral("售价*数量"))));
         q.next();
         costTotalEdit->setText(formatNumber(q.value(0).toDouble()));
         saleTotalEdit->setText(formatNumber(q.value(1).toDouble()));
@@ -135,10 +130,8 @@ void Tpeijiankucun::showTotals()
 
 void Tpeijiankucun::editChosenRow()
 {
-    if (!isAdministrator()) {
-        error(this, QStringLiteral("只有系统管理员有修改权限！请用系统管理员身份登陆后进行修改操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Modify))
         return;
-    }
     if (!xiugaikucun || stockGrid->currentRow() < 0)
         return;
     // The dialog keeps this row's rowid: whatever the list does meanwhile, the save changes this row.
@@ -151,10 +144,8 @@ void Tpeijiankucun::editChosenRow()
 
 void Tpeijiankucun::deleteChosenRow()
 {
-    if (!isAdministrator()) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (stockGrid->currentRow() < 0)
         return;
     const qint64 rowid = stockGrid->currentKey().toLongLong();

@@ -29,11 +29,7 @@ public:
     void deleteChosenRow();
     void exportList();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void showTotals();
 
-    bool m_shown = false;
 };

@@ -1,7 +1,7 @@
 #include "stock/peijianrukufrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/entrygrids.h"
@@ -20,10 +20,6 @@
 
 using namespace salon;
 
-namespace {
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-} // namespace
-
 Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("peijianruku"));
@@ -36,7 +32,7 @@ Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
     dateLayout->addWidget(stockInDate);
     dateLayout->addStretch();
 
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::StockIn), this);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::StockIn), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 24, 420);
@@ -58,16 +54,10 @@ Tpeijianruku::Tpeijianruku(QWidget *parent) : QDialog(parent)
     connect(lines, &EntryGrid::columnClicked, this, &Tpeijianruku::fillLineFromBarcode);
     connect(saveButton, &QPushButton::clicked, this, &Tpeijianruku::saveDelivery);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpeijianruku::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_prepared) {
-        m_prepared = true;
+    onFirstShow(this, [this] {
         prepare();
         centreOnDesktop(this);
-    }
+    });
 }
 
 void Tpeijianruku::resizeEvent(QResizeEvent *e)
@@ -89,7 +79,6 @@ void Tpeijianruku::prepare()
     lines->goToCell(1, 1);
     lines->setFocus();
 }
-
 
 void Tpeijianruku::fillLineFromBarcode(int row)
 {
@@ -137,7 +126,7 @@ void Tpeijianruku::saveDelivery()
     placeNotice();
     showWaitNotice(waitNotice);
     try {
-        takeIntoStock(DM1->db(), delivery, dateText(stockInDate->date()), operatorNo());
+        takeIntoStock(DM1->db(), delivery, dateText(stockInDate->date()), currentOperatorNo());
     } catch (const SqlError &ex) {
         waitNotice->hide();
         plainMessage(this, ex.text());

@@ -23,12 +23,10 @@ public:
     void saveDelivery();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
     void prepare();
     void placeNotice();
 
-    bool m_prepared = false;
 };

@@ -1,7 +1,7 @@
 #include "stock/peijianxiaoshouchaxunfrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -13,6 +13,7 @@
 #include "common/sql.h"
 #include "members/cards.h"
 #include "stock/goods.h"
+#include "stock/stockentry.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -25,8 +26,26 @@ using namespace salon;
 
 namespace {
 
-bool isAdministrator() { return loginform && loginform->CurrentOperatorNo() == QLatin1String("0001"); }
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
+// The list's columns; goods names get room for an everyday name in grid.
+QList<GridColumn> salesColumns(const QWidget *grid)
+{
+    return {{QStringLiteral("编号"), QStringLiteral("单号"), 95},
+            {QStringLiteral("会员卡号"), QString(), 70},
+            {QStringLiteral("会员姓名"), QStringLiteral("顾客姓名"), 65},
+            {QStringLiteral("商品名称"), QString(), goodsNameWidth(grid, 90)},
+            {QStringLiteral("单位"), QString(), 40},
+            {QStringLiteral("进价"), QString(), 55},
+            {QStringLiteral("售价"), QString(), 55},
+            {QStringLiteral("数量"), QString(), 55},
+            {QStringLiteral("总进价"), QString(), 60},
+            {QStringLiteral("总售价"), QString(), 60},
+            {QStringLiteral("折扣"), QString(), 40},
+            {QStringLiteral("折后金额"), QString(), 65},
+            {QStringLiteral("增加积分"), QString(), 65},
+            {QStringLiteral("日期"), QString(), 80},
+            {QStringLiteral("时间"), QString(), 70},
+            {QStringLiteral("经手人"), QString(), 70}};
+}
 
 } // namespace
 
@@ -35,6 +54,22 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     setObjectName(QStringLiteral("peijianxiaoshouchaxun"));
     setWindowTitle(QStringLiteral("商品销售情况查询"));
 
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildFilterRow());
+    layout->addWidget(buildSalesList(), 1);
+    layout->addLayout(buildProfitRow());
+    connectHandlers();
+
+    resize(sizeHint().width(), qMax(570, minimumSizeHint().height()));
+    onFirstShow(this, [this] {
+        prepare();
+        widenToColumns(this, salesGrid);
+        centreOnDesktop(this);
+    });
+}
+
+QLayout *Tpeijianxiaoshouchaxun::buildFilterRow()
+{
     auto *dateBox = new QGroupBox(QStringLiteral("日期条件"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox1"));
     fromDate = makeDateField(dateBox, "DateTimePicker1", 120);
@@ -80,25 +115,23 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     allItem = item("N5", QStringLiteral("显示全部"));
     queryButton->setMenu(queryMenu);
 
+    auto *row = new QHBoxLayout;
+    row->addWidget(dateBox);
+    row->addWidget(cardBox);
+    row->addWidget(noBox);
+    row->addWidget(queryButton, 0, Qt::AlignBottom);
+    row->addStretch();
+    return row;
+}
+
+QWidget *Tpeijianxiaoshouchaxun::buildSalesList()
+{
     auto *gridBox = new QGroupBox(QStringLiteral("商品销售明细"), this);
     gridBox->setObjectName(QStringLiteral("GroupBox4"));
     salesGrid = new DataGrid(gridBox);
     salesGrid->setObjectName(QStringLiteral("DBGridEh1"));
-    const QList<GridColumn> columns{
-        {QStringLiteral("编号"), QStringLiteral("单号"), 95},  {QStringLiteral("会员卡号"), QString(), 70},
-        {QStringLiteral("会员姓名"), QStringLiteral("顾客姓名"), 65},
-        {QStringLiteral("商品名称"), QString(), 90},          {QStringLiteral("单位"), QString(), 40},
-        {QStringLiteral("进价"), QString(), 55},              {QStringLiteral("售价"), QString(), 55},
-        {QStringLiteral("数量"), QString(), 55},              {QStringLiteral("总进价"), QString(), 60},
-        {QStringLiteral("总售价"), QString(), 60},            {QStringLiteral("折扣"), QString(), 40},
-        {QStringLiteral("折后金额"), QString(), 65},          {QStringLiteral("增加积分"), QString(), 65},
-        {QStringLiteral("日期"), QString(), 80},              {QStringLiteral("时间"), QString(), 70},
-        {QStringLiteral("经手人"), QString(), 70}};
-    salesGrid->setColumns(columns);
-    int width = 0;
-    for (const GridColumn &c : columns)
-        width += c.width;
-    salesGrid->setMinimumSize(width + 30, 360);
+    salesGrid->setColumns(salesColumns(salesGrid));
+    salesGrid->setMinimumSize(400, 200);
     salesGrid->setFooterText(QStringLiteral("会员卡号"), QStringLiteral("合计笔数"));
     salesGrid->setFooterCount(QStringLiteral("会员姓名"));
     salesGrid->setFooterText(QStringLiteral("数量"), QStringLiteral("合计"));
@@ -108,7 +141,11 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     salesGrid->setModel(DM1->dataset(Dataset::GoodsSales));
     auto *gridLayout = new QVBoxLayout(gridBox);
     gridLayout->addWidget(salesGrid);
+    return gridBox;
+}
 
+QLayout *Tpeijianxiaoshouchaxun::buildProfitRow()
+{
     auto *profitBox = new QGroupBox(QStringLiteral("毛利"), this);
     profitBox->setObjectName(QStringLiteral("GroupBox5"));
     profitEdit = new QLineEdit(profitBox);
@@ -122,23 +159,17 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     exportButton = makeButton(this, "BitBtn3", QStringLiteral("导出到EXCEL"), 100);
     exitButton = makeButton(this, "BitBtn1", QStringLiteral("退出"), 100);
 
-    auto *filters = new QHBoxLayout;
-    filters->addWidget(dateBox);
-    filters->addWidget(cardBox);
-    filters->addWidget(noBox);
-    filters->addWidget(queryButton, 0, Qt::AlignBottom);
-    filters->addStretch();
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(profitBox);
-    bottom->addStretch();
-    bottom->addWidget(returnButton, 0, Qt::AlignBottom);
-    bottom->addWidget(exportButton, 0, Qt::AlignBottom);
-    bottom->addWidget(exitButton, 0, Qt::AlignBottom);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
-    layout->addWidget(gridBox, 1);
-    layout->addLayout(bottom);
+    auto *row = new QHBoxLayout;
+    row->addWidget(profitBox);
+    row->addStretch();
+    row->addWidget(returnButton, 0, Qt::AlignBottom);
+    row->addWidget(exportButton, 0, Qt::AlignBottom);
+    row->addWidget(exitButton, 0, Qt::AlignBottom);
+    return row;
+}
 
+void Tpeijianxiaoshouchaxun::connectHandlers()
+{
     connect(todayItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::Today); });
     connect(monthItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::ThisMonth); });
     connect(yearItem, &QAction::triggered, this, [this] { listPeriod(PeriodKind::ThisYear); });
@@ -149,16 +180,6 @@ Tpeijianxiaoshouchaxun::Tpeijianxiaoshouchaxun(QWidget *parent) : QDialog(parent
     connect(exportButton, &QPushButton::clicked, this, &Tpeijianxiaoshouchaxun::exportList);
     connect(salesGrid, &DataGrid::doubleClicked, this, &Tpeijianxiaoshouchaxun::exportList);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void Tpeijianxiaoshouchaxun::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        centreOnDesktop(this);
-        prepare();
-    }
 }
 
 void Tpeijianxiaoshouchaxun::prepare()
@@ -174,7 +195,6 @@ void Tpeijianxiaoshouchaxun::prepare()
     allCustomersBox->setChecked(true);
     listAll();
 }
-
 
 void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args)
 {
@@ -193,11 +213,15 @@ void Tpeijianxiaoshouchaxun::list(const QString &where, const QVariantList &args
     }
     try {
         QSqlQuery q = run(DM1->db(),
-                          QStringLiteral("select total(总进价) as zongjinjia, total(总售价) as zongshoujia from 商品销售记录") +
+                          QStringLiteral("select %1 as zongjinjia, %2 as zongshoujia from 商品销售记录")
+                                  .arg(exactSumSql(QStringLiteral("总进价")), exactSumSql(QStringLiteral("总售价"))) +
                               condition,
                           args);
         q.next();
-        profitEdit->setText(formatNumber(q.value(1).toDouble() - q.value(0).toDouble()));
+        ExactSum profit;
+        profit.add(q.value(1).toDouble());
+        profit.add(-q.value(0).toDouble());
+        profitEdit->setText(formatNumber(profit.value()));
     } catch (const SqlError &ex) {
         plainMessage(this, ex.text(), MsgIcon::Error);
     }
@@ -224,17 +248,15 @@ void Tpeijianxiaoshouchaxun::listBySaleNo()
 
 void Tpeijianxiaoshouchaxun::returnChosenLine()
 {
-    if (!isAdministrator()) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     if (salesGrid->currentRow() < 0)
         return;
     const qint64 rowid = salesGrid->currentKey().toLongLong();
     if (!ask(this, QStringLiteral("提示"), QStringLiteral("确实删除销售历史记录？该操作不可恢复！")))
         return;
     try {
-        returnSaleLine(DM1->db(), rowid, operatorNo());
+        returnSaleLine(DM1->db(), rowid, currentOperatorNo());
     } catch (const SqlError &ex) {
         error(this, ex.text());
         list(m_where, m_args);

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVariantList>
 
+class QLayout;
+
 namespace salon { class DataGrid; enum class PeriodKind; }
 
 class Tpeijianxiaoshouchaxun : public QDialog {
@@ -39,15 +41,15 @@ public:
     void returnChosenLine();
     void exportList();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
+    QLayout *buildFilterRow();      // date range, card, sale number, the period menu
+    QWidget *buildSalesList();
+    QLayout *buildProfitRow();      // profit and the buttons
+    void connectHandlers();
     void prepare();
     // Lists the lines meeting the condition (a where clause with "?" marks, or empty) and the profit.
     void list(const QString &where, const QVariantList &args);
 
     QString m_where;
     QVariantList m_args;
-    bool m_shown = false;
 };

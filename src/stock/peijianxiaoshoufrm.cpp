@@ -1,7 +1,7 @@
 #include "stock/peijianxiaoshoufrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -28,8 +28,6 @@ using namespace salon;
 
 namespace {
 
-QString operatorNo() { return loginform ? loginform->CurrentOperatorNo() : QString(); }
-
 const QString kLostCard = QStringLiteral("此卡号已经挂失，不能使用!");
 const QString kWrongCard = QStringLiteral("卡号不正确！");
 const QString kWrongPassword = QStringLiteral("密码不正确！");
@@ -46,6 +44,22 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("peijianxiaoshou"));
     setWindowTitle(QStringLiteral("商品销售"));
 
+    // Built top to bottom: the order of making is also the order of the Tab key.
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildCustomerRow());
+    layout->addLayout(buildNameRow());
+    layout->addWidget(buildLineEntry(), 1);
+    layout->addLayout(buildPaymentRow());
+
+    connectHandlers();
+    onFirstShow(this, [this] {
+        prepare();
+        centreOnDesktop(this);
+    });
+}
+
+QLayout *Tpeijianxiaoshou::buildCustomerRow()
+{
     customerType = new QGroupBox(QStringLiteral("顾客类型"), this);
     customerType->setObjectName(QStringLiteral("RzRadioGroup1"));
     memberChoice = new QRadioButton(QStringLiteral("会员"), customerType);
@@ -57,28 +71,7 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     typeLayout->addWidget(memberChoice);
     typeLayout->addWidget(walkInChoice);
 
-    memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
-    memberBox->setObjectName(QStringLiteral("GroupBox2"));
-    cardEdit = makeLineEdit(memberBox, "Edit3", 130);
-    passwordEdit = makeLineEdit(memberBox, "Edit7", 110);
-    passwordEdit->setEchoMode(QLineEdit::Password);
-    balanceEdit = makeLineEdit(memberBox, "Edit5", 90, true);
-    memberTypeEdit = makeLineEdit(memberBox, "Edit10", 130);
-    addressEdit = makeLineEdit(memberBox, "Edit9", 110);
-    auto *memberLayout = new QGridLayout(memberBox);
-    memberLayout->addWidget(new QLabel(QStringLiteral("卡号"), memberBox), 0, 0);
-    memberLayout->addWidget(cardEdit, 0, 1);
-    memberLayout->addWidget(new QLabel(QStringLiteral("密码"), memberBox), 0, 2);
-    memberLayout->addWidget(passwordEdit, 0, 3);
-    memberLayout->addWidget(new QLabel(QStringLiteral("卡内金额"), memberBox), 0, 4);
-    memberLayout->addWidget(balanceEdit, 0, 5);
-    memberLayout->addWidget(new QLabel(QStringLiteral("会员类型"), memberBox), 1, 0);
-    memberLayout->addWidget(memberTypeEdit, 1, 1);
-    memberLayout->addWidget(new QLabel(QStringLiteral("地址"), memberBox), 1, 2);
-    memberLayout->addWidget(addressEdit, 1, 3, 1, 3);
-    auto *hint = new QLabel(QStringLiteral("输入密码后按小键盘的“确认”键或者回车！"), memberBox);
-    hint->setStyleSheet(QStringLiteral("color: blue;"));
-    memberLayout->addWidget(hint, 2, 0, 1, 6);
+    buildMemberBox();
 
     auto *dateBox = new QGroupBox(QStringLiteral("销售日期"), this);
     dateBox->setObjectName(QStringLiteral("GroupBox3"));
@@ -87,6 +80,41 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     dateLayout->addWidget(saleDate);
     dateLayout->addStretch();
 
+    auto *row = new QHBoxLayout;
+    row->addWidget(customerType);
+    row->addWidget(memberBox, 1);
+    row->addWidget(dateBox);
+    return row;
+}
+
+void Tpeijianxiaoshou::buildMemberBox()
+{
+    memberBox = new QGroupBox(QStringLiteral("会员信息"), this);
+    memberBox->setObjectName(QStringLiteral("GroupBox2"));
+    cardEdit = makeLineEdit(memberBox, "Edit3", 130);
+    passwordEdit = makeLineEdit(memberBox, "Edit7", 110);
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    balanceEdit = makeLineEdit(memberBox, "Edit5", 90, true);
+    memberTypeEdit = makeLineEdit(memberBox, "Edit10", 130);
+    addressEdit = makeLineEdit(memberBox, "Edit9", 110);
+    auto *grid = new QGridLayout(memberBox);
+    grid->addWidget(new QLabel(QStringLiteral("卡号"), memberBox), 0, 0);
+    grid->addWidget(cardEdit, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("密码"), memberBox), 0, 2);
+    grid->addWidget(passwordEdit, 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("卡内金额"), memberBox), 0, 4);
+    grid->addWidget(balanceEdit, 0, 5);
+    grid->addWidget(new QLabel(QStringLiteral("会员类型"), memberBox), 1, 0);
+    grid->addWidget(memberTypeEdit, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("地址"), memberBox), 1, 2);
+    grid->addWidget(addressEdit, 1, 3, 1, 3);
+    auto *hint = new QLabel(QStringLiteral("输入密码后按小键盘的“确认”键或者回车！"), memberBox);
+    hint->setStyleSheet(QStringLiteral("color: blue;"));
+    grid->addWidget(hint, 2, 0, 1, 6);
+}
+
+QLayout *Tpeijianxiaoshou::buildNameRow()
+{
     nameEdit = makeLineEdit(this, "Edit4", 130);
     phoneEdit = makeLineEdit(this, "Edit6", 130);
     auto *saleNoCaption = new QLabel(QStringLiteral("单号："), this);
@@ -96,8 +124,22 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     for (QLabel *l : {saleNoCaption, saleNoLabel})
         l->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 12pt;"));
 
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("顾客姓名"), this));
+    row->addWidget(nameEdit);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("电话"), this));
+    row->addWidget(phoneEdit);
+    row->addStretch();
+    row->addWidget(saleNoCaption);
+    row->addWidget(saleNoLabel);
+    return row;
+}
+
+QWidget *Tpeijianxiaoshou::buildLineEntry()
+{
     m_gridArea = new QWidget(this);
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::GoodsSale), m_gridArea);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::GoodsSale), m_gridArea);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 24, 330);
@@ -105,6 +147,13 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(lines);
 
+    buildPicker();
+    waitNotice = makeWaitNotice(m_gridArea, NoticeSize::Large);
+    return m_gridArea;
+}
+
+void Tpeijianxiaoshou::buildPicker()
+{
     picker = new QGroupBox(m_gridArea);
     picker->setObjectName(QStringLiteral("GroupBox1"));
     picker->setAutoFillBackground(true);
@@ -122,17 +171,18 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     auto *filterLayout = new QHBoxLayout(filterBox);
     filterLayout->addWidget(new QLabel(QStringLiteral("商品名称包含"), filterBox));
     filterLayout->addWidget(pickerFilter, 1);
-    auto *pickerBottom = new QHBoxLayout;
-    pickerBottom->addWidget(filterBox, 1);
-    pickerBottom->addWidget(hidePickerButton, 0, Qt::AlignBottom);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(filterBox, 1);
+    bottom->addWidget(hidePickerButton, 0, Qt::AlignBottom);
     auto *pickerLayout = new QVBoxLayout(picker);
     pickerLayout->addWidget(pickerGrid, 1);
-    pickerLayout->addLayout(pickerBottom);
+    pickerLayout->addLayout(bottom);
     picker->resize(330, 310);
     picker->hide();
+}
 
-    waitNotice = makeWaitNotice(m_gridArea, NoticeSize::Large);
-
+QLayout *Tpeijianxiaoshou::buildPaymentRow()
+{
     totalEdit = makeLineEdit(this, "Edit1", 100, true);
     discountBox = new QComboBox(this);
     discountBox->setObjectName(QStringLiteral("ComboBox2"));
@@ -143,37 +193,23 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     saveButton = makeButton(this, "BitBtn1", QStringLiteral("保存"), 90);
     exitButton = makeButton(this, "BitBtn2", QStringLiteral("退出"), 90);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(customerType);
-    top->addWidget(memberBox, 1);
-    top->addWidget(dateBox);
-    auto *customer = new QHBoxLayout;
-    customer->addWidget(new QLabel(QStringLiteral("顾客姓名"), this));
-    customer->addWidget(nameEdit);
-    customer->addSpacing(12);
-    customer->addWidget(new QLabel(QStringLiteral("电话"), this));
-    customer->addWidget(phoneEdit);
-    customer->addStretch();
-    customer->addWidget(saleNoCaption);
-    customer->addWidget(saleNoLabel);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("合计金额"), this));
-    bottom->addWidget(totalEdit);
-    bottom->addSpacing(12);
-    bottom->addWidget(new QLabel(QStringLiteral("折扣"), this));
-    bottom->addWidget(discountBox);
-    bottom->addSpacing(12);
-    bottom->addWidget(new QLabel(QStringLiteral("折后金额"), this));
-    bottom->addWidget(payEdit);
-    bottom->addStretch();
-    bottom->addWidget(saveButton);
-    bottom->addWidget(exitButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(customer);
-    layout->addWidget(m_gridArea, 1);
-    layout->addLayout(bottom);
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("合计金额"), this));
+    row->addWidget(totalEdit);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("折扣"), this));
+    row->addWidget(discountBox);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("折后金额"), this));
+    row->addWidget(payEdit);
+    row->addStretch();
+    row->addWidget(saveButton);
+    row->addWidget(exitButton);
+    return row;
+}
 
+void Tpeijianxiaoshou::connectHandlers()
+{
     connect(memberChoice, &QRadioButton::clicked, this, &Tpeijianxiaoshou::chooseCustomerType);
     connect(walkInChoice, &QRadioButton::clicked, this, &Tpeijianxiaoshou::chooseCustomerType);
     connect(cardEdit, &QLineEdit::returnPressed, this, &Tpeijianxiaoshou::checkCardNotLost);
@@ -194,16 +230,6 @@ Tpeijianxiaoshou::Tpeijianxiaoshou(QWidget *parent) : QDialog(parent)
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Tpeijianxiaoshou::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!m_prepared) {
-        m_prepared = true;
-        prepare();
-        centreOnDesktop(this);
-    }
-}
-
 void Tpeijianxiaoshou::resizeEvent(QResizeEvent *e)
 {
     QDialog::resizeEvent(e);
@@ -213,11 +239,10 @@ void Tpeijianxiaoshou::resizeEvent(QResizeEvent *e)
 void Tpeijianxiaoshou::placeOverlays()
 {
     // The picker opens under the name column, the notice in the middle of the grid.
-    const int left = lines->spec().columns[0].width + lines->spec().columns[1].width;
+    const int left = lines->entryLayout().columns[0].width + lines->entryLayout().columns[1].width;
     picker->move(qMin(left, qMax(0, m_gridArea->width() - picker->width())), 22);
     waitNotice->move((m_gridArea->width() - waitNotice->width()) / 2, (m_gridArea->height() - waitNotice->height()) / 2);
 }
-
 
 void Tpeijianxiaoshou::prepare()
 {
@@ -237,7 +262,7 @@ void Tpeijianxiaoshou::prepare()
         discountBox->addItems(discountItems());
         discountBox->setCurrentIndex(0);
     }
-    saleDate->setEnabled(operatorNo() == QLatin1String("0001"));
+    saleDate->setEnabled(isAdministrator());
     cardEdit->setFocus();
 }
 
@@ -292,30 +317,35 @@ void Tpeijianxiaoshou::checkCardNotLost()
     passwordEdit->setFocus();
 }
 
-std::optional<QSqlRecord> Tpeijianxiaoshou::confirmMember(const QString &card)
+std::optional<SaleMember> Tpeijianxiaoshou::confirmMember(const QString &card)
 {
-    QSqlQuery q = run(DM1->db(),
-                      QStringLiteral("select 密码,会员姓名,联系电话,卡内金额,地址,会员类型,商品折扣 from 会员信息 where 会员卡号=?"),
-                      {card});
-    if (!q.next()) {
+    SaleMember m;
+    switch (confirmSaleCard(DM1->db(), card, passwordEdit->text(), &m)) {
+    case SaleCard::Unknown:
         error(this, kWrongCard);
         cardEdit->setFocus();
         return std::nullopt;
-    }
-    if (q.value(0).toString() != passwordEdit->text()) {
+    case SaleCard::WrongPassword:
         error(this, kWrongPassword);
         passwordEdit->setFocus();
         return std::nullopt;
+    case SaleCard::Lost:
+        error(this, kLostCard);
+        cardEdit->clear();
+        cardEdit->setFocus();
+        return std::nullopt;
+    case SaleCard::Confirmed:
+        break;
     }
-    nameEdit->setText(q.value(1).toString());
-    phoneEdit->setText(q.value(2).toString());
-    balanceEdit->setText(numberText(q.value(3)));
-    return q.record();
+    nameEdit->setText(m.name);
+    phoneEdit->setText(m.phone);
+    balanceEdit->setText(numberText(m.balance));
+    return m;
 }
 
 void Tpeijianxiaoshou::lookUpMember()
 {
-    std::optional<QSqlRecord> m;
+    std::optional<SaleMember> m;
     try {
         m = confirmMember(cardText(cardEdit->text()));
     } catch (const SqlError &ex) {
@@ -325,11 +355,11 @@ void Tpeijianxiaoshou::lookUpMember()
     if (!m)
         return;
     saveButton->setFocus();
-    addressEdit->setText(m->value(4).toString());
-    memberTypeEdit->setText(m->value(5).toString());
+    addressEdit->setText(m->address);
+    memberTypeEdit->setText(m->type);
     {
         const QSignalBlocker block(discountBox);
-        discountBox->setEditText(numberText(m->value(6)));
+        discountBox->setEditText(numberText(m->goodsDiscount));
     }
     applyDiscount();
 }
@@ -349,7 +379,7 @@ void Tpeijianxiaoshou::lookUpBarcode(int row)
     }
     for (int i = 0; i < 4; ++i)
         lines->setText(row, Name + i, values[i]);
-    lines->setText(row, Salesperson, operatorNo());
+    lines->setText(row, Salesperson, currentOperatorNo());
     lines->goToCell(row, Quantity);
 }
 
@@ -394,7 +424,7 @@ void Tpeijianxiaoshou::takePickedGoods()
     lines->setText(row, Unit, pickerGrid->currentValue(QStringLiteral("单位")).toString());
     lines->setText(row, OnHand, numberText(pickerGrid->currentValue(QStringLiteral("数量"))));
     lines->setText(row, Price, numberText(pickerGrid->currentValue(QStringLiteral("售价"))));
-    lines->setText(row, Salesperson, operatorNo());
+    lines->setText(row, Salesperson, currentOperatorNo());
     lines->goToCell(row, Quantity);
     lines->setFocus();
     picker->hide();
@@ -497,7 +527,9 @@ void Tpeijianxiaoshou::saveSale()
     sale.paid = *paid;
     sale.date = dateText(saleDate->date());
     sale.time = nowTimeText();
-    sale.operatorNo = operatorNo();
+    sale.operatorNo = currentOperatorNo();
+    // The receipt prints these as they stand now; the sale's lines do not keep them.
+    m_shownAtSave = {phoneEdit->text(), totalEdit->text(), payEdit->text()};
 
     placeOverlays();
     showWaitNotice(waitNotice);
@@ -522,34 +554,7 @@ void Tpeijianxiaoshou::saveSale()
 
 GoodsSaleReceipt Tpeijianxiaoshou::receiptFor(const QString &saleNo) const
 {
-    GoodsSaleReceipt r;
-    const QSqlDatabase db = DM1->db();
-    QSqlQuery shop = run(db, QStringLiteral("select 店铺, 票尾 from 小票 order by rowid limit 1"));
-    if (shop.next()) {
-        r.shop = shop.value(0).toString();
-        r.tail = shop.value(1).toString();
-    }
-    QSqlQuery q = run(db,
-                      QStringLiteral("select 商品名称, 售价, 数量, 日期, 经手人 from 商品销售记录 where 编号=? order by rowid"),
-                      {saleNo});
-    while (q.next()) {
-        if (r.lines.isEmpty()) {
-            r.date = q.value(3).toString();
-            r.operatorNo = q.value(4).toString();
-        }
-        r.lines.append({q.value(0).toString(), q.value(1).toDouble(), q.value(2).toDouble()});
-    }
-    if (isMemberSale())
-        r.balance = numberText(scalar(db, QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号=?"),
-                                      {cardText(cardEdit->text())}));
-    r.saleNo = saleNo;
-    r.card = cardText(cardEdit->text());
-    r.name = nameEdit->text();
-    r.phone = phoneEdit->text();
-    r.total = totalEdit->text();
-    r.discount = discountBox->currentText();
-    r.paid = payEdit->text();
-    return r;
+    return readGoodsSaleReceipt(DM1->db(), saleNo, m_shownAtSave);
 }
 
 void Tpeijianxiaoshou::printReceipt(const QString &saleNo, const PrintSettings &settings)

@@ -1,6 +1,8 @@
 // The window "商品销售": goods sold from stock to a member (from the card, after the password)
 // or to a walk-in customer (cash), with points, the payment journal and the receipt.
 #pragma once
+#include "stock/goods.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -9,11 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlRecord>
 
 #include <optional>
 
-namespace salon { class DataGrid; class EntryGrid; struct GoodsSaleReceipt; struct PrintSettings; }
+class QLayout;
+
+namespace salon { class DataGrid; class EntryGrid; struct PrintSettings; }
 
 class Tpeijianxiaoshou : public QDialog {
     Q_OBJECT
@@ -64,21 +67,26 @@ public:
     // The amount to pay from the total and the discount; nothing happens when either is not a number.
     void applyDiscount();
     void saveSale();
-    // The receipt of a saved sale: its lines and the shop from the database, the member's balance
-    // after the sale, and the customer, total, discount and amount paid as the window shows them.
-    // Throws SqlError.
+    // The receipt of the sale just saved: what the database keeps of it, with the phone, total and
+    // amount paid as the window showed them at the save. Throws SqlError.
     salon::GoodsSaleReceipt receiptFor(const QString &saleNo) const;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    QLayout *buildCustomerRow();    // customer type, member box, sale date
+    void buildMemberBox();
+    QLayout *buildNameRow();        // customer name, phone, sale number
+    QWidget *buildLineEntry();      // the grid with the picker and the notice laid over it
+    void buildPicker();
+    QLayout *buildPaymentRow();     // total, discount, amount to pay, buttons
+    void connectHandlers();
     void prepare();
     void showNextSaleNo();
     // The member of the card when the typed password is its own, with name, phone and balance shown;
     // otherwise tells the operator and puts the focus where to mend it. Throws SqlError.
-    std::optional<QSqlRecord> confirmMember(const QString &card);
+    std::optional<salon::SaleMember> confirmMember(const QString &card);
     void clearForNextSale();
     void resetDiscount();
     void printReceipt(const QString &saleNo, const salon::PrintSettings &settings);
@@ -88,6 +96,6 @@ private:
 
     QString m_saleNo;
     int m_pickerRow = 0;
-    bool m_prepared = false;
+    salon::SaleAsShown m_shownAtSave;
     QWidget *m_gridArea = nullptr;
 };

@@ -13,7 +13,7 @@ namespace {
 // A value rounded as the stored text of the number would read (15 significant digits).
 double decimalValue(double v)
 {
-    return parseNumber(formatNumber(v)).value_or(v);
+    return parseStoredNumber(formatNumber(v)).value_or(v);
 }
 
 // An empty note is stored as empty text, never as NULL.

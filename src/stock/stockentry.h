@@ -1,6 +1,5 @@
-// What the stock entry windows (goods stock-in and sale, raw-material purchase and consumption)
-// share around their entry grid: its width, reading a number cell, and the notice shown while a
-// save runs.
+// What the stock windows share: the width of an entry grid, of a goods name column and of a list
+// window, reading a number cell, and the notice shown while a save runs.
 #pragma once
 #include <optional>
 
@@ -10,10 +9,20 @@ class QWidget;
 
 namespace salon {
 
+class DataGrid;
 class EntryGrid;
 
 // The width of all the grid's columns together.
 int columnsWidth(const EntryGrid *lines);
+
+// The width of a goods name column in grid: width, or more where an everyday name of ten
+// characters would be cut.
+int goodsNameWidth(const QWidget *grid, int width);
+
+// Widens window until grid shows all its columns as they stand, with room for a vertical scroll
+// bar. For a window being shown, once its list is open and before it is placed on the screen,
+// which narrows it again to a narrower screen (the grid then scrolls).
+void widenToColumns(QWidget *window, const DataGrid *grid);
 
 // The number in a cell. One that is not a number is refused with its message over owner, and the
 // cell gets the focus.

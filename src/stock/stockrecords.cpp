@@ -1,6 +1,6 @@
 #include "stock/stockrecords.h"
 
-#include "app/loginfrm.h"
+#include "data/session.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
 #include "common/exportgrid.h"
@@ -70,15 +70,13 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
     records = new DataGrid(list);
     records->setObjectName(QStringLiteral("DBGridEh1"));
     records->setColumns(m_settings.columns);
+    records->setFitColumns(true);
     for (const auto &[field, text] : m_settings.footerTexts)
         records->setFooterText(field, text);
     for (const QString &field : m_settings.footerSums)
         records->setFooterSum(field);
     records->setToolTip(m_settings.gridHint);
-    int width = 40;
-    for (const GridColumn &c : m_settings.columns)
-        width += c.width;
-    records->setMinimumSize(width, 380);
+    records->setMinimumSize(360, 200);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->addWidget(records);
 
@@ -100,18 +98,17 @@ StockRecordList::StockRecordList(const StockRecordListSettings &settings, QWidge
                 [this] { ExportGrid(this, records, m_settings.doubleClickExportName, false); });
 
     records->setModel(DM1->dataset(m_settings.dataset));
-}
 
-void StockRecordList::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    centreOnDesktop(this);
-    fromDate->setDate(today());
-    toDate->setDate(today());
-    showPeriod(PeriodKind::All);
+    int width = 0;
+    for (const GridColumn &c : m_settings.columns)
+        width += c.width;
+    resize(qMax(width + 80, sizeHint().width()), qMax(520, minimumSizeHint().height()));
+    onFirstShow(this, [this] {
+        centreOnDesktop(this);
+        fromDate->setDate(today());
+        toDate->setDate(today());
+        showPeriod(PeriodKind::All);
+    });
 }
 
 void StockRecordList::showPeriod(PeriodKind kind)
@@ -132,13 +129,10 @@ void StockRecordList::openList(const QString &from, const QVariantList &args)
     }
 }
 
-
 void StockRecordList::deleteChosenRecord()
 {
-    if (!loginform || loginform->CurrentOperatorNo() != QLatin1String("0001")) {
-        error(this, QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！"));
+    if (!salon::allowedForAdministrator(this, salon::AdminAction::Delete))
         return;
-    }
     // With no record listed there is nothing to ask about.
     if (records->currentRow() < 0)
         return;

@@ -2,7 +2,7 @@
 // date range, the list with its footer, an export, and the administrator's deletion that corrects
 // the stock. The three windows differ only in the settings they give.
 #pragma once
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/periodfilter.h"
 
@@ -53,14 +53,10 @@ public:
     void deleteChosenRecord();
     void exportList();
 
-protected:
-    void showEvent(QShowEvent *e) override;
-
 private:
     void openList(const QString &from, const QVariantList &args);
 
     StockRecordListSettings m_settings;
     QString m_from;
     QVariantList m_args;
-    bool m_shown = false;
 };

@@ -1,6 +1,6 @@
 #include "stock/xiugaikucunfrm.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dialogs.h"
 #include "common/formparts.h"
 #include "common/numbers.h"

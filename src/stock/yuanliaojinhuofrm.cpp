@@ -1,7 +1,7 @@
 #include "stock/yuanliaojinhuofrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -31,7 +31,7 @@ Tyuanliaojinhuo::Tyuanliaojinhuo(QWidget *parent) : QDialog(parent)
     auto *dateLayout = new QHBoxLayout(dateBox);
     dateLayout->addWidget(purchaseDate);
 
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::Purchase), this);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::Purchase), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 24, 420);
@@ -53,14 +53,11 @@ Tyuanliaojinhuo::Tyuanliaojinhuo(QWidget *parent) : QDialog(parent)
     connect(lines, &EntryGrid::columnClicked, this, &Tyuanliaojinhuo::fillLastPrice);
     connect(saveButton, &QPushButton::clicked, this, &Tyuanliaojinhuo::savePurchase);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    onFirstShow(this, [this] { prepare(); });
 }
 
-void Tyuanliaojinhuo::showEvent(QShowEvent *e)
+void Tyuanliaojinhuo::prepare()
 {
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
     centreOnDesktop(this);
     purchaseDate->setDate(today());
     lines->setUp();
@@ -105,7 +102,7 @@ void Tyuanliaojinhuo::savePurchase()
 
     showWaitNotice(savingNotice);
     try {
-        saveRawPurchase(DM1->db(), purchase, dateText(purchaseDate->date()), loginform->CurrentOperatorNo());
+        saveRawPurchase(DM1->db(), purchase, dateText(purchaseDate->date()), salon::currentOperatorNo());
     } catch (const SqlError &e) {
         savingNotice->hide();
         plainMessage(this, e.text());

@@ -23,9 +23,8 @@ public:
     void fillLastPrice(int row);
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    bool m_shown = false;
+    void prepare();
 };

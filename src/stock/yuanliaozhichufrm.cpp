@@ -1,7 +1,7 @@
 #include "stock/yuanliaozhichufrm.h"
 
-#include "app/dm1frm.h"
-#include "app/loginfrm.h"
+#include "data/dm1frm.h"
+#include "data/session.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/dialogs.h"
@@ -32,7 +32,7 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     consumptionDate = makeDateField(this, "DateTimePicker1", 120);
     dateLabel->setBuddy(consumptionDate);
 
-    lines = new EntryGrid(entryGridSpec(EntryGridKind::Consumption), this);
+    lines = new EntryGrid(entryGridLayout(EntryGridKind::Consumption), this);
     lines->setObjectName(QStringLiteral("AdvStringGrid1"));
     lines->setDatabase(DM1->db());
     lines->setMinimumSize(columnsWidth(lines) + 30, 420);
@@ -87,14 +87,11 @@ Tyuanliaozhichu::Tyuanliaozhichu(QWidget *parent) : QDialog(parent)
     connect(hidePickerButton, &QPushButton::clicked, picker, &QWidget::hide);
     connect(saveButton, &QPushButton::clicked, this, &Tyuanliaozhichu::saveConsumption);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    onFirstShow(this, [this] { prepare(); });
 }
 
-void Tyuanliaozhichu::showEvent(QShowEvent *e)
+void Tyuanliaozhichu::prepare()
 {
-    QDialog::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
     centreOnDesktop(this);
     consumptionDate->setDate(today());
     lines->setUp();
@@ -174,7 +171,7 @@ void Tyuanliaozhichu::saveConsumption()
     showWaitNotice(savingNotice);
     try {
         saveRawConsumption(DM1->db(), consumption, dateText(consumptionDate->date()),
-                           loginform->CurrentOperatorNo());
+                           salon::currentOperatorNo());
     } catch (const SqlError &e) {
         savingNotice->hide();
         plainMessage(this, e.text());

@@ -35,11 +35,10 @@ public:
     void takeMaterial(int modelRow);
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void prepare();
     void listMaterials(const QString &part);
     void placeOverlays();
-    bool m_shown = false;
 };

@@ -1,6 +1,6 @@
 // Backup at exit, manual backup, restore and the data initialisation, driven through the main window.
 #include "app/backup.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
@@ -42,12 +42,6 @@ struct RenameFails {
     ~RenameFails() { failRenameOnto.clear(); }
 };
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Rows of 服务项目 in a database file, read through a connection of its own.
 QStringList itemsIn(const QString &file)
 {
@@ -66,13 +60,6 @@ QStringList itemsIn(const QString &file)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
     return items;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 void fixDate(const QDate &d)
@@ -98,6 +85,7 @@ private slots:
     void restoreRefusesWhatIsNotOurDatabase_data();
     void restoreRefusesWhatIsNotOurDatabase();
     void restoreTakesAnOlderBackupLackingAnIndex();
+    void restoreTakesRowsNotTheFilesSchema();
     void backupThatCannotBeMovedInPlaceLeavesTheOldFile();
     void failedRestoreReopensTheOldDatabaseAndItsLists();
     void initialisationEmptiesTablesKeepsCash();
@@ -337,6 +325,20 @@ void TestBackup::restoreRefusesWhatIsNotOurDatabase_data()
         << QStringLiteral("触发器“t”");
     QTest::newRow("view") << QStringLiteral("backup") << QStringList{QStringLiteral("create view v as select 1")}
                           << QStringLiteral("视图“v”");
+    // Written straight into the schema table, under the names SQLite keeps for itself.
+    QTest::newRow("trigger under an index's name")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("PRAGMA writable_schema=ON"),
+                       QStringLiteral("insert into sqlite_master(type,name,tbl_name,rootpage,sql) values('trigger',"
+                                      "'sqlite_autoindex_x','营业记录',0,'CREATE TRIGGER sqlite_autoindex_x AFTER INSERT "
+                                      "ON 营业记录 BEGIN update 会员信息 set 卡内金额=卡内金额+1000; END')")}
+        << QStringLiteral("触发器“sqlite_autoindex_x”");
+    QTest::newRow("view under SQLite's prefix")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("PRAGMA writable_schema=ON"),
+                       QStringLiteral("insert into sqlite_master(type,name,tbl_name,rootpage,sql) values('view',"
+                                      "'sqlite_v','sqlite_v',0,'CREATE VIEW sqlite_v AS select * from 会员信息')")}
+        << QStringLiteral("视图“sqlite_v”");
     QTest::newRow("table without its UNIQUE")
         << QStringLiteral("backup")
         << QStringList{QStringLiteral("drop table 操作员"),
@@ -438,6 +440,43 @@ void TestBackup::restoreTakesAnOlderBackupLackingAnIndex()
     QVERIFY(env.start());
     QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from 服务项目")).toString(), QStringLiteral("剪发"));
     QCOMPARE(env.scalar(QStringLiteral("select sql from sqlite_master where name='营业记录_欠款'")).toString(), index);
+}
+
+void TestBackup::restoreTakesRowsNotTheFilesSchema()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    for (const char *item : {"剪发", "烫发", "染发"})
+        env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values(?,30)"), {QString::fromUtf8(item)});
+    env.exec(QStringLiteral("delete from 服务项目 where 服务项目='烫发'"));
+    // A name with what a URI would read otherwise.
+    const QString file = env.path(QStringLiteral("备份 #1?%20&mode=rw.bak"));
+    QVERIFY(salon::backupDatabase(DM1->db(), file));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=77")));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA application_id=99")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    const QString rows = QStringLiteral("select group_concat(rowid || ':' || 服务项目) from 服务项目");
+    const QString before = env.scalar(rows).toString();
+    QCOMPARE(before, QStringLiteral("1:剪发,3:染发"));
+
+    env.dlg.answers << true << file;
+    MAIN->restoreItem->trigger();
+    QVERIFY(env.dlg.shown.last().text.startsWith(QStringLiteral("恢复数据成功！")));
+    env.stop();
+    QVERIFY(env.start());
+    // The rows with their rowids (the lists' order); the header of the program's own schema.
+    QCOMPARE(env.scalar(rows).toString(), before);
+    QCOMPARE(env.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 0);
+    QCOMPARE(env.scalar(QStringLiteral("PRAGMA application_id")).toInt(), 0);
+    QCOMPARE(env.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(env.scalar(QStringLiteral("select 操作员 || '/' || 姓名 from 操作员")).toString(),
+             QStringLiteral("0001/系统管理员"));
 }
 
 void TestBackup::backupThatCannotBeMovedInPlaceLeavesTheOldFile()

@@ -1,6 +1,6 @@
 // The shop and receipt settings dialog: the settings file, table 小票, the background and the test print.
 #include "app/dayinshezhifrm.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/inifile.h"
 #include "pdfreadback.h"
@@ -13,19 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Opens the dialog through its menu item and runs fn on it; the dialog is closed afterwards.
 void withDialog(const std::function<void(Tdayinshezhi *)> &fn)
@@ -101,7 +88,7 @@ void TestDayinshezhi::saveWritesFileAndTable()
         d->copiesEdit->clear();
         d->portBox->setEditText(QStringLiteral("lpt2"));
         d->widthButtons[0]->setChecked(true);
-        d->previewButtons[1]->setChecked(true);
+        d->printDirectlyButton->setChecked(true);
         d->saveButton->click();
         QCOMPARE(d->copiesEdit->text(), QStringLiteral("1"));
     });
@@ -138,7 +125,7 @@ void TestDayinshezhi::saveWritesFileAndTable()
         QCOMPARE(d->copiesEdit->text(), QStringLiteral("1"));
         QCOMPARE(d->portBox->currentText(), QStringLiteral("lpt2"));
         QCOMPARE(checkedWidth(d), QStringLiteral("58 毫米"));
-        QVERIFY(d->previewButtons[1]->isChecked());
+        QVERIFY(d->printDirectlyButton->isChecked());
     });
     // Other readers see the same values.
     QCOMPARE(salon::readSetting(QStringLiteral("小票尾")), QStringLiteral("谢谢惠顾！\n地址：中山路1号 C:\\x"));
@@ -174,8 +161,8 @@ void TestDayinshezhi::opensWithTheFileValues()
     QVERIFY(env.start());
     withDialog([&](Tdayinshezhi *d) {
         QCOMPARE(checkedWidth(d), width);
-        QCOMPARE(d->previewButtons[0]->isChecked(), preview);
-        QCOMPARE(d->previewButtons[1]->isChecked(), !preview);
+        QCOMPARE(d->previewFirstButton->isChecked(), preview);
+        QCOMPARE(d->printDirectlyButton->isChecked(), !preview);
         QCOMPARE(d->copiesEdit->text(), copies);
         QCOMPARE(d->portBox->currentText(), port);
         QCOMPARE(d->portBox->count(), 5);

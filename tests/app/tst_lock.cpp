@@ -1,5 +1,5 @@
 // The own password change, the screen lock and the about box.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/guanyufrm.h"
 #include "app/guaqifrm.h"
 #include "app/loginfrm.h"
@@ -9,6 +9,7 @@
 #include "common/passwordhash.h"
 #include "testenv.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -47,6 +48,7 @@ private slots:
     void lockWantsPasswordAsTypedAtLogin();
     void lockOfferedCanBeCancelled();
     void lockCannotBeMinimised();
+    void loginAndLockHaveOneSize();
     void aboutBoxClosesOnItsLines();
 };
 
@@ -211,6 +213,30 @@ void TestLock::lockCannotBeMinimised()
     QVERIFY(restoredOffered);
     QVERIFY(restoredLocked);
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("系统已被成功唤醒！")});
+}
+
+void TestLock::loginAndLockHaveOneSize()
+{
+    // Neither asks for a minimise or maximise box, and a window of one size is offered no
+    // maximise box by a window manager that draws one anyway; the login keeps its close box.
+    auto oneSize = [](QWidget *w) {
+        w->layout()->activate();
+        return w->minimumSize() == w->maximumSize() && w->size() == w->minimumSize();
+    };
+    const Qt::WindowFlags sizing = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    Tloginform login;
+    QVERIFY(oneSize(&login));
+    QVERIFY(!(login.windowFlags() & sizing));
+    QVERIFY(login.windowFlags() & Qt::WindowCloseButtonHint);
+    Tguaqi lock;
+    QVERIFY(oneSize(&lock));
+    QVERIFY(!(lock.windowFlags() & sizing));
+    // Locked, it shows the password row and takes the size that needs.
+    lock.leaveButton->click();
+    QVERIFY(lock.isLocked());
+    QVERIFY(oneSize(&lock));
+    QVERIFY(lock.passwordEdit->sizeHint().width() <= lock.passwordEdit->width());
+    QVERIFY(lock.passwordEdit->isVisibleTo(&lock));
 }
 
 void TestLock::aboutBoxClosesOnItsLines()

@@ -1,6 +1,6 @@
 // Operators and their permissions: the add window, the modify dialog and the operator list.
 #include "app/caozuorenyuanfrm.h"
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "app/operators.h"
 #include "app/xinzengcaozuorenyuanfrm.h"
@@ -8,6 +8,7 @@
 #include "common/datagrid.h"
 #include "common/inifile.h"
 #include "common/passwordhash.h"
+#include "datafixture.h"
 #include "testenv.h"
 
 #include <QHeaderView>
@@ -35,12 +36,7 @@ QStringList permissionRows(TestEnv &env, const QString &op = QString())
 
 QStringList operatorRows(TestEnv &env)
 {
-    QStringList rows;
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 操作员, 姓名, 密码 from 操作员 order by rowid"));
-    while (q.next())
-        rows << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-    return rows;
+    return queryRows(env, QStringLiteral("select 操作员, 姓名, 密码 from 操作员 order by rowid"));
 }
 
 Txinzengcaozuorenyuan *openAddWindow()

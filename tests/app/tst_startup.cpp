@@ -1,8 +1,9 @@
 // Start-up, login, permissions and the main window, driven through the real windows.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/loginfrm.h"
+#include "data/session.h"
 #include "app/mainfrm.h"
-#include "app/permissions.h"
+#include "data/permissions.h"
 #include "app/program.h"
 #include "common/inifile.h"
 #include "common/passwordhash.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
@@ -48,6 +50,22 @@ void tryPasswords(QWidget *dialog, const QString &op, const QStringList &passwor
     }
 }
 
+// The environment of a copy of the program started as a process: a runtime folder (and home) of
+// its own under d, as a desktop session and a terminal, or two accounts, would have.
+QProcessEnvironment programEnvironment(const QDir &d, const QString &who)
+{
+    const QString home = d.filePath(who);
+    d.mkpath(who + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
+    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    penv.insert(QStringLiteral("HOME"), home);
+    penv.insert(QStringLiteral("TMPDIR"), home);
+    return penv;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -67,6 +85,7 @@ private slots:
     void typingMovesFocusAndRefusesUnknownText();
     void missingDatabaseEndsWithoutLogin();
     void secondInstanceEndsSilently();
+    void hardLinkedCopyEndsSilently();
     void shopNameReminderAndCaption();
     void emptyShopNameGivesBareTitle();
     void backgroundPicture();
@@ -85,8 +104,8 @@ void TestStartup::administratorGetsAllItems()
     QVERIFY(MAIN->isVisible());
     QCOMPARE(enabledGuardedItems().size(), 33);
     QCOMPARE(MAIN->operatorPane->text(), QStringLiteral("当前用户为:0001"));
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0001"));
-    QCOMPARE(loginform->LoginPassword(), QString());
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("0001"));
+    QCOMPARE(salon::Session::instance().loginPassword(), QString());
     QCOMPARE(MAIN->windowTitle(), QStringLiteral("Quenmar美容美发店管理系统"));
     for (const char *always : {"N11", "N31", "N8", "N47", "N48"})
         QVERIFY(MAIN->menuItem(QLatin1String(always))->isEnabled());
@@ -138,8 +157,8 @@ void TestStartup::passwordCaseAndFailureLimit()
     QCOMPARE(env.dlg.texts(), QStringList(4, QStringLiteral("密码错误，请重新输入！")));
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("提示"));
     QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0002"));
-    QCOMPARE(loginform->LoginPassword(), QStringLiteral("Ab1")); // as typed, for the screen lock
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("0002"));
+    QCOMPARE(salon::Session::instance().loginPassword(), QStringLiteral("Ab1")); // as typed, for the screen lock
 }
 
 void TestStartup::fifthWrongPasswordEnds()
@@ -157,7 +176,7 @@ void TestStartup::fifthWrongPasswordEnds()
     expected << QStringLiteral("密码错误超过五次，软件将被关闭！");
     QCOMPARE(env.dlg.texts(), expected);
     QVERIFY(!MAIN->isVisible());
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
 }
 
 void TestStartup::earlierHashIsRewrittenAtLogin()
@@ -190,7 +209,7 @@ void TestStartup::databaseErrorAtLoginIsShown()
     QCOMPARE(env.dlg.shown.first().title, QStringLiteral("错误"));
     QCOMPARE(env.dlg.shown.first().icon, salon::MsgIcon::Error);
     QVERIFY(env.dlg.shown.first().text.contains(QStringLiteral("权限清单")));
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
     QCOMPARE(loginform->LoginFailures(), 0);
 }
 
@@ -211,7 +230,7 @@ void TestStartup::unknownOperatorAndQuotes()
     QVERIFY(!startProgram());
     QCOMPARE(env.dlg.texts(), QStringList(2, QStringLiteral("不存在的用户！")));
     QCOMPARE(env.count(QStringLiteral("操作员")), operators);
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
 }
 
 void TestStartup::quotesReachTheLookUpsAsText()
@@ -240,7 +259,7 @@ void TestStartup::quotesReachTheLookUpsAsText()
     QCOMPARE(craftedName, QStringLiteral("张三"));
     QVERIFY(refusedEmpty);
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
-    QCOMPARE(loginform->CurrentOperatorNo(), crafted);
+    QCOMPARE(salon::currentOperatorNo(), crafted);
 }
 
 void TestStartup::passwordIsLookedUpAtTheClick()
@@ -255,7 +274,7 @@ void TestStartup::passwordIsLookedUpAtTheClick()
     });
     QVERIFY(startProgram());
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("密码错误，请重新输入！")});
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("0002"));
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("0002"));
 }
 
 void TestStartup::passwordLookUpErrorIsShown()
@@ -274,7 +293,7 @@ void TestStartup::passwordLookUpErrorIsShown()
     QVERIFY2(env.dlg.shown.last().text.contains(QStringLiteral("操作员")), qPrintable(env.dlg.shown.last().text));
     QVERIFY(!env.dlg.saw(QStringLiteral("密码错误，请重新输入！")));
     QCOMPARE(loginform->LoginFailures(), 0);
-    QVERIFY(loginform->CurrentOperatorNo().isEmpty());
+    QVERIFY(salon::currentOperatorNo().isEmpty());
 }
 
 void TestStartup::typingMovesFocusAndRefusesUnknownText()
@@ -303,7 +322,7 @@ void TestStartup::typingMovesFocusAndRefusesUnknownText()
         QTest::keyClick(pw, Qt::Key_Return);
     });
     QVERIFY(startProgram());
-    QCOMPARE(loginform->CurrentOperatorNo(), QStringLiteral("a01"));
+    QCOMPARE(salon::currentOperatorNo(), QStringLiteral("a01"));
 }
 
 void TestStartup::missingDatabaseEndsWithoutLogin()
@@ -341,25 +360,13 @@ void TestStartup::secondInstanceEndsSilently()
     QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(QStringLiteral("salon"))));
     QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"),
                         d.filePath(QStringLiteral("database/database.db"))));
-    auto environment = [&d](const QString &who) {
-        const QString home = d.filePath(who);
-        d.mkpath(who + QStringLiteral("/runtime"));
-        QFile::setPermissions(home + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
-        penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        penv.insert(QStringLiteral("HOME"), home);
-        penv.insert(QStringLiteral("TMPDIR"), home);
-        return penv;
-    };
-    const QString lock = d.filePath(QStringLiteral("database/database.db.lock"));
+    auto environment = [&d](const QString &who) { return programEnvironment(d, who); };
 
     QProcess first;
     first.setProcessEnvironment(environment(QStringLiteral("desktop")));
     first.start(d.filePath(QStringLiteral("salon")), {});
     QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lock), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(d.filePath(QStringLiteral("database/database.db-shm"))), 10000);
 
     QProcess second;
     second.setProcessEnvironment(environment(QStringLiteral("terminal")));
@@ -380,6 +387,45 @@ void TestStartup::secondInstanceEndsSilently()
     QVERIFY(!third.waitForFinished(1500));
     third.kill();
     third.waitForFinished();
+}
+
+void TestStartup::hardLinkedCopyEndsSilently()
+{
+    // A program folder copied with its files hard-linked (cp -al): two paths, one database file.
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    for (const QString &copy : {QStringLiteral("a"), QStringLiteral("b")}) {
+        d.mkpath(copy + QStringLiteral("/database"));
+        QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(copy + QStringLiteral("/salon"))));
+    }
+    const QString database = d.filePath(QStringLiteral("a/database/database.db"));
+    QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"), database));
+    QCOMPARE(::link(QFile::encodeName(database).constData(),
+                    QFile::encodeName(d.filePath(QStringLiteral("b/database/database.db"))).constData()),
+             0);
+
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(d, QStringLiteral("desktop")));
+    first.start(d.filePath(QStringLiteral("a/salon")), {});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(database + QStringLiteral("-shm")), 10000);
+
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment(d, QStringLiteral("terminal")));
+    second.start(d.filePath(QStringLiteral("b/salon")), {});
+    const bool ended = second.waitForFinished(10000);
+    if (!ended)
+        second.kill();
+    second.waitForFinished();
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+    QVERIFY(ended);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    // The second copy never opened the file: no log of its own beside its path.
+    QVERIFY(!QFileInfo::exists(d.filePath(QStringLiteral("b/database/database.db-wal"))));
 }
 
 void TestStartup::shopNameReminderAndCaption()
@@ -482,7 +528,8 @@ void TestStartup::childWindowsAreFoundByCaption()
 void TestStartup::titleFollowsResize_data()
 {
     QTest::addColumn<QSize>("window"); // outer size
-    QTest::addColumn<QPoint>("title"); // where the 1009 × 65 title lies on the client area
+    QTest::addColumn<QPoint>("title"); // where the 1009 × 65 title lies on the client area, whose
+                                       // corner is under the menu bar where the toolbar starts
     QTest::newRow("wide") << QSize(1400, 900) << QPoint(195, 385);
     QTest::newRow("narrower than the title") << QSize(801, 601) << QPoint(-104, 235);
     QTest::newRow("odd overhang truncated toward zero") << QSize(800, 600) << QPoint(-104, 235);
@@ -500,7 +547,8 @@ void TestStartup::titleFollowsResize()
     const QSize frameMargins = MAIN->frameGeometry().size() - MAIN->geometry().size();
     MAIN->resize(window - frameMargins);
     QTRY_COMPARE(MAIN->frameGeometry().size(), window);
-    QTRY_COMPARE(MAIN->titleLabel->pos(), title);
+    const QPoint clientCorner(0, MAIN->menuBar()->geometry().bottom() + 1);
+    QTRY_COMPARE(MAIN->titleLabel->mapTo(MAIN, QPoint(0, 0)) - clientCorner, title);
     // On screen: centred across the window (the client area lies a frame's width inside it),
     // below the toolbar and within the window.
     const QRect onScreen(MAIN->titleLabel->mapToGlobal(QPoint(0, 0)), MAIN->titleLabel->size());

@@ -2,10 +2,10 @@
 #include "app/mainfrm.h"
 #include "app/xinyewufrm.h"
 #include "app/yewuyuanfrm.h"
+#include "datafixture.h"
 #include "testenv.h"
 
 #include <QHeaderView>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -21,12 +21,7 @@ QStringList shownNames(Tyewuyuan *list)
 
 QStringList storedNames(const TestEnv &env)
 {
-    QStringList names;
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 业务员 from 业务员 order by rowid"));
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    return queryRows(env, QStringLiteral("select 业务员 from 业务员 order by rowid"));
 }
 
 // Types into the add dialog's field and presses Enter, as a person would.

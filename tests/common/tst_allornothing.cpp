@@ -4,18 +4,20 @@
 // the operator must see the error and nothing that tells of success.
 #include "app/backup.h"
 #include "app/dayinshezhifrm.h"
+#include "app/shopsettings.h"
 #include "app/mainfrm.h"
 #include "app/operators.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "common/inifile.h"
 #include "common/sql.h"
+#include "datafixture.h"
 #include "frontdesk/businesslines.h"
 #include "frontdesk/checkout.h"
 #include "frontdesk/debts.h"
 #include "frontdesk/jiluchaxunfrm.h"
 #include "frontdesk/mimafrm.h"
-#include "frontdesk/xiangmujiagefrm.h"
+#include "frontdesk/pricelist.h"
 #include "frontdesk/yingyefrm.h"
 #include "members/chongzhifrm.h"
 #include "members/cardloss.h"
@@ -28,14 +30,13 @@
 #include "stock/goods.h"
 #include "stock/rawmaterials.h"
 #include "stock/stockin.h"
-#include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 #include <functional>
 #include <vector>
@@ -74,50 +75,16 @@ struct Move {
 
 // ---- the state compared: every row of every table (read past the injector), and the settings file
 
-QString cellText(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    switch (v.typeId()) {
-    case QMetaType::Double:
-        return QStringLiteral("R") + QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return QStringLiteral("I") + v.toString();
-    case QMetaType::QByteArray:
-        return QStringLiteral("B") + QString::fromLatin1(v.toByteArray().toHex());
-    default:
-        return QStringLiteral("T'") + v.toString() + QLatin1Char('\'');
-    }
-}
-
 QStringList dumpState(const QSqlDatabase &db)
 {
     QStringList out;
-    QStringList tables;
     QSqlQuery schema(db);
     if (!schema.exec(QStringLiteral("select type, name, sql from sqlite_master order by type, name")))
         return {QStringLiteral("cannot read the schema: ") + schema.lastError().text()};
-    while (schema.next()) {
+    while (schema.next())
         out << QStringLiteral("schema %1 %2: %3").arg(schema.value(0).toString(), schema.value(1).toString(),
                                                      schema.value(2).toString());
-        if (schema.value(0).toString() == QLatin1String("table"))
-            tables << schema.value(1).toString();
-    }
-    for (const QString &table : tables) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(QStringLiteral("select rowid, * from \"%1\" order by rowid").arg(table))) {
-            out << QStringLiteral("cannot read %1: %2").arg(table, q.lastError().text());
-            continue;
-        }
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << cellText(q.value(i));
-            out << table + QStringLiteral(": ") + cells.join(QStringLiteral(" | "));
-        }
-    }
+    out << tableSnapshot(db);
     QFile settings(settingsPath());
     if (settings.open(QIODevice::ReadOnly))
         out << QStringLiteral("settings: ") + QString::fromUtf8(settings.readAll());
@@ -151,11 +118,12 @@ bool transactionClosed(QSqlDatabase db)
 
 // ---- fixtures
 
-void addMember(const TestEnv &env, const QString &card, const QString &name, double balance, double points = 0)
+// The members the moves act on: 张三 on a gold card.
+MemberRow member(const QString &card, double balance, double points = 0)
 {
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,联系电话,卡内金额,积分,服务折扣,商品折扣,"
-                            "会员类型,起用日期) values(?,?,'123','13800000000',?,?,9,8,'金卡','2024-01-01')"),
-             {card, name, balance, points});
+    return {.card = card, .name = QStringLiteral("张三"), .password = QStringLiteral("123"), .balance = balance,
+            .points = points, .serviceDiscount = 9, .goodsDiscount = 8, .type = QStringLiteral("金卡"),
+            .phone = QStringLiteral("13800000000"), .since = QStringLiteral("2024-01-01")};
 }
 
 // A 营业记录 line; returns its rowid.
@@ -170,12 +138,6 @@ QVariant addLine(const TestEnv &env, qint64 id, qint64 billNo, const QString &ca
     return env.scalar(QStringLiteral("select rowid from 营业记录 where id=?"), {id});
 }
 
-void addGoods(const TestEnv &env, const QString &barcode, const QString &name, double quantity)
-{
-    env.exec(QStringLiteral("insert into 商品管理(条形码,商品名称,单位,进价,售价,数量) values(?,?,'瓶',10,20,?)"),
-             {barcode, name, quantity});
-}
-
 // A 商品销售记录 line; returns its rowid.
 QVariant addSaleLine(const TestEnv &env, const QString &card, const QString &payer, double quantity, double amount,
                      double points)
@@ -186,11 +148,6 @@ QVariant addSaleLine(const TestEnv &env, const QString &card, const QString &pay
                             "'2024-03-10','0001')"),
              {points, payer, amount, card, 10 * quantity, amount, quantity});
     return env.scalar(QStringLiteral("select max(rowid) from 商品销售记录"));
-}
-
-void addRawStock(const TestEnv &env, const QString &name, const QString &unit, double price, double quantity)
-{
-    env.exec(QStringLiteral("insert into 原料管理(原料名称,单位,进价,数量) values(?,?,?,?)"), {name, unit, price, quantity});
 }
 
 // Rows of "table [where ...]".
@@ -209,19 +166,6 @@ QString text(const TestEnv &env, const QString &sql, const QVariantList &args = 
     return env.scalar(sql, args).toString();
 }
 
-CheckoutLine checkoutLine(const QString &item, double amount)
-{
-    CheckoutLine l;
-    l.item = item;
-    l.price = amount;
-    l.quantity = 1;
-    l.amount = amount;
-    l.discount = 10;
-    l.discounted = amount;
-    l.salesperson = QStringLiteral("小王");
-    return l;
-}
-
 CheckoutBill bill(bool member, bool paid)
 {
     CheckoutBill b;
@@ -233,7 +177,8 @@ CheckoutBill bill(bool member, bool paid)
     b.date = kToday;
     b.time = kNow;
     b.operatorNo = kOp;
-    b.lines = {checkoutLine(QStringLiteral("洗剪吹"), 100), checkoutLine(QStringLiteral("焗油"), 50)};
+    b.lines = {serviceLine(QStringLiteral("洗剪吹"), 100, QStringLiteral("小王")),
+               serviceLine(QStringLiteral("焗油"), 50, QStringLiteral("小王"))};
     return b;
 }
 
@@ -302,7 +247,7 @@ const std::vector<Move> &moves()
 
         {"recharge",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100);
+             addMember(env, member(QStringLiteral("C001"), 100));
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) {
@@ -316,7 +261,7 @@ const std::vector<Move> &moves()
 
         {"checkout member paid",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 500);
+             addMember(env, member(QStringLiteral("C001"), 500));
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) { saveBill(db, bill(true, true)); },
@@ -336,7 +281,7 @@ const std::vector<Move> &moves()
 
         {"checkout member unpaid",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 500);
+             addMember(env, member(QStringLiteral("C001"), 500));
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) { saveBill(db, bill(true, false)); },
@@ -378,7 +323,7 @@ const std::vector<Move> &moves()
 
         {"debt settlement card",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100);
+             addMember(env, member(QStringLiteral("C001"), 100));
              addLine(env, 1, 1, QStringLiteral("C001"), QStringLiteral("会员"), QStringLiteral("未付款"), 30, 30);
              addLine(env, 2, 1, QStringLiteral("C001"), QStringLiteral("会员"), QStringLiteral("未付款"), 20, 20);
              return QVariant();
@@ -404,7 +349,7 @@ const std::vector<Move> &moves()
         {"business line deletion card refund",
          [](TestEnv &env) {
              // Paid from C001, which was replaced by C002 since: the money goes to C002.
-             addMember(env, QStringLiteral("C002"), QStringLiteral("张三"), 100, 50);
+             addMember(env, member(QStringLiteral("C002"), 100, 50));
              env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号,会员姓名,原有金额,日期,时间,经手人) "
                                      "values('C001','C002','张三',100,'2024-03-11','09:00:00','0001')"));
              return addLine(env, 1, 1, QStringLiteral("C001"), QStringLiteral("会员"), QStringLiteral("已付款"), 80, 10);
@@ -436,7 +381,7 @@ const std::vector<Move> &moves()
 
         {"card replacement",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100);
+             addMember(env, member(QStringLiteral("C001"), 100));
              addLine(env, 1, 1, QStringLiteral("C001"), QStringLiteral("会员"), QStringLiteral("已付款"), 30, 30);
              env.exec(QStringLiteral("insert into 会员刷卡记录(营业单号,会员卡号,会员姓名,总金额,日期,时间,经手人) "
                                      "values('1','C001','张三',30,'2024-03-10','09:00:00','0001')"));
@@ -458,7 +403,7 @@ const std::vector<Move> &moves()
 
         {"points exchange",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 0, 100);
+             addMember(env, member(QStringLiteral("C001"), 0, 100));
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) {
@@ -474,7 +419,7 @@ const std::vector<Move> &moves()
          [](TestEnv &env) {
              for (const char *c : {"C001", "C002"}) {
                  const QString card = QString::fromUtf8(c);
-                 addMember(env, card, QStringLiteral("张三"), 100);
+                 addMember(env, member(card, 100));
                  env.exec(QStringLiteral("insert into 充值记录(会员卡号,充值金额) values(?,100)"), {card});
                  env.exec(QStringLiteral("insert into 会员刷卡记录(会员卡号,总金额) values(?,30)"), {card});
                  env.exec(QStringLiteral("insert into 商品销售记录(会员卡号,折后金额) values(?,40)"), {card});
@@ -497,7 +442,7 @@ const std::vector<Move> &moves()
 
         {"goods stock-in",
          [](TestEnv &env) {
-             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), 5);
+             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 20, 5);
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) {
@@ -514,9 +459,9 @@ const std::vector<Move> &moves()
 
         {"goods sale member",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 500);
-             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), 10);
-             addGoods(env, QStringLiteral("B2"), QStringLiteral("护发素"), 10);
+             addMember(env, member(QStringLiteral("C001"), 500));
+             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 20, 10);
+             addGoods(env, QStringLiteral("B2"), QStringLiteral("护发素"), QStringLiteral("瓶"), 10, 20, 10);
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) { sellGoods(db, goodsSale(true)); },
@@ -530,8 +475,8 @@ const std::vector<Move> &moves()
 
         {"goods sale walk-in",
          [](TestEnv &env) {
-             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), 10);
-             addGoods(env, QStringLiteral("B2"), QStringLiteral("护发素"), 10);
+             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 20, 10);
+             addGoods(env, QStringLiteral("B2"), QStringLiteral("护发素"), QStringLiteral("瓶"), 10, 20, 10);
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) { sellGoods(db, goodsSale(false)); },
@@ -543,8 +488,8 @@ const std::vector<Move> &moves()
 
         {"goods return member",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100, 40);
-             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), 8);
+             addMember(env, member(QStringLiteral("C001"), 100, 40));
+             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 20, 8);
              return addSaleLine(env, QStringLiteral("C001"), QStringLiteral("会员"), 2, 40, 40);
          },
          [](const QSqlDatabase &db, const QVariant &rowid) { returnSaleLine(db, rowid.toLongLong(), kOp); },
@@ -558,7 +503,7 @@ const std::vector<Move> &moves()
 
         {"goods return walk-in",
          [](TestEnv &env) {
-             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), 8);
+             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 20, 8);
              return addSaleLine(env, QString(), QStringLiteral("散客"), 2, 40, 40);
          },
          [](const QSqlDatabase &db, const QVariant &rowid) { returnSaleLine(db, rowid.toLongLong(), kOp); },
@@ -605,7 +550,7 @@ const std::vector<Move> &moves()
 
         {"goods stock-in deletion",
          [](TestEnv &env) {
-             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), 8);
+             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 20, 8);
              env.exec(QStringLiteral("insert into 商品入库记录(商品名称,单位,进价,售价,数量,日期) "
                                      "values('洗发水','瓶',10,20,3,'2024-03-10')"));
              return env.scalar(QStringLiteral("select rowid from 商品入库记录"));
@@ -643,7 +588,7 @@ const std::vector<Move> &moves()
 
         {"member import",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100);
+             addMember(env, member(QStringLiteral("C001"), 100));
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) {
@@ -664,8 +609,8 @@ const std::vector<Move> &moves()
         {"initialisation",
          [](TestEnv &env) {
              addRecordFixture(env);
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100);
-             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), 8);
+             addMember(env, member(QStringLiteral("C001"), 100));
+             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 20, 8);
              addRawStock(env, QStringLiteral("染膏"), QStringLiteral("支"), 5, 10);
              env.exec(QStringLiteral("insert into 会员类型 values('金卡',9,8)"));
              env.exec(QStringLiteral("insert into 服务项目 values('洗剪吹',30)"));
@@ -742,7 +687,7 @@ const std::vector<Move> &moves()
 
         {"card password change",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 0);
+             addMember(env, member(QStringLiteral("C001"), 0));
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) {
@@ -754,7 +699,7 @@ const std::vector<Move> &moves()
 
         {"member edit",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 0);
+             addMember(env, member(QStringLiteral("C001"), 0));
              return QVariant();
          },
          [](const QSqlDatabase &db, const QVariant &) {
@@ -787,7 +732,7 @@ const std::vector<Move> &moves()
 
         {"goods stock correction",
          [](TestEnv &env) {
-             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), 8);
+             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 20, 8);
              return env.scalar(QStringLiteral("select rowid from 商品管理"));
          },
          [](const QSqlDatabase &db, const QVariant &rowid) { correctStockRow(db, rowid.toLongLong(), 11, 21, 5); },
@@ -795,7 +740,7 @@ const std::vector<Move> &moves()
 
         {"goods stock row removal",
          [](TestEnv &env) {
-             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), 8);
+             addGoods(env, QStringLiteral("B1"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 20, 8);
              return env.scalar(QStringLiteral("select rowid from 商品管理"));
          },
          [](const QSqlDatabase &db, const QVariant &rowid) { deleteStockRow(db, rowid.toLongLong()); },
@@ -842,21 +787,14 @@ QWidget *openWindow(const WindowMove &m)
 {
     MAIN->mdiArea->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::setActiveWindow(MAIN);
-    if (!QTest::qWaitForWindowActive(MAIN))
-        return nullptr;
-    MAIN->invokeMenuItem(m.menuItem());
-    for (QMdiSubWindow *s : MAIN->mdiArea->subWindowList())
-        if (s->windowTitle() == QString::fromUtf8(m.caption))
-            return s->widget();
-    return nullptr;
+    return openChildWindow<QWidget>(m.menuItem(), QString::fromUtf8(m.caption));
 }
 
 const std::vector<WindowMove> &windowMoves()
 {
     static const std::vector<WindowMove> table = {
         {"checkout member bill",
-         [](TestEnv &env) { addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 500); },
+         [](TestEnv &env) { addMember(env, member(QStringLiteral("C001"), 500)); },
          "前台营业", [] { return MAIN->checkoutItem; },
          [](QWidget *window) {
              auto *w = static_cast<Tyingye *>(window);
@@ -882,7 +820,7 @@ const std::vector<WindowMove> &windowMoves()
          QStringLiteral("保存成功！打印小票吗?\"确定\"打印；\"取消\"不打印！")},
 
         {"recharge",
-         [](TestEnv &env) { addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100); },
+         [](TestEnv &env) { addMember(env, member(QStringLiteral("C001"), 100)); },
          "会员充值", [] { return MAIN->rechargeItem; },
          [](QWidget *window) {
              auto *w = static_cast<Tchongzhi *>(window);
@@ -902,7 +840,7 @@ const std::vector<WindowMove> &windowMoves()
 
         {"business line deletion",
          [](TestEnv &env) {
-             addMember(env, QStringLiteral("C001"), QStringLiteral("张三"), 100, 50);
+             addMember(env, member(QStringLiteral("C001"), 100, 50));
              addLine(env, 1, 1, QStringLiteral("C001"), QStringLiteral("会员"), QStringLiteral("已付款"), 80, 10);
          },
          "前台营业记录查询", [] { return MAIN->businessQueryItem; },

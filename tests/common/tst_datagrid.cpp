@@ -1,6 +1,6 @@
 // The list windows' data grid: heading sort, current row through the sort, footer; and a long
 // windowed list checked against its rows read directly.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/numbers.h"
 #include "common/sql.h"
@@ -9,6 +9,7 @@
 #include <QCollator>
 #include <QHeaderView>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -31,6 +32,7 @@ private slots:
     void deletingTheCurrentRowOfASortedLongList();
     void footerIsTheSqlSum();
     void columnWidthsStayWithTheirFields();
+    void fittedColumnsShareTheWidthDownToTheirContents();
     void aFailingFooterShowsItsErrorAndNothingElse();
     void longListWorkedOffTheWindowsThread();
     void keptRowIsTakenUpWhenItsKeyIsRead();
@@ -293,7 +295,7 @@ void TestDataGrid::columnsTitlesAndExportTable()
     QVERIFY(env.connect());
     env.exec(QStringLiteral("insert into 服务项目 values ('剪发', 20.5), ('烫发', 0.30000000000000004)"));
     DataGrid g;
-    g.setColumns({{QStringLiteral("价格"), QStringLiteral("单价"), 80}, {QStringLiteral("服务项目"), QString(), 120}});
+    g.setColumns({{QStringLiteral("价格"), QStringLiteral("单价"), 80}, {QStringLiteral("服务项目"), QString(), 160}});
     auto *m = DM1->dataset(Dataset::PriceList);
     g.setModel(m);
     salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, 服务项目, 价格"), .from = QStringLiteral("服务项目")});
@@ -307,7 +309,7 @@ void TestDataGrid::columnsTitlesAndExportTable()
     QVERIFY(g.view()->isColumnHidden(m->record().indexOf(QStringLiteral("rowid"))));
     QHeaderView *h = g.view()->horizontalHeader();
     const int name = m->record().indexOf(QStringLiteral("服务项目"));
-    QCOMPARE(h->sectionSize(name), 120);
+    QCOMPARE(h->sectionSize(name), 160);
     // A width the operator set survives a sort and a requery.
     h->resizeSection(name, 170);
     g.sortBy(QStringLiteral("价格"));
@@ -525,6 +527,52 @@ void TestDataGrid::columnWidthsStayWithTheirFields()
     QCOMPARE(h->sectionSize(m->fieldIndex(QStringLiteral("姓名"))), standard);
     salon::openDataset(m, env.db(), items);
     QCOMPARE(h->sectionSize(m->fieldIndex(QStringLiteral("服务项目"))), 333);
+}
+
+void TestDataGrid::fittedColumnsShareTheWidthDownToTheirContents()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    env.exec(QStringLiteral("insert into 营业记录(id, 营业单号, 会员卡号, 服务项目, 日期) values (1, 20261215001, ?, '剪发', '2026-12-15')"),
+             {QStringLiteral("6228480012345678901")});
+    DataGrid g;
+    g.setColumns({{QStringLiteral("营业单号"), QString(), 70},
+                  {QStringLiteral("会员卡号"), QString(), 90},
+                  {QStringLiteral("服务项目"), QString(), 200},
+                  {QStringLiteral("日期"), QString(), 85}});
+    g.setFitColumns(true);
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    g.setModel(m);
+    salon::openDataset(m, env.db(), {.columns = QStringLiteral("rowid, *"), .from = QStringLiteral("营业记录"), .order = QStringLiteral("rowid")});
+    QTableView *v = g.view();
+    QHeaderView *h = v->horizontalHeader();
+    const QStringList fields{QStringLiteral("营业单号"), QStringLiteral("会员卡号"), QStringLiteral("服务项目"),
+                             QStringLiteral("日期")};
+    auto widthOf = [&](const QString &f) { return h->sectionSize(m->fieldIndex(f)); };
+    auto total = [&] {
+        int sum = 0;
+        for (const QString &f : fields)
+            sum += widthOf(f);
+        return sum;
+    };
+    g.resize(1200, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    // Wide: the columns end at the view's edge, the wide text column keeping the larger share.
+    QTRY_COMPARE(total(), v->viewport()->width());
+    QVERIFY(widthOf(QStringLiteral("服务项目")) > widthOf(QStringLiteral("日期")));
+    // Narrow: every value stays whole and the list scrolls instead.
+    g.resize(200, 300);
+    QTRY_VERIFY(v->horizontalScrollBar()->maximum() > 0);
+    for (const QString &f : fields) {
+        QVERIFY2(widthOf(f) >= static_cast<QAbstractItemView *>(v)->sizeHintForColumn(m->fieldIndex(f)), qPrintable(f));
+        QCOMPARE(widthOf(f), g.leastWidth(f));
+    }
+    // Back to a width between: nothing below its contents, the view filled.
+    g.resize(total() / 2 + 300, 300);
+    QTRY_COMPARE(total(), v->viewport()->width());
+    for (const QString &f : fields)
+        QVERIFY2(widthOf(f) >= g.leastWidth(f), qPrintable(f));
 }
 
 void TestDataGrid::aFailingFooterShowsItsErrorAndNothingElse()

@@ -1,5 +1,5 @@
 // The entry grid of the six line-entry windows: save tests, clearing, Enter moves and editors.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/entrygrids.h"
 #include "testenv.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 void fillRequired(EntryGrid &g, int row)
 {
-    for (int c = g.spec().firstRequired; c <= g.spec().lastRequired; ++c)
+    for (int c = g.entryLayout().firstRequired; c <= g.entryLayout().lastRequired; ++c)
         g.setText(row, c, QStringLiteral("1"));
 }
 
@@ -68,10 +68,10 @@ void TestEntryGrid::completenessMovesToFirstIncompleteRow()
 {
     QFETCH(EntryGridKind, kind);
     TestEnv env;
-    EntryGrid g(entryGridSpec(kind));
+    EntryGrid g(entryGridLayout(kind));
     QCOMPARE(g.dataRowCount(), 1000);
     fillRequired(g, 2);
-    g.setText(5, g.spec().lastRequired, QStringLiteral("x"));   // started without column 1
+    g.setText(5, g.entryLayout().lastRequired, QStringLiteral("x"));   // started without column 1
     g.setText(9, 1, QStringLiteral("x"));                       // started without the rest
     fillRequired(g, 400);
     g.goToCell(400, 1);
@@ -110,7 +110,7 @@ void TestEntryGrid::emptyTestReadsOnlyItsDepth()
     QFETCH(int, depth);
     QFETCH(QString, message);
     TestEnv env;
-    EntryGrid g(entryGridSpec(kind));
+    EntryGrid g(entryGridLayout(kind));
 
     // The only line just below the depth (row 12 of the checkout, 13 of the goods windows).
     fillRequired(g, depth + 1);
@@ -133,9 +133,9 @@ void TestEntryGrid::noteOnlyRowIsIgnored()
 {
     QFETCH(EntryGridKind, kind);
     TestEnv env;
-    EntryGrid g(entryGridSpec(kind));
+    EntryGrid g(entryGridLayout(kind));
     const int note = g.columnCount() - 1;
-    if (note <= g.spec().lastRequired)
+    if (note <= g.entryLayout().lastRequired)
         QSKIP("every column of this grid is required");
     fillRequired(g, 1);
     g.setText(3, note, QStringLiteral("备注而已"));
@@ -153,7 +153,7 @@ void TestEntryGrid::clearingLeavesNumberedEmptyRows()
 {
     QFETCH(EntryGridKind, kind);
     TestEnv env;
-    EntryGrid g(entryGridSpec(kind));
+    EntryGrid g(entryGridLayout(kind));
     for (int r : {1, 2, 13, 999, 1000})
         for (int c = 1; c < g.columnCount(); ++c)
             g.setText(r, c, QStringLiteral("%1-%2").arg(r).arg(c));
@@ -172,8 +172,8 @@ void TestEntryGrid::headingsAndWidths()
 {
     TestEnv env;
     for (EntryGridKind kind : entryGridKinds()) {
-        EntryGrid g(entryGridSpec(kind));
-        const EntryGridSpec &s = g.spec();
+        EntryGrid g(entryGridLayout(kind));
+        const EntryGridLayout &s = g.entryLayout();
         QCOMPARE(g.horizontalHeaderItem(0)->text(), QStringLiteral("序号"));
         for (int c = 0; c < s.columns.size(); ++c) {
             QCOMPARE(g.horizontalHeaderItem(c)->text(), s.columns[c].heading);
@@ -197,7 +197,7 @@ void TestEntryGrid::enterMovesAlongTheRow()
 {
     TestEnv env;
     {
-        EntryGrid g(entryGridSpec(EntryGridKind::PriceList));
+        EntryGrid g(entryGridLayout(EntryGridKind::PriceList));
         g.show();
         g.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&g));
@@ -219,7 +219,7 @@ void TestEntryGrid::enterMovesAlongTheRow()
         QCOMPARE(g.currentColumn(), 2);
     }
     {
-        EntryGrid g(entryGridSpec(EntryGridKind::StockIn));
+        EntryGrid g(entryGridLayout(EntryGridKind::StockIn));
         QSignalSpy clicked(&g, &EntryGrid::columnClicked);
         g.show();
         g.activateWindow();
@@ -240,7 +240,7 @@ void TestEntryGrid::enterMovesAlongTheRow()
     }
     {
         // The goods sale's Enter is the window's own; the grid only reports it.
-        EntryGrid g(entryGridSpec(EntryGridKind::GoodsSale));
+        EntryGrid g(entryGridLayout(EntryGridKind::GoodsSale));
         QSignalSpy enter(&g, &EntryGrid::enterPressed);
         g.show();
         g.activateWindow();
@@ -263,7 +263,7 @@ void TestEntryGrid::dropDownListsFollowTheirStatements()
     QVERIFY(env.connect());
     env.exec(QStringLiteral("insert into 商品管理(条形码,商品名称,单位,进价,售价,数量) values ('1','洗发水','瓶',10,20,5)"));
     env.exec(QStringLiteral("insert into 商品管理(条形码,商品名称,单位,进价,售价,数量) values ('2','护发素','瓶',10,20,5)"));
-    EntryGrid g(entryGridSpec(EntryGridKind::StockIn));
+    EntryGrid g(entryGridLayout(EntryGridKind::StockIn));
     g.setDatabase(DM1->db());
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
@@ -299,9 +299,9 @@ void TestEntryGrid::failingEditorStatementKeepsTheCell()
 {
     TestEnv env;
     QVERIFY(env.connect());
-    EntryGridSpec spec = entryGridSpec(EntryGridKind::Purchase);
-    spec.editors[0].sql = QStringLiteral("select 原料名称 from 没有这张表");
-    EntryGrid g(spec);
+    EntryGridLayout layout = entryGridLayout(EntryGridKind::Purchase);
+    layout.editors[0].sql = QStringLiteral("select 原料名称 from 没有这张表");
+    EntryGrid g(layout);
     g.setDatabase(DM1->db());
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
@@ -318,7 +318,7 @@ void TestEntryGrid::failingEditorStatementKeepsTheCell()
 void TestEntryGrid::discountColumnTakesOnlyNumberKeys()
 {
     TestEnv env;
-    EntryGrid g(entryGridSpec(EntryGridKind::Checkout));
+    EntryGrid g(entryGridLayout(EntryGridKind::Checkout));
     g.show();
     g.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&g));
@@ -336,7 +336,7 @@ void TestEntryGrid::discountColumnTakesOnlyNumberKeys()
 void TestEntryGrid::removingARowKeepsAThousandNumberedRows()
 {
     TestEnv env;
-    EntryGrid g(entryGridSpec(EntryGridKind::Checkout));
+    EntryGrid g(entryGridLayout(EntryGridKind::Checkout));
     for (int r = 1; r <= 3; ++r)
         g.setText(r, 1, QStringLiteral("项目%1").arg(r));
     g.removeDataRow(1);
@@ -351,7 +351,7 @@ void TestEntryGrid::removingARowKeepsAThousandNumberedRows()
 void TestEntryGrid::leaveCheckComesBeforeTheOperatorsMovesOnly()
 {
     TestEnv env;
-    EntryGrid g(entryGridSpec(EntryGridKind::StockIn));
+    EntryGrid g(entryGridLayout(EntryGridKind::StockIn));
     g.resize(900, 400);
     g.show();
     g.activateWindow();

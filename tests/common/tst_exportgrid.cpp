@@ -1,5 +1,5 @@
 // Grid export: the dialog, the extension rule, the guard, and each written format read back.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/exportgrid.h"
 #include "common/sql.h"
@@ -32,12 +32,6 @@ private slots:
 };
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QString unzipEntry(const QString &zip, const QString &entry)
 {
@@ -73,14 +67,15 @@ void TestExportGrid::extensionRule_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("written");
-    QTest::newRow("bare name, XLS") << "m" << int(ExportType::Xls) << "m.xls";
-    QTest::newRow("ends in xls without a dot") << "mxls" << int(ExportType::Xls) << "mxls";
-    QTest::newRow("upper case kept") << "b.XLS" << int(ExportType::Xls) << "b.XLS";
+    QTest::newRow("bare name, Excel") << "m" << int(ExportType::Xls) << "m.xlsx";
+    QTest::newRow("ends in xlsx without a dot") << "mxlsx" << int(ExportType::Xls) << "mxlsx";
+    QTest::newRow("upper case kept") << "b.XLSX" << int(ExportType::Xls) << "b.XLSX";
+    QTest::newRow("old xls name") << "b.xls" << int(ExportType::Xls) << "b.xls.xlsx";
     QTest::newRow("xls name with CSV") << "a.xls" << int(ExportType::Csv) << "a.xls.csv";
     QTest::newRow("text") << "t" << int(ExportType::Text) << "t.txt";
     QTest::newRow("html keeps three letters") << "page.html" << int(ExportType::Html) << "page.html.htm";
     QTest::newRow("rtf") << "r.Rtf" << int(ExportType::Rtf) << "r.Rtf";
-    QTest::newRow("Chinese name") << "会员档案" << int(ExportType::Xls) << "会员档案.xls";
+    QTest::newRow("Chinese name") << "会员档案" << int(ExportType::Xls) << "会员档案.xlsx";
 }
 
 void TestExportGrid::extensionRule()
@@ -105,13 +100,13 @@ void TestExportGrid::unguardedEmptyListWritesHeadings()
     const QString base = fx.env.path(QStringLiteral("m"));
     fx.env.dlg.answers << base;
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("会员档案"), false);
-    // The dialog: default name, the five types, XLS preselected.
+    // The dialog: default name, the five types, the Excel workbook preselected and named .xlsx.
     QCOMPARE(fx.env.dlg.lastDefaultName, QStringLiteral("会员档案"));
     QCOMPARE(fx.env.dlg.lastFilter,
-             QStringLiteral("文本 (*.TXT);;CSV (*.CSV);;HTLM (*.HTM);;RTF (*.RTF);;XLS (*.XLS)"));
-    QCOMPARE(fx.env.dlg.lastSelectedFilter, QStringLiteral("XLS (*.XLS)"));
-    QVERIFY(QFile::exists(base + QStringLiteral(".xls")));
-    const QString sheet = unzipEntry(base + QStringLiteral(".xls"), QStringLiteral("xl/sharedStrings.xml"));
+             QStringLiteral("文本 (*.TXT);;CSV (*.CSV);;HTLM (*.HTM);;RTF (*.RTF);;XLSX (*.XLSX)"));
+    QCOMPARE(fx.env.dlg.lastSelectedFilter, QStringLiteral("XLSX (*.XLSX)"));
+    QVERIFY(QFile::exists(base + QStringLiteral(".xlsx")));
+    const QString sheet = unzipEntry(base + QStringLiteral(".xlsx"), QStringLiteral("xl/sharedStrings.xml"));
     QVERIFY2(sheet.contains(QStringLiteral("服务项目")) && sheet.contains(QStringLiteral("价格")), qPrintable(sheet));
     const ShownMessage *ok = fx.env.dlg.find(QStringLiteral("导出数据成功！"));
     QVERIFY(ok);
@@ -154,13 +149,13 @@ void TestExportGrid::formats()
     fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
     QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
-    const QString text = QString::fromUtf8(readAll(fx.env.path(name)));
+    const QString text = QString::fromUtf8(fileBytes(fx.env.path(name)));
     for (const QString &piece : expected)
         QVERIFY2(text.contains(piece), qPrintable(piece + QStringLiteral("\n---\n") + text));
     for (const QString &piece : absent)
         QVERIFY2(!text.contains(piece), qPrintable(piece));
     if (ExportType(type) == ExportType::Rtf)
-        for (char c : readAll(fx.env.path(name)))
+        for (char c : fileBytes(fx.env.path(name)))
             QVERIFY(uchar(c) < 0x80);
 }
 
@@ -171,9 +166,9 @@ void TestExportGrid::excelCellsAreValuesNotFormulas()
     fx.grid.sortBy(QStringLiteral("价格"), Qt::DescendingOrder);
     fx.env.dlg.answers << fx.env.path(QStringLiteral("book"));
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), false);
-    const QString file = fx.env.path(QStringLiteral("book.xls"));
+    const QString file = fx.env.path(QStringLiteral("book.xlsx"));
     QVERIFY(QFile::exists(file));
-    QCOMPARE(readAll(file).left(2), QByteArray("PK"));
+    QCOMPARE(fileBytes(file).left(2), QByteArray("PK"));
     const QString strings = unzipEntry(file, QStringLiteral("xl/sharedStrings.xml"));
     const QString sheet = unzipEntry(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     for (const char *s : {"服务项目", "价格", "=1+1", "烫发", "@SUM(A1)"})
@@ -193,10 +188,20 @@ void TestExportGrid::textCellsAreNoFormulas_data()
     QTest::addColumn<QStringList>("lines"); // the data lines as written, in the rows' order
     QTest::newRow("csv") << int(ExportType::Csv)
                          << QStringList{"'=1+1,-5", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",2", "'+1,", "'-x,0.5",
-                                        "'@SUM(A1),", "'\tTAB,", "\"'\rCR\",", "a=1,", " =1,", "'-5,"};
+                                        "'@SUM(A1),", "'\tTAB,", "\"'\rCR\",", "a=1,", "' =1,", "'-5,",
+                                        "\"'\n\t@x\",", "'  +1,"};
     QTest::newRow("text") << int(ExportType::Text)
                           << QStringList{"'=1+1\t-5", "'=HYPERLINK(\"http://x\",\"y\")\t2", "'+1\t", "'-x\t0.5",
-                                         "'@SUM(A1)\t", "' TAB\t", "' CR\t", "a=1\t", " =1\t", "'-5\t"};
+                                         "'@SUM(A1)\t", "' TAB\t", "' CR\t", "a=1\t", "' =1\t", "'-5\t",
+                                         "'  @x\t", "'  +1\t"};
+    QTest::newRow("html") << int(ExportType::Html)
+                          << QStringList{"<tr><td>'=1+1</td><td>-5</td></tr>",
+                                         "<tr><td>'=HYPERLINK(&quot;http://x&quot;,&quot;y&quot;)</td><td>2</td></tr>",
+                                         "<tr><td>'+1</td><td></td></tr>", "<tr><td>'-x</td><td>0.5</td></tr>",
+                                         "<tr><td>'@SUM(A1)</td><td></td></tr>", "<tr><td>'\tTAB</td><td></td></tr>",
+                                         "<tr><td>'\rCR</td><td></td></tr>", "<tr><td>a=1</td><td></td></tr>",
+                                         "<tr><td>' =1</td><td></td></tr>", "<tr><td>'-5</td><td></td></tr>",
+                                         "<tr><td>'\n\t@x</td><td></td></tr>", "<tr><td>'  +1</td><td></td></tr>"};
 }
 
 void TestExportGrid::textCellsAreNoFormulas()
@@ -207,12 +212,18 @@ void TestExportGrid::textCellsAreNoFormulas()
     Fixture fx({{QStringLiteral("=1+1"), -5}, {QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), 2},
                 {QStringLiteral("+1"), QVariant()}, {QStringLiteral("-x"), 0.5}, {QStringLiteral("@SUM(A1)"), QVariant()},
                 {QStringLiteral("\tTAB"), QVariant()}, {QStringLiteral("\rCR"), QVariant()}, {QStringLiteral("a=1"), QVariant()},
-                {QStringLiteral(" =1"), QVariant()}, {QStringLiteral("-5"), QVariant()}});
+                {QStringLiteral(" =1"), QVariant()}, {QStringLiteral("-5"), QVariant()},
+                {QStringLiteral("\n\t@x"), QVariant()}, {QStringLiteral("  +1"), QVariant()}});
     const QString name = fx.env.path(QStringLiteral("cells"));
     fx.env.dlg.answers << name;
     fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType(type));
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    const QByteArray bytes = readAll(name + QLatin1Char('.') + salon::exportExtension(ExportType(type)));
+    const QByteArray bytes = fileBytes(name + QLatin1Char('.') + salon::exportExtension(ExportType(type)));
+    if (ExportType(type) == ExportType::Html) {
+        QStringList rows = QString::fromUtf8(bytes).split(QStringLiteral("\r\n")).filter(QStringLiteral("<td>"));
+        QCOMPARE(rows, lines);
+        return;
+    }
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QStringList written = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     QCOMPARE(written.takeLast(), QString());
@@ -229,7 +240,7 @@ void TestExportGrid::cancelReplaceAndFailure()
     QCOMPARE(fx.env.dlg.shown.size(), 1);
 
     // The file to be written exists: the operator is asked; No leaves it as it was.
-    const QString target = fx.env.path(QStringLiteral("keep.xls"));
+    const QString target = fx.env.path(QStringLiteral("keep.xlsx"));
     {
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -238,11 +249,11 @@ void TestExportGrid::cancelReplaceAndFailure()
     fx.env.dlg.clear();
     fx.env.dlg.answers << fx.env.path(QStringLiteral("keep")) << false;
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    QCOMPARE(readAll(target), QByteArray("old"));
+    QCOMPARE(fileBytes(target), QByteArray("old"));
     QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
     fx.env.dlg.answers << fx.env.path(QStringLiteral("keep")) << true;
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    QCOMPARE(readAll(target).left(2), QByteArray("PK"));
+    QCOMPARE(fileBytes(target).left(2), QByteArray("PK"));
     QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
 
     // A folder that does not exist: an error, no success message, for each kind of writer.
@@ -273,16 +284,16 @@ void TestExportGrid::linkIsReplacedNeverWrittenThrough()
 
     // The name chosen is a link to the database: the link is replaced, the database stays whole.
     const QString database = fx.env.path(QStringLiteral("database/database.db"));
-    const QByteArray before = readAll(database);
+    const QByteArray before = fileBytes(database);
     const QString link = fx.env.path(QStringLiteral("out.") + ext);
     QVERIFY(QFile::link(database, link));
     fx.env.dlg.answers << link << true;
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
     QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
-    QCOMPARE(readAll(database), before);
+    QCOMPARE(fileBytes(database), before);
     QVERIFY(!QFileInfo(link).isSymLink());
     QVERIFY(QFileInfo(link).isFile());
-    QVERIFY(readAll(link).size() > 0);
+    QVERIFY(fileBytes(link).size() > 0);
 
     // A read-only file is refused and left as it was, whoever runs the program.
     const QString readOnly = fx.env.path(QStringLiteral("ro.") + ext);
@@ -297,7 +308,7 @@ void TestExportGrid::linkIsReplacedNeverWrittenThrough()
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
     QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
     QCOMPARE(fx.env.dlg.shown.last().icon, salon::MsgIcon::Error);
-    QCOMPARE(readAll(readOnly), QByteArray("old"));
+    QCOMPARE(fileBytes(readOnly), QByteArray("old"));
     QVERIFY(QDir(fx.env.dir()).entryList({QStringLiteral(".export-*")}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
@@ -316,7 +327,7 @@ void TestExportGrid::longList()
     fx.env.dlg.answers << fx.env.path(QStringLiteral("long.txt"));
     fx.env.dlg.answerFilter = salon::exportDialogEntry(ExportType::Text);
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    const QList<QByteArray> lines = readAll(fx.env.path(QStringLiteral("long.txt"))).split('\n');
+    const QList<QByteArray> lines = fileBytes(fx.env.path(QStringLiteral("long.txt"))).split('\n');
     QCOMPARE(lines.size(), 60002); // headings, rows, and the empty piece after the last line end
     QCOMPARE(lines[60000], QByteArray("项目60000\t15000\r"));
 
@@ -324,7 +335,7 @@ void TestExportGrid::longList()
     fx.env.dlg.answers << fx.env.path(QStringLiteral("long"));
     fx.env.dlg.answerFilter.clear();
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-    const QString sheet = unzipEntry(fx.env.path(QStringLiteral("long.xls")), QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString sheet = unzipEntry(fx.env.path(QStringLiteral("long.xlsx")), QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"A60001\" t=\"inlineStr\"><is><t>项目60000</t></is></c>")));
     QVERIFY(sheet.contains(QStringLiteral("<c r=\"B60001\"><v>15000</v></c>")));
     QVERIFY(!sheet.contains(QStringLiteral("<f>")));
@@ -369,7 +380,7 @@ void TestExportGrid::cancelledFromItsProgressLeavesNothing()
         }
         fx.env.dlg.answers << kept << true;
         salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
-        QCOMPARE(readAll(kept), QByteArray("old"));
+        QCOMPARE(fileBytes(kept), QByteArray("old"));
         QVERIFY(temporaries().isEmpty());
         QVERIFY(!fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
     }
@@ -380,7 +391,7 @@ void TestExportGrid::cancelledFromItsProgressLeavesNothing()
     salon::ExportGrid(nullptr, &fx.grid, QStringLiteral("x"), true);
     QVERIFY(fx.env.dlg.saw(QStringLiteral("导出数据成功！")));
     QVERIFY(fx.env.dlg.progressDone >= 59904);
-    QCOMPARE(readAll(fx.env.path(QStringLiteral("whole.csv"))).count('\n'), 60001);
+    QCOMPARE(fileBytes(fx.env.path(QStringLiteral("whole.csv"))).count('\n'), 60001);
 }
 
 QTEST_MAIN(TestExportGrid)

@@ -1,11 +1,24 @@
-// Values with line breaks and backslashes keep to one line of the settings file and read back whole.
+// Values with line breaks and backslashes keep to one line of the settings file and read back whole;
+// what is no settings file in its place is never waited on, read or written over.
+#include "app/dayinshezhifrm.h"
+#include "app/shopsettings.h"
 #include "common/inifile.h"
+#include "common/printreceipt.h"
+#include "testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace salon;
 
@@ -17,7 +30,122 @@ private slots:
     void handWrittenBackslashesReadAsTheyStand();
     void severalKeysInOrder();
     void linkIsReplacedNeverWrittenThrough();
+    void notASettingsFileIsIgnoredWithAMessage_data();
+    void notASettingsFileIsIgnoredWithAMessage();
+    void handEditIsReadAgain();
+    void copiesOutsideTheRangeReadAsOne_data();
+    void copiesOutsideTheRangeReadAsOne();
 };
+
+void TestIniFile::notASettingsFileIsIgnoredWithAMessage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("不是普通文件");
+    QTest::newRow("2 MB") << QStringLiteral("huge") << QStringLiteral("大于1 MB");
+}
+
+void TestIniFile::notASettingsFileIsIgnoredWithAMessage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    TestEnv env;
+    const QString path = settingsPath();
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray huge("[程序参数]\r\n份数=5\r\n店铺名称=大店\r\n");
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else {
+        while (huge.size() <= 2 * 1024 * 1024)
+            huge += QByteArray(1000, ';') + "\r\n";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(huge);
+    }
+    // A reader that waits on the FIFO is let go after a while, so it fails instead of hanging.
+    std::atomic<bool> done = false;
+    std::thread release([&name, &done] {
+        for (int i = 0; !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (i < 60)
+                continue;
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const QString copies = readSetting(QStringLiteral("份数"), QStringLiteral("1"));
+    const QString shop = readSetting(QStringLiteral("店铺名称"), QStringLiteral("默认"));
+    const qint64 took = timer.elapsed();
+    done = true;
+    release.join();
+    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    QCOMPARE(copies, QStringLiteral("1"));
+    QCOMPARE(shop, QStringLiteral("默认"));
+    // Told once, naming the file and why.
+    QCOMPARE(env.dlg.shown.size(), 1);
+    QVERIFY2(env.dlg.shown[0].text.contains(path) && env.dlg.shown[0].text.contains(why), qPrintable(env.dlg.shown[0].text));
+    // Never written over: its other keys could not be read.
+    QVERIFY(!writeSetting(QStringLiteral("份数"), QStringLiteral("2")));
+    struct stat st;
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(S_ISFIFO(st.st_mode));
+    else
+        QCOMPARE(qint64(st.st_size), qint64(huge.size()));
+    QCOMPARE(readSetting(QStringLiteral("份数"), QStringLiteral("1")), QStringLiteral("1"));
+    QCOMPARE(env.dlg.shown.size(), 1);
+}
+
+void TestIniFile::handEditIsReadAgain()
+{
+    TestEnv env;
+    QVERIFY(writeSetting(QStringLiteral("店铺名称"), QStringLiteral("小店")));
+    QCOMPARE(readSetting(QStringLiteral("店铺名称")), QStringLiteral("小店"));
+    // Edited in place, then replaced whole, as editors do.
+    QFile f(settingsPath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[程序参数]\r\n店铺名称=改过的店\r\n");
+    f.close();
+    QCOMPARE(readSetting(QStringLiteral("店铺名称")), QStringLiteral("改过的店"));
+    QFile other(env.path(QStringLiteral("edited.ini")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("[程序参数]\r\n店铺名称=又改\r\n");
+    other.close();
+    QVERIFY(QFile::remove(settingsPath()));
+    QVERIFY(QFile::rename(other.fileName(), settingsPath()));
+    QCOMPARE(readSetting(QStringLiteral("店铺名称")), QStringLiteral("又改"));
+    QVERIFY(QFile::remove(settingsPath()));
+    QCOMPARE(readSetting(QStringLiteral("店铺名称"), QStringLiteral("无")), QStringLiteral("无"));
+    QVERIFY(env.dlg.shown.isEmpty());
+}
+
+void TestIniFile::copiesOutsideTheRangeReadAsOne_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("0") << "0" << "0";
+    QTest::newRow("99") << "99" << "99";
+    QTest::newRow("100") << "100" << "1";
+    QTest::newRow("-1") << "-1" << "1";
+    QTest::newRow("beyond int") << "99999999999" << "1";
+    QTest::newRow("not a number, refused when printing") << "abc" << "abc";
+}
+
+void TestIniFile::copiesOutsideTheRangeReadAsOne()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, read);
+    TestEnv env;
+    QFile f(settingsPath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[程序参数]\r\n份数=%1\r\n").arg(stored).toUtf8());
+    f.close();
+    QCOMPARE(readPrintSettings().copies, read);
+    QCOMPARE(readShopSettings().copies, read);
+}
 
 void TestIniFile::linkIsReplacedNeverWrittenThrough()
 {

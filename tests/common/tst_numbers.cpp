@@ -1,10 +1,13 @@
-// Typed numbers, the 15-digit number text, Round2, the INI file and password hashes.
+// Typed numbers and their limits, the 15-digit number text, Round2, exact sums, the INI file and
+// password hashes.
 #include "common/inifile.h"
 #include "common/numbers.h"
 #include "common/passwordhash.h"
+#include "common/sql.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,6 +23,7 @@ private slots:
     void wholeCentsReadAsFifteenDigits();
     void parse_data();
     void parse();
+    void sumsAreExact();
     void iniKeepsOrderAndReplacesInPlace();
     void iniReadsDefaultsAndOtherSections();
     void passwordsFoldOnlyAsciiLetters();
@@ -115,17 +119,25 @@ void TestNumbers::parse_data()
     QTest::addColumn<QString>("in");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<double>("out");
-    QTest::newRow("blanks") << " 12.5 " << true << 12.5;
-    QTest::newRow("negative") << "-3" << true << -3.0;
-    QTest::newRow("leading dot") << ".5" << true << 0.5;
-    QTest::newRow("trailing dot") << "5." << true << 5.0;
-    QTest::newRow("letters") << "abc" << false << 0.0;
-    QTest::newRow("empty") << "" << false << 0.0;
-    QTest::newRow("comma") << "1,5" << false << 0.0;
-    QTest::newRow("two dots") << "1.2.3" << false << 0.0;
-    QTest::newRow("infinity") << "inf" << false << 0.0;
-    QTest::newRow("overflow") << "1e999" << false << 0.0;
-    QTest::newRow("quote") << "1' or '1'='1" << false << 0.0;
+    QTest::addColumn<bool>("tooLarge"); // refused for its size alone
+    QTest::newRow("blanks") << " 12.5 " << true << 12.5 << false;
+    QTest::newRow("negative") << "-3" << true << -3.0 << false;
+    QTest::newRow("leading dot") << ".5" << true << 0.5 << false;
+    QTest::newRow("trailing dot") << "5." << true << 5.0 << false;
+    QTest::newRow("letters") << "abc" << false << 0.0 << false;
+    QTest::newRow("empty") << "" << false << 0.0 << false;
+    QTest::newRow("comma") << "1,5" << false << 0.0 << false;
+    QTest::newRow("two dots") << "1.2.3" << false << 0.0 << false;
+    QTest::newRow("infinity") << "inf" << false << 0.0 << false;
+    QTest::newRow("nan") << "nan" << false << 0.0 << false;
+    QTest::newRow("quote") << "1' or '1'='1" << false << 0.0 << false;
+    QTest::newRow("eight digits") << "99999999.99" << true << 99999999.99 << false;
+    QTest::newRow("eight digits negative") << "-99999999.999" << true << -99999999.999 << false;
+    QTest::newRow("nine digits") << "100000000" << false << 0.0 << true;
+    QTest::newRow("1e308") << "1e308" << false << 0.0 << true;
+    QTest::newRow("-9e15") << "-9e15" << false << 0.0 << true;
+    QTest::newRow("beyond 2^53") << "9007199254740993" << false << 0.0 << true;
+    QTest::newRow("overflow") << "1e999" << false << 0.0 << true;
 }
 
 void TestNumbers::parse()
@@ -133,11 +145,51 @@ void TestNumbers::parse()
     QFETCH(QString, in);
     QFETCH(bool, ok);
     QFETCH(double, out);
+    QFETCH(bool, tooLarge);
     const auto v = parseNumber(in);
     QCOMPARE(v.has_value(), ok);
     if (ok)
         QCOMPARE(*v, out);
-    QCOMPARE(notANumberMessage(QStringLiteral("abc")), QStringLiteral("“abc”不是有效的数字"));
+    if (!ok)
+        QCOMPARE(notANumberMessage(in), tooLarge ? QStringLiteral("“%1”超出了允许的范围（整数部分最多8位）").arg(in)
+                                                 : QStringLiteral("“%1”不是有效的数字").arg(in));
+    // A number the program wrote itself is read at any finite size.
+    QCOMPARE(parseStoredNumber(in).has_value(), ok || (tooLarge && in != QLatin1String("1e999")));
+}
+
+void TestNumbers::sumsAreExact()
+{
+    // A thousand lines of 1234.56 added as doubles make 1234560.00000003.
+    ExactSum sum;
+    for (int i = 0; i < 1000; ++i)
+        sum.add(1234.56);
+    QCOMPARE(sum.value(), 1234560.0);
+    for (int i = 0; i < 1000; ++i)
+        sum.add(-1234.56);
+    sum.add(0.1);
+    sum.add(0.2);
+    QCOMPARE(formatNumber(sum.value()), QStringLiteral("0.3"));
+    ExactSum none;
+    QCOMPARE(none.value(), 0.0);
+
+    // The same in SQL; no row with a value sums to NULL, as sum() does.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sums"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(db.open());
+    run(db, QStringLiteral("create table t(g, x)"));
+    QCOMPARE(scalar(db, QStringLiteral("select %1 from t").arg(exactSumSql(QStringLiteral("x")))).isNull(), true);
+    run(db, QStringLiteral("with recursive c(i) as (select 1 union all select i+1 from c where i<5000) "
+                           "insert into t select i % 2, case when i % 2 then 33.33 else 1234.56 end from c"));
+    run(db, QStringLiteral("insert into t values (2, null)"));
+    QSqlQuery q = run(db, QStringLiteral("select g, %1 from t group by g order by g").arg(exactSumSql(QStringLiteral("x"))));
+    QStringList shown;
+    while (q.next())
+        shown << formatNumber(q.value(1).toDouble()) + (q.value(1).isNull() ? QStringLiteral("(null)") : QString());
+    QCOMPARE(shown, (QStringList{"3086400", "83325", "0(null)"}));
+    q = QSqlQuery();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("sums"));
 }
 
 void TestNumbers::iniKeepsOrderAndReplacesInPlace()

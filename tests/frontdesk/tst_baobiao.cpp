@@ -6,6 +6,7 @@
 #include "common/periodfilter.h"
 #include "frontdesk/baobiaofrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -39,13 +40,7 @@ void fixture(TestEnv &env)
     addCash(env, -2.5, QStringLiteral("2025-02-15"), QStringLiteral("散客退货"), QStringLiteral("0002"));
 }
 
-Tbaobiao *openReport()
-{
-    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
-        if (w->windowTitle() == kCaption)
-            return qobject_cast<Tbaobiao *>(w->widget());
-    return nullptr;
-}
+Tbaobiao *openReport() { return childWindow<Tbaobiao>(kCaption); }
 
 // "operator=total" per summary row, then the footer.
 QString totals(const Tbaobiao *w)
@@ -82,6 +77,7 @@ private slots:
     void periods_data();
     void periods();
     void prints();
+    void totalsShowWholeCents();
 };
 
 void TestBaobiao::opensFromMenuAndToolbar()
@@ -94,7 +90,7 @@ void TestBaobiao::opensFromMenuAndToolbar()
     QVERIFY(w);
     MAIN->invokeMenuItem(MAIN->cashReportItem);
     QCOMPARE(MAIN->mdiArea->subWindowList().size(), 1);
-    QCOMPARE(qobject_cast<QMdiSubWindow *>(w->parentWidget())->pos(), QPoint(200, 0));
+    QCOMPARE(w->parentWidget()->pos(), childPlace(w->parentWidget(), 200));
     // Nothing listed until a period is chosen.
     QCOMPARE(w->operatorTotals->rowCount(), 0);
     QCOMPARE(w->cashRows->rowCount(), 0);
@@ -228,6 +224,27 @@ void TestBaobiao::prints()
     QCOMPARE(report.rows[1].amount, -5.0);
     QCOMPARE(report.rows[1].time, QStringLiteral("08:00:00"));
     QVERIFY(env.dlg.shown.isEmpty());
+}
+
+// Thousands of rows of cents: each operator's total, the period total and the receipt's sum show
+// whole cents, no binary residue.
+void TestBaobiao::totalsShowWholeCents()
+{
+    TestEnv env;
+    const QString rows = QStringLiteral("with recursive c(i) as (select 1 union all select i+1 from c where i<%1) "
+                                        "insert into 收款记录(金额,日期,时间,类别,经手人) "
+                                        "select %2, '2025-02-01', '08:00:00', '充值', '%3' from c");
+    env.exec(rows.arg(5000).arg(33.33).arg(QStringLiteral("0001")));
+    env.exec(rows.arg(1000).arg(1234.56).arg(QStringLiteral("0002")));
+    QVERIFY(env.start());
+    setToday(QDate(2025, 2, 1));
+    MAIN->invokeMenuItem(MAIN->cashReportItem);
+    Tbaobiao *w = openReport();
+    w->todayItem->trigger();
+    QCOMPARE(::totals(w), QStringLiteral("0001=166650 0002=1234560 1401210"));
+    QCOMPARE(w->reportContent().periodTotal, QStringLiteral("1401210"));
+    const QString receipt = buildCashReceipt(w->receiptContent(), ReceiptWidth::W76).lines().join(QLatin1Char('\n'));
+    QVERIFY2(receipt.contains(QStringLiteral("1401210")), qPrintable(receipt));
 }
 
 QTEST_MAIN(TestBaobiao)

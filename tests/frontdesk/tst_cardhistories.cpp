@@ -21,12 +21,6 @@ using namespace salon;
 
 namespace {
 
-template <class W>
-W *openChild(QAction *item, const QString &caption)
-{
-    MAIN->invokeMenuItem(item);
-    return childWindow<W>(caption);
-}
 
 // Exports the list with button into file.csv and gives what was written.
 QString exportCsv(TestEnv &env, QPushButton *button, const QString &file)
@@ -82,7 +76,7 @@ void TestCardHistories::rechargeHistory()
 {
     TestEnv env;
     QVERIFY(startWithRecords(env));
-    auto *w = openChild<Tchongzhijilu>(MAIN->rechargeHistoryItem, QStringLiteral("会员充值历史记录"));
+    auto *w = openChildWindow<Tchongzhijilu>(MAIN->rechargeHistoryItem, QStringLiteral("会员充值历史记录"));
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->pos(), QPoint(100, 0));
     QVERIFY(w->allCardsBox->isChecked());
@@ -129,7 +123,7 @@ void TestCardHistories::rechargePrintAndExport()
 {
     TestEnv env;
     QVERIFY(startWithRecords(env));
-    auto *w = openChild<Tchongzhijilu>(MAIN->rechargeHistoryItem, QStringLiteral("会员充值历史记录"));
+    auto *w = openChildWindow<Tchongzhijilu>(MAIN->rechargeHistoryItem, QStringLiteral("会员充值历史记录"));
     QVERIFY(w);
     w->cardEdit->setText(QStringLiteral("C001"));
     w->queryButton->click();
@@ -150,7 +144,7 @@ void TestCardHistories::cardPaymentHistory()
 {
     TestEnv env;
     QVERIFY(startWithRecords(env));
-    auto *w = openChild<Tshuakajilu>(MAIN->cardPaymentHistoryItem, QStringLiteral("会员卡刷卡记录"));
+    auto *w = openChildWindow<Tshuakajilu>(MAIN->cardPaymentHistoryItem, QStringLiteral("会员卡刷卡记录"));
     QVERIFY(w);
     QCOMPARE(w->parentWidget()->pos(), QPoint(150, 0));
     QCOMPARE(gridHeadings(w->payments),
@@ -181,7 +175,7 @@ void TestCardHistories::cardPaymentExportIsGuarded()
 {
     TestEnv env;
     QVERIFY(startWithRecords(env));
-    auto *w = openChild<Tshuakajilu>(MAIN->cardPaymentHistoryItem, QStringLiteral("会员卡刷卡记录"));
+    auto *w = openChildWindow<Tshuakajilu>(MAIN->cardPaymentHistoryItem, QStringLiteral("会员卡刷卡记录"));
     QVERIFY(w);
     w->cardEdit->setText(QStringLiteral("C003"));
     w->queryButton->click();

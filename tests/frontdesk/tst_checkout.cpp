@@ -1,33 +1,14 @@
 // The bill save as a module function: what it writes, and that a refusal or a failure writes nothing.
 #include "frontdesk/checkout.h"
 #include "members/cards.h"
-#include "testenv.h"
+#include "windowfixture.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace salon;
 
 namespace {
-
-void addMember(TestEnv &env, const QString &card, double balance, double points = 0)
-{
-    env.exec(QStringLiteral("insert into 会员信息 (会员卡号,会员姓名,卡内金额,积分,密码) values (?,'张三',?,?,'')"),
-             {card, balance, points});
-}
-
-CheckoutLine line(const QString &item, double discounted)
-{
-    CheckoutLine l;
-    l.item = item;
-    l.price = discounted;
-    l.quantity = 1;
-    l.amount = discounted;
-    l.discount = 10;
-    l.discounted = discounted;
-    return l;
-}
 
 CheckoutBill memberBill(const QString &card, const QList<double> &amounts, bool paid = true)
 {
@@ -41,22 +22,15 @@ CheckoutBill memberBill(const QString &card, const QList<double> &amounts, bool 
     b.time = QStringLiteral("10:11:12");
     b.operatorNo = QStringLiteral("0001");
     for (double a : amounts)
-        b.lines << line(QStringLiteral("项目"), a);
+        b.lines << serviceLine(QStringLiteral("项目"), a);
     return b;
 }
 
-QString snapshot(TestEnv &env)
+// The tables a bill writes to: equal snapshots mean nothing was written.
+QStringList snapshot(TestEnv &env)
 {
-    QString out;
-    for (const char *table : {"营业记录", "会员信息", "会员刷卡记录", "收款记录"}) {
-        QSqlQuery q(env.db());
-        q.exec(QStringLiteral("select * from %1 order by rowid").arg(QString::fromUtf8(table)));
-        while (q.next())
-            for (int c = 0; c < q.record().count(); ++c)
-                out += q.value(c).toString() + QLatin1Char('|');
-        out += QLatin1Char('\n');
-    }
-    return out;
+    return tableSnapshot(env.db(), {QStringLiteral("营业记录"), QStringLiteral("会员信息"), QStringLiteral("会员刷卡记录"),
+                                    QStringLiteral("收款记录")});
 }
 
 } // namespace
@@ -69,6 +43,7 @@ private slots:
     void failureInsideRollsTheWholeBillBack();
     void exactPaymentWithBinaryResidue();
     void walkInBill();
+    void unpaidBillsFollowTheDebtSetting();
     void receiptOfASavedBill();
 };
 
@@ -86,6 +61,8 @@ void TestCheckout::refusalsWriteNothing_data()
     QTest::newRow("card lost") << "insert into 挂失记录 (旧卡号,新卡号) values ('8001','9001')" << "8001" << false
                                << kLostCard;
     QTest::newRow("no card") << "" << "" << false << "会员消费请刷卡！";
+    QTest::newRow("unpaid while debts are not allowed")
+        << "update 允许欠款 set 允许欠款='否'" << "8001" << false << kDebtsNotAllowed;
     QTest::newRow("zero ratio") << "update 积分比例 set 积分比例=0" << "8001" << false << kBadPointsRatio;
     QTest::newRow("no ratio row") << "delete from 积分比例" << "8001" << true << kBadPointsRatio;
     QTest::newRow("bill number already used")
@@ -101,10 +78,11 @@ void TestCheckout::refusalsWriteNothing()
     QFETCH(QString, message);
     TestEnv env;
     QVERIFY(env.connect());
-    addMember(env, QStringLiteral("8001"), 100, 3);
+    addMember(env, {.card = QStringLiteral("8001"), .name = QStringLiteral("张三"), .password = QStringLiteral(""),
+                    .balance = 100, .points = 3});
     if (!setup.isEmpty())
         env.exec(setup);
-    const QString before = snapshot(env);
+    const QStringList before = snapshot(env);
     try {
         saveBill(env.db(), memberBill(card, {48, 52}, paid));
         QFAIL("saved");
@@ -120,9 +98,10 @@ void TestCheckout::failureInsideRollsTheWholeBillBack()
 {
     TestEnv env;
     QVERIFY(env.connect());
-    addMember(env, QStringLiteral("8001"), 100, 3);
+    addMember(env, {.card = QStringLiteral("8001"), .name = QStringLiteral("张三"), .password = QStringLiteral(""),
+                    .balance = 100, .points = 3});
     env.exec(QStringLiteral("create trigger refuse before insert on 会员刷卡记录 begin select raise(abort, '磁盘已满'); end"));
-    const QString before = snapshot(env);
+    const QStringList before = snapshot(env);
     try {
         saveBill(env.db(), memberBill(QStringLiteral("8001"), {48, 52}));
         QFAIL("saved");
@@ -138,9 +117,10 @@ void TestCheckout::exactPaymentWithBinaryResidue()
 {
     TestEnv env;
     QVERIFY(env.connect());
-    addMember(env, QStringLiteral("8001"), 0.3);
+    addMember(env, {.card = QStringLiteral("8001"), .name = QStringLiteral("张三"), .password = QStringLiteral(""),
+                    .balance = 0.3});
     QCOMPARE(0.1 + 0.2 > 0.3, true);
-    QCOMPARE(billTotal({line(QStringLiteral("a"), 0.1), line(QStringLiteral("b"), 0.2)}), 0.3);
+    QCOMPARE(billTotal({serviceLine(QStringLiteral("a"), 0.1), serviceLine(QStringLiteral("b"), 0.2)}), 0.3);
     const SavedBill saved = saveBill(env.db(), memberBill(QStringLiteral("8001"), {0.1, 0.2}));
     QCOMPARE(saved.lineIds, (QList<qint64>{1, 2}));
     QCOMPARE(saved.total, 0.3);
@@ -174,11 +154,46 @@ void TestCheckout::walkInBill()
     QCOMPARE(env.count(QStringLiteral("收款记录")), 1);
 }
 
+void TestCheckout::unpaidBillsFollowTheDebtSetting()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    addMember(env, {.card = QStringLiteral("8001"), .name = QStringLiteral("张三"), .password = QStringLiteral(""),
+                    .balance = 100});
+    CheckoutBill walkIn = memberBill(QString(), {30}, false);
+    walkIn.member = false;
+
+    setDebtsAllowed(env.db(), false);
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(允许欠款) from 允许欠款")).toString(), QStringLiteral("否"));
+    QVERIFY(!debtsAllowed(env.db()));
+    try {
+        saveBill(env.db(), walkIn);
+        QFAIL("saved");
+    } catch (const BillRefused &e) {
+        QCOMPARE(e.text(), kDebtsNotAllowed);
+    }
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 0);
+    // A paid bill is not a debt.
+    saveBill(env.db(), memberBill(QStringLiteral("8001"), {30}));
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 1);
+
+    // Any other stored value allows debts; a table without its row gets one when set.
+    env.exec(QStringLiteral("update 允许欠款 set 允许欠款='随便'"));
+    walkIn.billNo = 2;
+    saveBill(env.db(), walkIn);
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 2);
+    env.exec(QStringLiteral("delete from 允许欠款"));
+    QVERIFY(debtsAllowed(env.db()));
+    setDebtsAllowed(env.db(), true);
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(允许欠款) from 允许欠款")).toString(), QStringLiteral("是"));
+}
+
 void TestCheckout::receiptOfASavedBill()
 {
     TestEnv env;
     QVERIFY(env.connect());
-    addMember(env, QStringLiteral("8001"), 100);
+    addMember(env, {.card = QStringLiteral("8001"), .name = QStringLiteral("张三"), .password = QStringLiteral(""),
+                    .balance = 100});
     CheckoutBill b = memberBill(QStringLiteral("8001"), {48, 12.5});
     b.lines[0].item = QStringLiteral("烫发");
     b.lines[0].price = 60;

@@ -6,7 +6,9 @@
 #include "common/sql.h"
 #include "frontdesk/businesslines.h"
 #include "frontdesk/jiluchaxunfrm.h"
+#include "recordfixture.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +17,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 using namespace salon;
@@ -53,20 +53,17 @@ void addLine(TestEnv &env, const Line &l)
               l.date, l.flag, l.settledBy, l.settledCard, l.settledName});
 }
 
-void addMember(TestEnv &env, const QString &card, const QString &name, double balance, double points)
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分) values(?,?,'1',?,?)"),
-             {card, name, balance, points});
-}
-
 // Every kind of line the deletion tells apart.
 void fixture(TestEnv &env)
 {
     const QString paid = QStringLiteral("已付款"), unpaid = QStringLiteral("未付款");
     const QString d1 = QStringLiteral("2025-04-01"), d2 = QStringLiteral("2025-04-02"), d3 = QStringLiteral("2025-04-03");
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 100, 500);
-    addMember(env, QStringLiteral("B002"), QStringLiteral("李四"), 10, 0);
-    addMember(env, QStringLiteral("C003"), QStringLiteral("王五"), 1, 50);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("1"),
+                    .balance = 100, .points = 500});
+    addMember(env, {.card = QStringLiteral("B002"), .name = QStringLiteral("李四"), .password = QStringLiteral("1"),
+                    .balance = 10});
+    addMember(env, {.card = QStringLiteral("C003"), .name = QStringLiteral("王五"), .password = QStringLiteral("1"),
+                    .balance = 1, .points = 50});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号,会员姓名) values('OLD9','C003','王五')"));
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号,会员姓名) values('GONE2','GONE3','赵六')"));
     addLine(env, {1, 1, QString(), paid, 40, 0, d1});
@@ -80,16 +77,13 @@ void fixture(TestEnv &env)
     addLine(env, {8, 7, QStringLiteral("GONE2"), paid, 9, 0, d3});
     addLine(env, {9, 8, QString(), unpaid, 11, 0, d3});
     addLine(env, {10, 9, QStringLiteral("C003"), paid, 5, 5, d3, QStringLiteral("是"), QStringLiteral("会员"),
-                  QStringLiteral("OLD9"), QStringLiteral("王五")});
+                  QStringLiteral("OLD9"), QStringLiteral("王小五")});
 }
 
 Tjiluchaxun *openQuery()
 {
     MAIN->invokeMenuItem(MAIN->businessQueryItem);
-    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
-        if (w->windowTitle() == kCaption)
-            return qobject_cast<Tjiluchaxun *>(w->widget());
-    return nullptr;
+    return childWindow<Tjiluchaxun>(kCaption);
 }
 
 QStringList listedIds(const Tjiluchaxun *w)
@@ -102,29 +96,13 @@ QStringList listedIds(const Tjiluchaxun *w)
 
 bool selectLine(Tjiluchaxun *w, qint64 id)
 {
-    for (int r = 0; r < w->businessLines->rowCount(); ++r)
-        if (w->businessLines->value(r, QStringLiteral("id")).toLongLong() == id)
-            return w->businessLines->setCurrentRow(r);
-    return false;
-}
-
-QStringList rows(TestEnv &env, const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q(env.db());
-    q.exec(sql);
-    while (q.next()) {
-        QStringList v;
-        for (int c = 0; c < q.record().count(); ++c)
-            v << q.value(c).toString();
-        out << v.join(QLatin1Char('|'));
-    }
-    return out;
+    return w->businessLines->setCurrentRow(gridRowWith(w->businessLines, QStringLiteral("id"), id));
 }
 
 QString members(TestEnv &env)
 {
-    return rows(env, QStringLiteral("select 会员卡号, 卡内金额, 积分 from 会员信息 order by 会员卡号")).join(QLatin1Char(' '));
+    return queryRows(env, QStringLiteral("select 会员卡号, 卡内金额, 积分 from 会员信息 order by 会员卡号"))
+        .join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -312,10 +290,11 @@ void TestJiluchaxun::deletion_data()
                                                   << QStringList{"B002|李四|" + when.section('|', 0, 1) + "|15|0001|无|15|营业记录删除"};
     QTest::newRow("card since replaced") << qint64(6) << QString() << "A001|100|500 B002|10|0 C003|13|38"
                                          << QStringList()
-                                         << QStringList{"C003|王五|" + when.section('|', 0, 1) + "|12|0001|无|12|营业记录删除"};
+                                         // named as the line names its customer, not as the card's holder now
+                                         << QStringList{"C003|张三|" + when.section('|', 0, 1) + "|12|0001|无|12|营业记录删除"};
     QTest::newRow("settling card since replaced") << qint64(10) << QString() << "A001|100|500 B002|10|0 C003|6|45"
                                                   << QStringList()
-                                                  << QStringList{"C003|王五|" + when.section('|', 0, 1) + "|5|0001|无|5|营业记录删除"};
+                                                  << QStringList{"C003|王小五|" + when.section('|', 0, 1) + "|5|0001|无|5|营业记录删除"};
     QTest::newRow("no card left") << qint64(7) << QStringLiteral("会员卡“GONE1”已不存在，不能退还！") << base
                                   << QStringList() << QStringList();
     QTest::newRow("replaced card without member") << qint64(8) << QStringLiteral("会员卡“GONE2”已不存在，不能退还！")
@@ -346,8 +325,8 @@ void TestJiluchaxun::deletion()
     QCOMPARE(env.dlg.shown[1].text, message.isEmpty() ? kDeleted : message);
     QCOMPARE(env.dlg.shown[1].icon, message.isEmpty() ? MsgIcon::Information : MsgIcon::Error);
     QCOMPARE(members(env).replace(QLatin1Char(','), QLatin1Char('|')), membersAfter);
-    QCOMPARE(rows(env, QStringLiteral("select 金额,日期,时间,类别,经手人 from 收款记录")), cash);
-    QCOMPARE(rows(env, QStringLiteral("select 会员卡号,姓名,日期,时间,充值金额,经手人,业务员,实收金额,备注 from 充值记录")),
+    QCOMPARE(queryRows(env, QStringLiteral("select 金额,日期,时间,类别,经手人 from 收款记录")), cash);
+    QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号,姓名,日期,时间,充值金额,经手人,业务员,实收金额,备注 from 充值记录")),
              refunds);
     const bool gone = message.isEmpty();
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 营业记录 where id=?"), {id}).toInt(), gone ? 0 : 1);

@@ -45,13 +45,6 @@ void addLine(TestEnv &env, const Line &l)
               member ? QStringLiteral("会员") : QStringLiteral("散客"), l.date});
 }
 
-void addMember(TestEnv &env, const QString &card, const QString &name, const QString &password, double balance,
-               double points = 0)
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,联系电话,卡内金额,积分) values(?,?,?,?,?,?)"),
-             {card, name, password, QStringLiteral("13800000000"), balance, points});
-}
-
 // Three unpaid lines over two bills and two days, and one paid line.
 void standardFixture(TestEnv &env)
 {
@@ -59,8 +52,10 @@ void standardFixture(TestEnv &env)
     addLine(env, {2, 7, QStringLiteral("A001"), 20, QStringLiteral("2025-03-02"), QStringLiteral("未付款"), 20});
     addLine(env, {3, 8, QString(), 12.5, QStringLiteral("2025-03-05")});
     addLine(env, {4, 9, QStringLiteral("A001"), 99, QStringLiteral("2025-03-01"), QStringLiteral("已付款"), 99});
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), QStringLiteral("123"), 50, 149);
-    addMember(env, QStringLiteral("B002"), QStringLiteral("李四"), QStringLiteral("Pw 1"), 100);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 50, .points = 149, .phone = QStringLiteral("13800000000")});
+    addMember(env, {.card = QStringLiteral("B002"), .name = QStringLiteral("李四"), .password = QStringLiteral("Pw 1"),
+                    .balance = 100, .phone = QStringLiteral("13800000000")});
 }
 
 QStringList listedIds(const Tqiankuanjiezhang &d)
@@ -89,11 +84,6 @@ QString lineState(TestEnv &env, qint64 id)
     for (int c = 0; c < 7; ++c)
         v << q.value(c).toString();
     return v.join(QLatin1Char('|'));
-}
-
-double balanceOf(TestEnv &env, const QString &card)
-{
-    return env.scalar(QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号=?"), {card}).toDouble();
 }
 
 // Nothing of a settlement was written.
@@ -136,6 +126,7 @@ private slots:
     void lineSettledMeanwhileIsRefused();
     void changedTicksAreShownBeforeCharging();
     void settleFunctionRefusals();
+    void longNumbersShowWhole();
 };
 
 void TestQiankuanjiezhang::opensThroughTheMenuWithEveryUnpaidLineTicked()
@@ -297,6 +288,8 @@ void TestQiankuanjiezhang::cashSettlement()
     QCOMPARE(lineState(env, 1), QStringLiteral("已付款|2025-03-09|散客|||0001|是"));
     QCOMPARE(lineState(env, 2), QStringLiteral("已付款|2025-03-09|散客|||0001|是"));
     QCOMPARE(lineState(env, 3), QStringLiteral("未付款||||||否"));
+    // Empty text, not NULL: a filter on '' finds the cash settlements.
+    QCOMPARE(env.scalar(QStringLiteral("select count(*) from 营业记录 where 补收款付款卡号='' and 补收款付款姓名=''")).toInt(), 2);
     // Points and balance stay as they were.
     QCOMPARE(env.scalar(QStringLiteral("select 积分 from 会员信息 where 会员卡号='A001'")).toDouble(), 149.0);
     QCOMPARE(balanceOf(env, QStringLiteral("A001")), 50.0);
@@ -574,6 +567,24 @@ void TestQiankuanjiezhang::settleFunctionRefusals()
     cents.expectedAmount = 0.3;
     QCOMPARE(attempt(cents), QString());
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 收款记录 where 类别='补收现金'")).toInt(), 1);
+}
+
+void TestQiankuanjiezhang::longNumbersShowWhole()
+{
+    TestEnv env;
+    addLine(env, {1, 20261213001, QStringLiteral("6228480012345678901"), 12345.67, QStringLiteral("2025-03-02")});
+    QVERIFY(env.start());
+    Tqiankuanjiezhang d;
+    d.show();
+    QCOMPARE(listedIds(d), QStringList{QStringLiteral("1")});
+    const QTreeWidgetItem *item = d.debtLines->topLevelItem(0);
+    const QFontMetrics fm(d.debtLines->font());
+    const QStringList columns = Tqiankuanjiezhang::listColumns();
+    for (const char *field : {"营业单号", "会员卡号", "折后金额", "日期"}) {
+        const int c = int(columns.indexOf(QString::fromUtf8(field)));
+        QVERIFY2(d.debtLines->columnWidth(c) > fm.horizontalAdvance(item->text(c)),
+                 qPrintable(QString::fromUtf8(field) + QStringLiteral(" cut: ") + item->text(c)));
+    }
 }
 
 QTEST_MAIN(TestQiankuanjiezhang)

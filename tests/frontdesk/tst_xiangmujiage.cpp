@@ -3,9 +3,11 @@
 #include "common/datagrid.h"
 #include "common/dropdownbox.h"
 #include "common/entrygrid.h"
+#include "frontdesk/pricelist.h"
 #include "frontdesk/xiangmujiagefrm.h"
 #include "frontdesk/xiugaileixingfrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -22,10 +24,7 @@ const QString kCaption = QStringLiteral("服务项目/价格设置");
 Txiangmujiage *openPriceList()
 {
     MAIN->invokeMenuItem(MAIN->priceListItem);
-    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
-        if (w->windowTitle() == kCaption)
-            return qobject_cast<Txiangmujiage *>(w->widget());
-    return nullptr;
+    return childWindow<Txiangmujiage>(kCaption);
 }
 
 void addItem(TestEnv &env, const QString &name, double price)
@@ -69,6 +68,8 @@ private slots:
     void editDialog();
     void editRefusesNegativePriceAndVanishedItem();
     void deletionIsForTheAdministrator();
+    void moduleRefusalsAreRulesAndWriteNothing_data();
+    void moduleRefusalsAreRulesAndWriteNothing();
 };
 
 void TestXiangmujiage::opensOnceAtItsPlace()
@@ -359,6 +360,51 @@ void TestXiangmujiage::deletionIsForTheAdministrator()
     QCOMPARE(storedItems(env), QStringList{QStringLiteral("洗剪吹=30")});
     QCOMPARE(w->itemGrid->footerText(QStringLiteral("价格")), QStringLiteral("1"));
     QVERIFY(!env.dlg.unexpected);
+}
+
+void TestXiangmujiage::moduleRefusalsAreRulesAndWriteNothing_data()
+{
+    // Items to add ("name=price", comma separated), or one change "old>new=price".
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("add a negative price") << "洗头=10,剪发=-5" << kNegativePrice;
+    QTest::newRow("add a stored name") << "洗头=10,护理=60" << kServiceItemExists;
+    QTest::newRow("add one name twice") << "头皮护理=80,洗头=10,头皮护理=90" << kServiceItemExists;
+    QTest::newRow("rename onto another item") << "护理>烫发=60" << kServiceItemExists;
+    QTest::newRow("change to a negative price") << "护理>护理=-1" << kNegativePrice;
+    QTest::newRow("change a vanished item") << "洗头>洗发=10" << "服务项目“洗头”已不存在！";
+}
+
+void TestXiangmujiage::moduleRefusalsAreRulesAndWriteNothing()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    TestEnv env;
+    addItem(env, QStringLiteral("护理"), 50);
+    addItem(env, QStringLiteral("烫发"), 100);
+    QVERIFY(env.connect());
+    try {
+        if (change.contains(QLatin1Char('>'))) {
+            const QStringList oldAndNew = change.split(QLatin1Char('>'));
+            const QStringList newAndPrice = oldAndNew[1].split(QLatin1Char('='));
+            updateServiceItem(env.db(), oldAndNew[0], newAndPrice[0], newAndPrice[1].toDouble());
+        } else {
+            QList<NewServiceItem> items;
+            for (const QString &item : change.split(QLatin1Char(','))) {
+                const QStringList p = item.split(QLatin1Char('='));
+                items.append({p[0], p[1].toDouble()});
+            }
+            addServiceItems(env.db(), items);
+        }
+        QFAIL("saved");
+    } catch (const PriceListRefused &e) {
+        QCOMPARE(e.text(), message);
+    } catch (const SqlError &e) {
+        QFAIL(qPrintable(QStringLiteral("not refused as a rule: ") + e.text()));
+    }
+    QCOMPARE(storedItems(env), (QStringList{QStringLiteral("护理=50"), QStringLiteral("烫发=100")}));
+    QVERIFY(env.db().transaction()); // none left open
+    env.db().rollback();
 }
 
 QTEST_MAIN(TestXiangmujiage)

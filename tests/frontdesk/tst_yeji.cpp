@@ -1,6 +1,6 @@
 // Salesperson performance: the sums per salesperson for all dates, a range and one salesperson,
 // the detail windows on what the last query prepared, and the exports by double click.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/exportgrid.h"
@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -88,6 +89,8 @@ private slots:
     void oneDayAndOneSalesperson();
     void detailsShowTheLastQuery();
     void exportsByDoubleClick();
+    void sumsShowWholeCents();
+    void goodsDetailFitsTheWidth();
 };
 
 void TestYeji::opensWithAllTimeSums()
@@ -234,6 +237,42 @@ void TestYeji::exportsByDoubleClick()
     QFile f(env.path(QStringLiteral("sum1.csv")));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("业务员,金额\r\n小李,300\r\n小王,600.5\r\n无,24\r\n"));
+}
+
+// Thousands of lines of cents: the sums and their footer show whole cents, no binary residue
+// ("166649.999999992" for 5000 lines of 33.33 added as doubles).
+void TestYeji::sumsShowWholeCents()
+{
+    TestEnv env;
+    const QString lines = QStringLiteral("with recursive c(i) as (select 1 union all select i+1 from c where i<%1) ");
+    env.exec(lines.arg(5000) + QStringLiteral("insert into 营业记录(id,营业单号,业务员,折后金额,日期) "
+                                              "select i, i, '小李', 33.33, '2025-01-02' from c"));
+    env.exec(lines.arg(1000) + QStringLiteral("insert into 营业记录(id,营业单号,业务员,折后金额,日期) "
+                                              "select 10000+i, i, '丁兰', 1234.56, '2025-01-02' from c"));
+    env.exec(lines.arg(1000) + QStringLiteral("insert into 充值记录(业务员,充值金额,日期) select '丁兰', 1234.56, '2025-01-02' from c"));
+    env.exec(lines.arg(5000) + QStringLiteral("insert into 商品销售记录(业务员,折后金额,日期) select '小李', 33.33, '2025-01-02' from c"));
+    QVERIFY(env.start());
+    withReport([&](Tyiji *d) {
+        QCOMPARE(sums(d->businessSums), (QStringList{"丁兰=1234560", "小李=166650"}));
+        QCOMPARE(footer(d->businessSums), (QStringList{"合计", "1401210"}));
+        QCOMPARE(sums(d->rechargeSums), QStringList{"丁兰=1234560"});
+        QCOMPARE(sums(d->goodsSums), QStringList{"小李=166650"});
+        QCOMPARE(footer(d->goodsSums), (QStringList{"合计", "166650"}));
+    });
+}
+
+void TestYeji::goodsDetailFitsTheWidth()
+{
+    TestEnv env;
+    QVERIFY(startWithRecords(env));
+    withReport([](Tyiji *) {}); // prepares the detail rows
+    Tshangpinmingxi w;
+    w.resize(1300, 400);
+    w.show();
+    const QTableView *v = w.lines->view();
+    // Every column shown and no room left over: the columns share the window's width.
+    QTRY_VERIFY2(qAbs(v->horizontalHeader()->length() - v->viewport()->width()) <= 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(v->horizontalHeader()->length()).arg(v->viewport()->width())));
 }
 
 QTEST_MAIN(TestYeji)

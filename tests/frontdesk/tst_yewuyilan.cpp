@@ -10,6 +10,7 @@
 
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -38,6 +39,7 @@ private slots:
     void ranges();
     void enterMovesOn();
     void doubleClickExportsThatPage();
+    void goodsSalesFitTheWidth();
 };
 
 void TestYewuyilan::opensOnTodayWithTotals()
@@ -168,6 +170,20 @@ void TestYewuyilan::doubleClickExportsThatPage()
     QTest::mouseDClick(w->recharges->view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(env.dlg.saw(QStringLiteral("导出数据成功！")));
     QVERIFY(QFile::exists(env.path(QStringLiteral("empty.csv"))));
+}
+
+void TestYewuyilan::goodsSalesFitTheWidth()
+{
+    TestEnv env;
+    QVERIFY(startWithRecords(env));
+    Tyewuyilan *w = openOverview();
+    QVERIFY(w);
+    w->parentWidget()->resize(1300, 600);
+    w->pages->setCurrentIndex(1);
+    const QTableView *v = w->goodsSales->view();
+    // Every column shown and no room left over: the columns share the grid's width.
+    QTRY_VERIFY2(qAbs(v->horizontalHeader()->length() - v->viewport()->width()) <= 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(v->horizontalHeader()->length()).arg(v->viewport()->width())));
 }
 
 QTEST_MAIN(TestYewuyilan)

@@ -1,5 +1,5 @@
 // The front-desk checkout driven as the operator drives it: card, lines, payment, save, reprint, drawer.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dropdownbox.h"
@@ -13,6 +13,7 @@
 #include "frontdesk/yingyefrm.h"
 #include "members/cards.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -38,13 +39,13 @@ const QString kTooLow = QStringLiteral("该会员卡内金额不足以支付本�
 const QString kLost = QStringLiteral("此卡号已经挂失，不能使用!");
 const QString kEmpty = QStringLiteral("对不起！空表不能保存！");
 
-void addMember(TestEnv &env, const QString &card, const QString &name, double balance, const QString &password,
-               double discount = 10, double points = 0)
+// A gold-card member with a phone and an address; discount is the service discount.
+MemberRow member(const QString &card, const QString &name, double balance, const QString &password,
+                 double discount = 10, double points = 0)
 {
-    env.exec(QStringLiteral("insert into 会员信息 (会员卡号,会员姓名,联系电话,卡内金额,地址,会员类型,服务折扣,商品折扣,"
-                            "密码,积分) values (?,?,?,?,?,?,?,?,?,?)"),
-             {card, name, QStringLiteral("13900001111"), balance, QStringLiteral("人民路1号"), QStringLiteral("金卡"),
-              discount, 9, password, points});
+    return {.card = card, .name = name, .password = password, .balance = balance, .points = points,
+            .serviceDiscount = discount, .goodsDiscount = 9, .type = QStringLiteral("金卡"),
+            .phone = QStringLiteral("13900001111"), .address = QStringLiteral("人民路1号")};
 }
 
 // Earlier bills: numbers 1..bills over line ids 1..lines.
@@ -56,18 +57,8 @@ void addPastBills(TestEnv &env, int bills, int lines)
                  {id, (id - 1) * bills / lines + 1});
 }
 
-Tyingye *openCheckout()
-{
-    // Focus moves are only real in the active window.
-    QApplication::setActiveWindow(MAIN);
-    if (!QTest::qWaitForWindowActive(MAIN))
-        return nullptr;
-    MAIN->invokeMenuItem(MAIN->checkoutItem);
-    for (QMdiSubWindow *s : MAIN->mdiArea->subWindowList())
-        if (s->windowTitle() == kCaption)
-            return qobject_cast<Tyingye *>(s->widget());
-    return nullptr;
-}
+// Opened with the main window active: focus moves are only real in the active window.
+Tyingye *openCheckout() { return openChildWindow<Tyingye>(MAIN->checkoutItem, kCaption); }
 
 // The widget that has the focus once the main window is active again, as after a closed modal.
 QWidget *focusAfterModal()
@@ -108,43 +99,16 @@ void answerPassword(const QString &password, QStringList *events = nullptr)
     });
 }
 
-// Every row of the tables a bill writes to, as text: equal snapshots mean nothing was written.
-QString snapshot(TestEnv &env)
+// Every row of the tables a bill writes to: equal snapshots mean nothing was written.
+QStringList snapshot(TestEnv &env)
 {
-    QString out;
-    for (const char *table : {"营业记录", "会员信息", "会员刷卡记录", "收款记录", "充值记录"}) {
-        QSqlQuery q(env.db());
-        q.exec(QStringLiteral("select * from %1 order by rowid").arg(QString::fromUtf8(table)));
-        out += QString::fromUtf8(table) + QLatin1Char(':');
-        while (q.next()) {
-            for (int c = 0; c < q.record().count(); ++c)
-                out += q.value(c).toString() + QLatin1Char('|');
-            out += QLatin1Char('\n');
-        }
-    }
-    return out;
+    return tableSnapshot(env.db(), {QStringLiteral("营业记录"), QStringLiteral("会员信息"), QStringLiteral("会员刷卡记录"),
+                                    QStringLiteral("收款记录"), QStringLiteral("充值记录")});
 }
 
 double value(TestEnv &env, const QString &sql, const QVariantList &args = {})
 {
     return env.scalar(sql, args).toDouble();
-}
-
-// Rows of a table as another connection sees them: only what was committed.
-int committedRows(TestEnv &env, const QString &table)
-{
-    int n = -1;
-    {
-        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
-        probe.setDatabaseName(env.path(QStringLiteral("database/database.db")));
-        if (probe.open()) {
-            QSqlQuery q(probe);
-            if (q.exec(QStringLiteral("select count(*) from %1").arg(table)) && q.next())
-                n = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
-    return n;
 }
 
 // A pseudo-terminal standing in for the drawer's port; raw, so every byte arrives as written.
@@ -284,7 +248,7 @@ void TestYingye::dateOnlyForTheAdministrator()
 void TestYingye::memberBillEqualToBalance()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("a1"));
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("a1")));
     addPastBills(env, 41, 100);
     QVERIFY(env.start());
     Tyingye *w = openCheckout();
@@ -344,9 +308,9 @@ void TestYingye::memberBillEqualToBalance()
 void TestYingye::oneCentOverIsRefused()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("a1"));
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("a1")));
     QVERIFY(env.start());
-    const QString before = snapshot(env);
+    const QStringList before = snapshot(env);
     Tyingye *w = openCheckout();
     enterCard(w, QStringLiteral("8001"));
     addLine(w, QStringLiteral("剪发"), QStringLiteral("48"));
@@ -380,7 +344,7 @@ void TestYingye::points()
     QFETCH(QString, amount);
     QFETCH(double, points);
     TestEnv env;
-    addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 0, QString(), 10, 5);
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 0, QString(), 10, 5));
     env.exec(QStringLiteral("update 积分比例 set 积分比例=?"), {ratio});
     QVERIFY(env.start());
     Tyingye *w = openCheckout();
@@ -397,10 +361,10 @@ void TestYingye::zeroPointsRatioWritesNothing()
 {
     for (bool paid : {true, false}) {
         TestEnv env;
-        addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("a1"));
+        addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("a1")));
         env.exec(QStringLiteral("update 积分比例 set 积分比例=0"));
         QVERIFY(env.start());
-        const QString before = snapshot(env);
+        const QStringList before = snapshot(env);
         Tyingye *w = openCheckout();
         enterCard(w, QStringLiteral("8001"));
         addLine(w, QStringLiteral("剪发"), QStringLiteral("30"));
@@ -419,7 +383,7 @@ void TestYingye::zeroPointsRatioWritesNothing()
 void TestYingye::unpaidMemberBill()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 10, QStringLiteral("a1"), 8);
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 10, QStringLiteral("a1"), 8));
     QVERIFY(env.start());
     Tyingye *w = openCheckout();
     enterCard(w, QStringLiteral("8001"));
@@ -503,8 +467,8 @@ void TestYingye::walkInBillAndDrawer()
 void TestYingye::lostCard()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("7001"), QStringLiteral("王五"), 500, QString());
-    addMember(env, QStringLiteral("8001"), QStringLiteral("王五"), 500, QString());
+    addMember(env, member(QStringLiteral("7001"), QStringLiteral("王五"), 500, QString()));
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("王五"), 500, QString()));
     env.exec(QStringLiteral("insert into 挂失记录 (旧卡号,新卡号) values ('7001','8001')"));
     QVERIFY(env.start());
     Tyingye *w = openCheckout();
@@ -518,7 +482,7 @@ void TestYingye::lostCard()
 
     // Taken from the search without the test; the save refuses it and writes nothing.
     env.dlg.clear();
-    const QString before = snapshot(env);
+    const QStringList before = snapshot(env);
     w->memberSearchField->setCurrentIndex(2);
     w->memberSearchEdit->setText(QStringLiteral("7001"));
     w->memberSearchButton->click();
@@ -538,9 +502,9 @@ void TestYingye::lostCard()
 void TestYingye::testsInTheirOrder()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("Ab"));
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("Ab")));
     QVERIFY(env.start());
-    const QString before = snapshot(env);
+    const QStringList before = snapshot(env);
     Tyingye *w = openCheckout();
     QStringList events;
     env.dlg.onShown = [&](const ShownMessage &m) { events << m.text; };
@@ -552,8 +516,10 @@ void TestYingye::testsInTheirOrder()
         return events;
     };
 
-    // Empty bill, member mode: the card first, then the password, then the grid.
-    QCOMPARE(save(), QStringList{QStringLiteral("会员消费请刷卡！")});
+    // Empty bill, member mode: the card first, then the password, then the grid. An empty card
+    // field is looked up like any card and is refused as not a member's.
+    QCOMPARE(save(), QStringList{QStringLiteral("卡号不正确！")});
+    QCOMPARE(QApplication::focusWidget(), w->cardNoEdit);
     w->cardNoEdit->setText(QStringLiteral("9999"));
     QCOMPARE(save(), QStringList{QStringLiteral("卡号不正确！")});
     QCOMPARE(QApplication::focusWidget(), w->cardNoEdit);
@@ -582,13 +548,23 @@ void TestYingye::testsInTheirOrder()
     QCOMPARE(save(), QStringList{kEmpty});
     QVERIFY(modalQueueEmpty());
     QCOMPARE(snapshot(env), before);
+
+    // The swipe test follows the grid's: a member row without card number and balance passes the
+    // look-up of an empty card field, and a filled bill is then refused as not swiped.
+    env.exec(QStringLiteral("insert into 会员信息 (会员卡号,会员姓名,密码) values ('','无卡','')"));
+    w->memberRadio->click();
+    w->unpaidRadio->click();
+    for (int c = 1; c <= 6; ++c)
+        w->billLines->setText(1, c, QStringLiteral("1"));
+    QCOMPARE(save(), QStringList{QStringLiteral("会员消费请刷卡！")});
+    QCOMPARE(env.count(QStringLiteral("营业记录")), 0);
 }
 
 void TestYingye::notANumberStopsBeforeWriting()
 {
     TestEnv env;
     QVERIFY(env.start());
-    const QString before = snapshot(env);
+    const QStringList before = snapshot(env);
     Tyingye *w = openCheckout();
     w->walkInRadio->click();
     addLine(w, QStringLiteral("剪发"), QStringLiteral("30"));
@@ -660,7 +636,7 @@ void TestYingye::printFailureKeepsTheBill()
 void TestYingye::reprintWritesNothing()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 100, QString());
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 100, QString()));
     QVERIFY(env.start());
     Tyingye *w = openCheckout();
     enterCard(w, QStringLiteral("8001"));
@@ -676,7 +652,7 @@ void TestYingye::reprintWritesNothing()
     w->saveButton->click();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(value(env, QStringLiteral("select 卡内金额 from 会员信息")), 50.0);
-    const QString before = snapshot(env);
+    const QStringList before = snapshot(env);
 
     env.dlg.clear();
     env.dlg.answers << QStringLiteral("1");
@@ -798,7 +774,7 @@ void TestYingye::removingAndBlankingLines()
 void TestYingye::memberDiscountAndCustomerType()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 100, QString(), 8);
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 100, QString(), 8));
     QVERIFY(env.start());
     Tyingye *w = openCheckout();
     enterCard(w, QStringLiteral("8001"));
@@ -920,8 +896,8 @@ void TestYingye::servicePicker()
 void TestYingye::searches()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 66.5, QStringLiteral("secret"), 9);
-    addMember(env, QStringLiteral("8002"), QStringLiteral("李四"), 10, QString());
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 66.5, QStringLiteral("secret"), 9));
+    addMember(env, member(QStringLiteral("8002"), QStringLiteral("李四"), 10, QString()));
     env.exec(QStringLiteral("insert into 营业记录 (id,营业单号,顾客姓名,联系电话) values (1,1,'赵女士','137'),"
                             "(2,1,'赵女士','137'),(3,2,'钱先生','138')"));
     QVERIFY(env.start());
@@ -968,7 +944,7 @@ void TestYingye::searches()
 void TestYingye::keyboardRoad()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("1"));
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 100, QStringLiteral("1")));
     env.exec(QStringLiteral("insert into 服务项目 values ('剪发', 20), ('烫发', 180)"));
     QVERIFY(env.start());
     Tyingye *w = openCheckout();

@@ -1,6 +1,6 @@
 // Card issue: the window's look-ups, the card check, the save's refusals in order, the rows one
 // save writes, the voucher, and the module function behind it.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/dates.h"
 #include "common/datagrid.h"
@@ -76,13 +76,16 @@ private slots:
     void emptyTypeTableClosesTheWindow();
     void buttonsFollowPermissions();
     void issueCardIsAllOrNothing();
+    void textThatCannotBeStoredIsRefused();
 };
 
 void TestCardIssue::opensWithItsLists()
 {
     TestEnv env;
     addTypes(env);
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 地址) values ('1', '西街'), ('2', '东街'), ('3', '西街')"));
+    addMember(env, {.card = QStringLiteral("1"), .address = QStringLiteral("西街")});
+    addMember(env, {.card = QStringLiteral("2"), .address = QStringLiteral("东街")});
+    addMember(env, {.card = QStringLiteral("3"), .address = QStringLiteral("西街")});
     QVERIFY(env.start());
     Txinkafafang *w = openCardIssue();
     QVERIFY(w);
@@ -241,7 +244,7 @@ void TestCardIssue::refusalsInTheirOrder()
 
     TestEnv env;
     addTypes(env);
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 卡内金额) values ('7000', 5)"));
+    addMember(env, {.card = QStringLiteral("7000"), .balance = 5});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号, 新卡号) values ('8000', '7000')"));
     QVERIFY(env.start());
     Txinkafafang *w = openCardIssue();
@@ -297,7 +300,7 @@ void TestCardIssue::cardCheckOnLeaving()
 {
     TestEnv env;
     addTypes(env);
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号) values ('7000')"));
+    addMember(env, {.card = QStringLiteral("7000")});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号, 新卡号) values ('8000', '7000')"));
     QVERIFY(env.start());
     Txinkafafang *w = openCardIssue();
@@ -467,6 +470,32 @@ void TestCardIssue::issueCardIsAllOrNothing()
         QVERIFY(e.text().contains(QStringLiteral("充值记录不可写")));
     }
     QCOMPARE(writtenRows(env), 3);
+}
+
+// A lone surrogate pasted into a field would be stored as bytes ED A0 80 that no look-up finds.
+void TestCardIssue::textThatCannotBeStoredIsRefused()
+{
+    TestEnv env;
+    addTypes(env);
+    QVERIFY(env.start());
+    Txinkafafang *w = openCardIssue();
+    QVERIFY(w);
+    const QString lone = QStringLiteral("90") + QChar(0xD800) + QStringLiteral("01");
+    fill(w, lone); // leaving the card field already refuses it
+    QCOMPARE(env.dlg.texts(), QStringList{kUnstorableText});
+    env.dlg.clear();
+    w->cardEdit->setText(lone);
+    w->saveCard();
+    QCOMPARE(env.dlg.texts(), QStringList{kUnstorableText});
+    QCOMPARE(writtenRows(env), 0);
+
+    // A field that is only written, never looked up.
+    env.dlg.clear();
+    w->cardEdit->setText(QStringLiteral("9001"));
+    w->nameEdit->setText(QStringLiteral("张") + QChar(0xDC00));
+    w->saveCard();
+    QCOMPARE(env.dlg.texts(), QStringList{kUnstorableText});
+    QCOMPARE(writtenRows(env), 0);
 }
 
 QTEST_MAIN(TestCardIssue)

@@ -7,6 +7,7 @@
 #include "members/guashifrm.h"
 #include "members/guashilishifrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,20 +25,19 @@ const QString kPassword = QStringLiteral("a'b\"c");
 
 void fixClock() { setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)); }); }
 
-void addMember(const TestEnv &env, const QString &card, const QString &password, const QString &name,
-               double balance, double points)
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 密码, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, "
-                            "商品折扣, 卡内金额, 起用日期, 积分) values (?, ?, ?, '110101', '138000', '长街1号', '金卡', 8.5, 9, "
-                            "?, '2023-01-02', ?)"),
-             {card, password, name, balance, points});
-}
-
 // The member 1001 with a history in every table that names a card, and a second member 2002.
 void addHistory(const TestEnv &env)
 {
-    addMember(env, QStringLiteral("1001"), kPassword, QStringLiteral("张三"), 250.5, 88.5);
-    addMember(env, QStringLiteral("2002"), QStringLiteral("x"), QStringLiteral("李四"), 10, 1);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"), .password = kPassword,
+                    .balance = 250.5, .points = 88.5, .serviceDiscount = 8.5, .goodsDiscount = 9,
+                    .type = QStringLiteral("金卡"), .phone = QStringLiteral("138000"),
+                    .address = QStringLiteral("长街1号"), .idNumber = QStringLiteral("110101"),
+                    .since = QStringLiteral("2023-01-02")});
+    addMember(env, {.card = QStringLiteral("2002"), .name = QStringLiteral("李四"), .password = QStringLiteral("x"),
+                    .balance = 10, .points = 1, .serviceDiscount = 8.5, .goodsDiscount = 9,
+                    .type = QStringLiteral("金卡"), .phone = QStringLiteral("138000"),
+                    .address = QStringLiteral("长街1号"), .idNumber = QStringLiteral("110101"),
+                    .since = QStringLiteral("2023-01-02")});
     for (const QString &card : {QStringLiteral("1001"), QStringLiteral("2002")}) {
         env.exec(QStringLiteral("insert into 会员刷卡记录(营业单号, 会员卡号, 总金额, 日期) values ('1', ?, 30, '2024-01-01')"),
                  {card});
@@ -58,17 +58,7 @@ int rowsWith(const TestEnv &env, const QString &table, const QString &card, cons
     return env.scalar(QStringLiteral("select count(*) from %1 where %2=?").arg(table, column), {card}).toInt();
 }
 
-Tguashi *openLossWindow()
-{
-    QApplication::setActiveWindow(MAIN);
-    if (!QTest::qWaitForWindowActive(MAIN))
-        return nullptr;
-    MAIN->invokeMenuItem(MAIN->cardLossItem);
-    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
-        if (w->windowTitle() == kLossCaption)
-            return qobject_cast<Tguashi *>(w->widget());
-    return nullptr;
-}
+Tguashi *openLossWindow() { return openChildWindow<Tguashi>(MAIN->cardLossItem, kLossCaption); }
 
 // Types the card and password and presses Enter through to 继续.
 void confirm(Tguashi *w, const QString &card, const QString &password)
@@ -348,7 +338,7 @@ void TestCardLoss::history()
     w->exportButton->click();
     QCOMPARE(env.dlg.lastDefaultName, QStringLiteral("挂失（换卡）历史记录"));
     QVERIFY(env.dlg.saw(QStringLiteral("导出数据成功！")));
-    QVERIFY(QFile::exists(env.path(QStringLiteral("losses.xls"))));
+    QVERIFY(QFile::exists(env.path(QStringLiteral("losses.xlsx"))));
 
     // An empty list still exports (the site is not guarded).
     env.exec(QStringLiteral("delete from 挂失记录"));

@@ -5,6 +5,7 @@
 #include "members/kamimaxiugaifrm.h"
 #include "members/zhaohuimimafrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -19,17 +20,14 @@ const QString kLookUpCaption = QStringLiteral("会员密码忘记，重新找回
 const QString kLost = QStringLiteral("此卡号已经挂失，不能使用!");
 const QString kMissing = QStringLiteral("此卡号不存在!");
 
-void addMember(const TestEnv &env, const QString &card, const QString &password)
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 密码, 会员姓名, 联系电话, 会员类型, 地址) "
-                            "values (?, ?, '张三', '138000', '金卡', '长街1号')"),
-             {card, password});
-}
-
 void addMembers(const TestEnv &env)
 {
-    addMember(env, QStringLiteral("1001"), QStringLiteral("Pass1"));
-    addMember(env, QStringLiteral("2002"), QStringLiteral("x"));
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"), .password = QStringLiteral("Pass1"),
+                    .type = QStringLiteral("金卡"), .phone = QStringLiteral("138000"),
+                    .address = QStringLiteral("长街1号")});
+    addMember(env, {.card = QStringLiteral("2002"), .name = QStringLiteral("张三"), .password = QStringLiteral("x"),
+                    .type = QStringLiteral("金卡"), .phone = QStringLiteral("138000"),
+                    .address = QStringLiteral("长街1号")});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号, 新卡号) values ('0900', '2002')"));
 }
 
@@ -38,18 +36,6 @@ QString storedPassword(const TestEnv &env, const QString &card)
     return env.scalar(QStringLiteral("select 密码 from 会员信息 where 会员卡号=?"), {card}).toString();
 }
 
-template <class W>
-W *openChildBy(QAction *item, const QString &caption)
-{
-    QApplication::setActiveWindow(MAIN);
-    if (!QTest::qWaitForWindowActive(MAIN))
-        return nullptr;
-    MAIN->invokeMenuItem(item);
-    for (QMdiSubWindow *w : MAIN->mdiArea->subWindowList())
-        if (w->windowTitle() == caption)
-            return qobject_cast<W *>(w->widget());
-    return nullptr;
-}
 
 void swipe(QLineEdit *cardEdit, const QString &card)
 {
@@ -76,7 +62,7 @@ void TestCardPasswords::changeThroughTheWindow()
     TestEnv env;
     addMembers(env);
     QVERIFY(env.start());
-    auto *w = openChildBy<Tkamimaxiugai>(MAIN->cardPasswordChangeItem, kChangeCaption);
+    auto *w = openChildWindow<Tkamimaxiugai>(MAIN->cardPasswordChangeItem, kChangeCaption);
     QVERIFY(w);
     QCOMPARE(qobject_cast<QMdiSubWindow *>(w->parentWidget())->pos(), QPoint(300, 0));
     QVERIFY(!w->saveButton->isEnabled());
@@ -161,7 +147,7 @@ void TestCardPasswords::changeRefusals()
     TestEnv env;
     addMembers(env);
     QVERIFY(env.start());
-    auto *w = openChildBy<Tkamimaxiugai>(MAIN->cardPasswordChangeItem, kChangeCaption);
+    auto *w = openChildWindow<Tkamimaxiugai>(MAIN->cardPasswordChangeItem, kChangeCaption);
     swipe(w->cardEdit, card);
     const bool found = env.dlg.shown.isEmpty();
     if (found) {
@@ -189,7 +175,7 @@ void TestCardPasswords::changeActsOnTheCardLookedUp()
     TestEnv env;
     addMembers(env);
     QVERIFY(env.start());
-    auto *w = openChildBy<Tkamimaxiugai>(MAIN->cardPasswordChangeItem, kChangeCaption);
+    auto *w = openChildWindow<Tkamimaxiugai>(MAIN->cardPasswordChangeItem, kChangeCaption);
 
     // Another number typed after the look-up: nothing may be changed until it is looked up.
     swipe(w->cardEdit, QStringLiteral("1001"));
@@ -256,7 +242,7 @@ void TestCardPasswords::lookUpShowsOneCard()
     addMembers(env);
     env.exec(QStringLiteral("update 会员信息 set 密码=? where 会员卡号='1001'"), {QStringLiteral("a'b\"c ")});
     QVERIFY(env.start());
-    auto *w = openChildBy<Tzhaohuimima>(MAIN->cardPasswordLookUpItem, kLookUpCaption);
+    auto *w = openChildWindow<Tzhaohuimima>(MAIN->cardPasswordLookUpItem, kLookUpCaption);
     QVERIFY(w);
     QCOMPARE(qobject_cast<QMdiSubWindow *>(w->parentWidget())->pos(), QPoint(300, 0));
     QVERIFY(w->passwordEdit->isReadOnly());

@@ -1,11 +1,12 @@
 // Member import from an .xls sheet: defaults of empty cells, number cells as text, refusals that
 // leave every member as it was, and the password setting the note and the message name.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/dates.h"
 #include "common/inifile.h"
 #include "members/daorufrm.h"
 #include "members/memberimport.h"
+#include "datafixture.h"
 #include "testenv.h"
 #include "xlswriter.h"
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,17 +54,8 @@ QString closingMessage(const QString &password)
 // A member row as "卡号|姓名|身份证号|电话|地址|类型|服务|商品|金额|日期|密码|积分".
 QStringList members(TestEnv &env)
 {
-    QStringList out;
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, 卡内金额, "
-                          "起用日期, 密码, 积分 from 会员信息 order by rowid"));
-    while (q.next()) {
-        QStringList f;
-        for (int i = 0; i < 12; ++i)
-            f << q.value(i).toString();
-        out << f.join(QLatin1Char('|'));
-    }
-    return out;
+    return queryRows(env, QStringLiteral("select 会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, "
+                                         "卡内金额, 起用日期, 密码, 积分 from 会员信息 order by rowid"));
 }
 
 struct Dialog {
@@ -126,7 +117,8 @@ void TestMemberImport::importsWithTheDefaults()
                               reorder({QStringLiteral(" A003 "), QStringLiteral("李四"), QStringLiteral("ID3"),
                                        QStringLiteral("0571-1234"), "", QStringLiteral("普通卡"), QStringLiteral("9.5"),
                                        QStringLiteral(" 10 "), QStringLiteral("0.1"), QStringLiteral("2022-12-31")}),
-                              reorder({7, "", 330102850101123.0, "", "", "", 0.5, 10, -3, QDate(2024, 2, 29)})}}}));
+                              reorder({7, "", 330102850101123.0, "", "", "", 0.5, 10, -3, QDate(2024, 2, 29)}),
+                              reorder({QStringLiteral("A004"), "", "", "", "", "", "", "", 99999999.99, QStringLiteral("2024/3/5")})}}}));
 
     Dialog dlg;
     QCOMPARE(dlg.d.sheetEdit->text(), QStringLiteral("sheet1"));
@@ -140,7 +132,9 @@ void TestMemberImport::importsWithTheDefaults()
                  QStringLiteral("13800138000|张三|110101199001011000|13912345678|北京路1号|金卡|8.5|9|100.5|2023-05-01|8|0"),
                  QStringLiteral("A002||||||10|10|0|2024-03-15|8|0"),
                  QStringLiteral("A003|李四|ID3|0571-1234||普通卡|9.5|10|0.1|2022-12-31|8|0"),
-                 QStringLiteral("7||330102850101123||||0.5|10|-3|2024-02-29|8|0")}));
+                 QStringLiteral("7||330102850101123||||0.5|10|-3|2024-02-29|8|0"),
+                 // a date typed as text is stored as every date is
+                 QStringLiteral("A004||||||10|10|99999999.99|2024-03-05|8|0")}));
 }
 
 void TestMemberImport::passwordFromTheSettings()
@@ -173,6 +167,14 @@ void TestMemberImport::refusalsImportNothing_data()
         << "会员卡号“N2”在工作表中重复出现（第3行和第5行），未导入任何会员档案！" << "提示";
     QTest::newRow("discount not a number") << "letters" << "sheet1"
         << "第4行“商品折扣”：“九折”不是有效的数字，未导入任何会员档案！" << "提示";
+    QTest::newRow("old number of a lost card") << "lostold" << "sheet1"
+        << "第3行的会员卡号“L1”已经挂失，不能使用，未导入任何会员档案！" << "提示";
+    QTest::newRow("new number of a replaced card") << "lostnew" << "sheet1"
+        << "第3行的会员卡号“NEW7”是挂失记录中的新卡号，不能使用，未导入任何会员档案！" << "提示";
+    QTest::newRow("not a real date") << "baddate" << "sheet1"
+        << "第3行“起用日期”：“2024-13-45”不是有效的日期，未导入任何会员档案！" << "提示";
+    QTest::newRow("balance of 1e308") << "huge" << "sheet1"
+        << "第2行“卡内金额”：“10000000000000000000…”超出了允许的范围（整数部分最多8位），未导入任何会员档案！" << "提示";
     QTest::newRow("no sheet of that name") << "good" << "会员"
         << "EXCEL文件中没有名为“会员”的工作表！" << "提示";
     QTest::newRow("no card column") << "nocard" << "sheet1"
@@ -195,7 +197,10 @@ void TestMemberImport::refusalsImportNothing()
     TestEnv env;
     setClock([] { return QDateTime(kToday, QTime(10, 0)); });
     QVERIFY(env.connect());
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('OLD1', '老会员', 20, '123')"));
+    addMember(env, {.card = QStringLiteral("OLD1"), .name = QStringLiteral("老会员"), .password = QStringLiteral("123"),
+                    .balance = 20});
+    // L1 became OLD1; NEW7's member has since been deleted.
+    env.exec(QStringLiteral("insert into 挂失记录(旧卡号, 新卡号) values ('L1', 'OLD1'), ('X9', 'NEW7')"));
     const QStringList before = members(env);
     const auto card = [](const QString &c) { return row({c, QStringLiteral("某人"), "", "", "", "", "", "", "", ""}); };
     QString file = env.path(QStringLiteral("book.xls"));
@@ -209,6 +214,17 @@ void TestMemberImport::refusalsImportNothing()
         QVERIFY(writeXls(file, {{QStringLiteral("sheet1"),
                                  {header(), card(QStringLiteral("N1")), card(QStringLiteral("N2")),
                                   row({QStringLiteral("N3"), "", "", "", "", "", 9, QStringLiteral("九折"), "", ""})}}}));
+    else if (kind == QLatin1String("lostold") || kind == QLatin1String("lostnew"))
+        QVERIFY(writeXls(file, {{QStringLiteral("sheet1"),
+                                 {header(), card(QStringLiteral("N1")),
+                                  card(kind == QLatin1String("lostold") ? QStringLiteral("L1") : QStringLiteral("NEW7"))}}}));
+    else if (kind == QLatin1String("baddate"))
+        QVERIFY(writeXls(file, {{QStringLiteral("sheet1"),
+                                 {header(), card(QStringLiteral("N1")),
+                                  row({QStringLiteral("N2"), "", "", "", "", "", "", "", "", QStringLiteral("2024-13-45")})}}}));
+    else if (kind == QLatin1String("huge"))
+        QVERIFY(writeXls(file, {{QStringLiteral("sheet1"),
+                                 {header(), row({QStringLiteral("N1"), "", "", "", "", "", "", "", 1e308, ""})}}}));
     else if (kind == QLatin1String("good"))
         QVERIFY(writeXls(file, {{QStringLiteral("sheet1"), {header(), card(QStringLiteral("N1"))}}}));
     else if (kind == QLatin1String("nocard"))

@@ -1,6 +1,6 @@
 // The member list with its filter, footer, export, points ratio and member deletion, and the
 // modify-member dialog it opens.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
@@ -12,6 +12,7 @@
 #include "members/xinkafafangfrm.h"
 #include "members/xiugaihuiyuanfrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,24 +27,24 @@ namespace {
 
 Txinhuiyuan *openMemberList()
 {
-    MAIN->invokeMenuItem(MAIN->memberListItem);
-    QApplication::setActiveWindow(MAIN);
-    if (!QTest::qWaitForWindowActive(MAIN))
-        return nullptr;
-    for (QMdiSubWindow *s : MAIN->mdiArea->subWindowList())
-        if (s->windowTitle() == QStringLiteral("会员卡档案管理"))
-            return qobject_cast<Txinhuiyuan *>(s->widget());
-    return nullptr;
+    return openChildWindow<Txinhuiyuan>(MAIN->memberListItem, QStringLiteral("会员卡档案管理"));
 }
 
 void addMembers(TestEnv &env)
 {
     env.exec(QStringLiteral("insert into 会员类型 values ('普通卡', 10, 10), ('金卡', 8.5, 9)"));
-    env.exec(QStringLiteral(
-        "insert into 会员信息(会员卡号, 会员姓名, 身份证号, 联系电话, 地址, 会员类型, 服务折扣, 商品折扣, 起用日期, 卡内金额, 积分, 密码) values "
-        "('9001', '张三', 'ID1', '1380', '南京路', '金卡', 8.5, 9, '2024-01-02', 100, 12.5, 'zz88'),"
-        "('9002', '张小二', 'ID2', '1390', '北京路', '普通卡', 10, 10, '2024-02-03', 50.5, 3, 'qq'),"
-        "('9003', '李四', 'ID3', '1500', '南京路', '普通卡', 10, 10, '20240304', 0, 0, '9001')"));
+    addMember(env, {.card = QStringLiteral("9001"), .name = QStringLiteral("张三"), .password = QStringLiteral("zz88"),
+                    .balance = 100, .points = 12.5, .serviceDiscount = 8.5, .goodsDiscount = 9,
+                    .type = QStringLiteral("金卡"), .phone = QStringLiteral("1380"), .address = QStringLiteral("南京路"),
+                    .idNumber = QStringLiteral("ID1"), .since = QStringLiteral("2024-01-02")});
+    addMember(env, {.card = QStringLiteral("9002"), .name = QStringLiteral("张小二"), .password = QStringLiteral("qq"),
+                    .balance = 50.5, .points = 3, .serviceDiscount = 10, .goodsDiscount = 10,
+                    .type = QStringLiteral("普通卡"), .phone = QStringLiteral("1390"), .address = QStringLiteral("北京路"),
+                    .idNumber = QStringLiteral("ID2"), .since = QStringLiteral("2024-02-03")});
+    addMember(env, {.card = QStringLiteral("9003"), .name = QStringLiteral("李四"), .password = QStringLiteral("9001"),
+                    .balance = 0, .serviceDiscount = 10, .goodsDiscount = 10,
+                    .type = QStringLiteral("普通卡"), .phone = QStringLiteral("1500"), .address = QStringLiteral("南京路"),
+                    .idNumber = QStringLiteral("ID3"), .since = QStringLiteral("20240304")});
 }
 
 // Rows of the card's history in each table, as "table=count".

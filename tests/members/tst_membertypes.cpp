@@ -1,11 +1,12 @@
 // Member types: the list, the new-type and edit dialogs, driven as an operator would.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "members/kaleibiexiugaifrm.h"
 #include "members/leibiefrm.h"
 #include "members/xinleibiefrm.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -29,13 +30,6 @@ const QString kExitText = QStringLiteral("该会员类型名称已经存在！�
 const QString kSaveDupText = QStringLiteral("该会员类型已经存在！请重新设定一个新的会员类型名称！");
 const QString kServiceText = QStringLiteral("服务折扣必须大于0或者小于等于10！");
 const QString kGoodsText = QStringLiteral("商品折扣必须大于0或者小于等于10！");
-
-void activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
 
 void addType(TestEnv &env, const QString &name, double s, double g)
 {
@@ -79,6 +73,7 @@ void TestMemberTypes::saveRules()
     QVERIFY(env.connect());
     addType(env, QStringLiteral("普通卡"), 10, 10);
     Txinleibie d;
+    QSignalSpy added(&d, &Txinleibie::memberTypeAdded);
     activate(&d);
     d.nameEdit->setText(name);
     d.serviceDiscountBox->setEditText(service);
@@ -97,15 +92,16 @@ void TestMemberTypes::saveRules()
                  service.toDouble());
         QCOMPARE(env.scalar(QStringLiteral("select 商品折扣 from 会员类型 where 会员类型=?"), {name}).toDouble(),
                  goods.trimmed().toDouble());
-        // Ready for the next type, and the list's dataset already holds the new one.
+        // Ready for the next type, and the saved type reported to whoever opened the dialog.
         QCOMPARE(d.nameEdit->text(), QString());
         QCOMPARE(d.serviceDiscountBox->currentText(), QStringLiteral("10"));
         QCOMPARE(d.goodsDiscountBox->currentText(), QStringLiteral("10"));
-        QCOMPARE(DM1->dataset(Dataset::MemberTypes)->rowCount(), 2);
+        QCOMPARE(added.size(), 1);
     } else {
         QCOMPARE(m.text, message);
         QCOMPARE(m.icon, salon::MsgIcon::Error);
         QCOMPARE(env.count(QStringLiteral("会员类型")), 1);
+        QCOMPARE(added.size(), 0);
         if (message == kSaveDupText)
             QCOMPARE(d.nameEdit->text(), QString());
     }
@@ -208,7 +204,8 @@ void TestMemberTypes::changeDiscounts()
     QVERIFY(env.start());
     addType(env, QStringLiteral("普通卡"), 10, 10);
     addType(env, QStringLiteral("金卡"), 8.5, 9);
-    env.exec(QStringLiteral("insert into 会员信息 (会员卡号, 会员类型, 服务折扣, 商品折扣) values ('001', '金卡', 8.5, 9)"));
+    addMember(env, {.card = QStringLiteral("001"), .serviceDiscount = 8.5, .goodsDiscount = 9,
+                    .type = QStringLiteral("金卡")});
     Tleibie list;
     activate(&list);
     // The operator sorts the list and picks 金卡 as it is shown: first, though it was added second.
@@ -305,7 +302,8 @@ void TestMemberTypes::deletion()
     }
     addType(env, QStringLiteral("普通卡"), 10, 10);
     addType(env, QStringLiteral("金卡"), 8.5, 9);
-    env.exec(QStringLiteral("insert into 会员信息 (会员卡号, 会员类型, 服务折扣, 商品折扣) values ('001', '金卡', 8.5, 9)"));
+    addMember(env, {.card = QStringLiteral("001"), .serviceDiscount = 8.5, .goodsDiscount = 9,
+                    .type = QStringLiteral("金卡")});
     Tleibie list;
     activate(&list);
     list.typeGrid->view()->selectRow(1);

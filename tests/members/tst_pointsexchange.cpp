@@ -1,18 +1,20 @@
 // Points exchange from the member list, and the points history.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
 #include "members/duihuanfrm.h"
 #include "members/pointsexchange.h"
 #include "members/xiangxijilufrm.h"
+#include "members/xinhuiyuanfrm.h"
+#include "datafixture.h"
+#include "recordfixture.h"
 #include "testenv.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QMdiSubWindow>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace salon;
@@ -21,39 +23,15 @@ namespace {
 
 void fixClock() { setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30)); }); }
 
-void addMember(const TestEnv &env, const QString &card, const QString &name, double points)
+// The member list, filtered to the members whose name holds 三.
+Txinhuiyuan *openMemberList()
 {
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 密码, 会员姓名, 联系电话, 积分) values (?, 'secret', ?, ' 138000 ', ?)"),
-             {card, name, points});
-}
-
-double pointsOf(const TestEnv &env, const QString &card)
-{
-    return env.scalar(QStringLiteral("select 积分 from 会员信息 where 会员卡号=?"), {card}).toDouble();
-}
-
-// Stands in for the member list window: its caption and its grid over the member list's dataset.
-DataGrid *openMemberListStandIn()
-{
-    auto *w = new QWidget;
-    auto *grid = new DataGrid(w);
-    grid->setObjectName(QStringLiteral("DBGridEh1"));
-    grid->setModel(DM1->dataset(Dataset::Members));
-    (new QVBoxLayout(w))->addWidget(grid);
-    MAIN->addChild(w, QStringLiteral("会员卡档案管理"), 0);
-    openDataset(DM1->dataset(Dataset::Members), DM1->db(),
-                {.columns = QStringLiteral("rowid, *"),
-                 .from = QStringLiteral("会员信息 where 会员姓名 like '%三%'"),
-                 .order = QStringLiteral("rowid")});
-    return grid;
-}
-
-int rowOf(DataGrid *grid, const QString &card)
-{
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->value(r, QStringLiteral("会员卡号")).toString() == card)
-            return r;
-    return -1;
+    auto *w = openChildWindow<Txinhuiyuan>(MAIN->memberListItem, QStringLiteral("会员卡档案管理"));
+    if (!w)
+        return nullptr;
+    w->filterFieldBox->setCurrentIndex(w->filterFieldBox->findText(QStringLiteral("会员姓名")));
+    w->filterEdit->setText(QStringLiteral("三"));
+    return w;
 }
 
 } // namespace
@@ -66,7 +44,7 @@ private slots:
     void refusals();
     void storedPointsAreReadAgain();
     void aFailingJournalUndoesTheExchange();
-    void nothingToExchangeWithoutAListRow();
+    void emptyDialogWithoutAListRow();
     void history();
 };
 
@@ -74,11 +52,15 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
 {
     TestEnv env;
     fixClock();
-    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 10);
-    addMember(env, QStringLiteral("2002"), QStringLiteral(" 三丰 "), 100);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"),
+                    .password = QStringLiteral("secret"), .points = 10, .phone = QStringLiteral(" 138000 ")});
+    addMember(env, {.card = QStringLiteral("2002"), .name = QStringLiteral(" 三丰 "),
+                    .password = QStringLiteral("secret"), .points = 100, .phone = QStringLiteral(" 138000 ")});
     QVERIFY(env.start());
-    DataGrid *list = openMemberListStandIn();
-    QVERIFY(list->setCurrentRow(rowOf(list, QStringLiteral("2002"))));
+    Txinhuiyuan *w = openMemberList();
+    QVERIFY(w);
+    DataGrid *list = w->memberGrid;
+    QVERIFY(list->setCurrentRow(gridRowWith(list, QStringLiteral("会员卡号"), QStringLiteral("2002"))));
 
     QStringList shown;
     QWidget *focus = nullptr;
@@ -95,7 +77,7 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
         QCOMPARE(QApplication::focusWidget(), duihuan->saveButton);
         QTest::mouseClick(duihuan->saveButton, Qt::LeftButton);
     });
-    MAIN->openPointsExchange();
+    w->exchangeButton->click();
     QVERIFY(modalQueueEmpty());
     QCOMPARE(shown, (QStringList{QStringLiteral("积分兑换"), QStringLiteral("2002"), QStringLiteral(" 三丰 "),
                                  QStringLiteral(" 138000 "), QStringLiteral("100")}));
@@ -120,7 +102,8 @@ void TestPointsExchange::exchangeAllFromTheMemberList()
     QCOMPARE(j.value(8).toString(), QStringLiteral("0001"));
     QVERIFY(!j.next());
     // The member list's dataset was reopened: the list shows the new points.
-    QCOMPARE(list->value(rowOf(list, QStringLiteral("2002")), QStringLiteral("积分")).toDouble(), 0.0);
+    const int row = gridRowWith(list, QStringLiteral("会员卡号"), QStringLiteral("2002"));
+    QCOMPARE(list->value(row, QStringLiteral("积分")).toDouble(), 0.0);
 
     // Points summed from several lines are exchanged to exactly 0.
     env.exec(QStringLiteral("update 会员信息 set 积分=33.33+33.33+33.34 where 会员卡号='1001'"));
@@ -156,7 +139,8 @@ void TestPointsExchange::refusals()
     QFETCH(QString, focus);
 
     TestEnv env;
-    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"),
+                    .password = QStringLiteral("secret"), .points = 100, .phone = QStringLiteral(" 138000 ")});
     QVERIFY(env.connect());
     Tduihuan d;
     d.fillFor(card);
@@ -177,7 +161,8 @@ void TestPointsExchange::refusals()
 void TestPointsExchange::storedPointsAreReadAgain()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"),
+                    .password = QStringLiteral("secret"), .points = 100, .phone = QStringLiteral(" 138000 ")});
     QVERIFY(env.connect());
     Tduihuan d;
     d.fillFor(QStringLiteral("1001"));
@@ -212,7 +197,8 @@ void TestPointsExchange::storedPointsAreReadAgain()
 void TestPointsExchange::aFailingJournalUndoesTheExchange()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("1001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"),
+                    .password = QStringLiteral("secret"), .points = 100, .phone = QStringLiteral(" 138000 ")});
     env.exec(QStringLiteral("create trigger refuse before insert on 流水记录 begin select raise(abort, '磁盘已满'); end"));
     QVERIFY(env.connect());
     Tduihuan d;
@@ -227,24 +213,46 @@ void TestPointsExchange::aFailingJournalUndoesTheExchange()
     QCOMPARE(pointsOf(env, QStringLiteral("1001")), 100.0);
 }
 
-void TestPointsExchange::nothingToExchangeWithoutAListRow()
+void TestPointsExchange::emptyDialogWithoutAListRow()
 {
     TestEnv env;
+    addMember(env, {.card = QStringLiteral("1001"), .name = QStringLiteral("张三"), .points = 10});
     QVERIFY(env.start());
-    bool opened = false;
-    whenModal([&](QWidget *w) {
-        opened = true;
-        w->close();
+    Txinhuiyuan *w = openMemberList();
+    QVERIFY(w);
+    QVERIFY(w->memberGrid->setCurrentRow(0));
+    // A first showing for a member, so that the empty one below starts from filled fields.
+    whenModal([](QWidget *) { duihuan->exitButton->click(); });
+    w->exchangeButton->click();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(duihuan->cardEdit->text(), QStringLiteral("1001"));
+
+    w->filterEdit->setText(QStringLiteral("nobody"));
+    QCOMPARE(w->memberGrid->rowCount(), 0);
+    QStringList shown;
+    QString focus;
+    bool stillOpen = false;
+    whenModal([&](QWidget *d) {
+        QCOMPARE(d, static_cast<QWidget *>(duihuan));
+        shown = {duihuan->cardEdit->text(), duihuan->nameEdit->text(), duihuan->phoneEdit->text(),
+                 duihuan->pointsEdit->text()};
+        duihuan->exchangeEdit->setText(QStringLiteral("5"));
+        duihuan->saveButton->click();
+        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        stillOpen = duihuan->isVisible();
+        duihuan->exitButton->click();
     });
-    // No member list open.
-    MAIN->openPointsExchange();
-    // A member list showing no member.
-    DataGrid *list = openMemberListStandIn();
-    QCOMPARE(list->rowCount(), 0);
-    MAIN->openPointsExchange();
-    QTest::qWait(30);
-    QVERIFY(!opened);
-    clearModalQueue();
+    // The grid's pop-up item does what the button does.
+    w->exchangeItem->trigger();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(shown, QStringList(4, QString()));
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("会员卡号不能为空！")});
+    QCOMPARE(env.dlg.shown[0].title, QStringLiteral("提示"));
+    QCOMPARE(env.dlg.shown[0].icon, MsgIcon::Error);
+    QCOMPARE(focus, QStringLiteral("Edit1"));
+    QVERIFY(stillOpen);
+    QCOMPARE(pointsOf(env, QStringLiteral("1001")), 10.0);
+    QCOMPARE(env.count(QStringLiteral("流水记录")), 0);
 }
 
 void TestPointsExchange::history()
@@ -264,12 +272,6 @@ void TestPointsExchange::history()
     Txiangxijilu *d = xiangxijilu;
     DataGrid *list = d->journalList;
 
-    auto column = [&](const QString &field) {
-        QStringList out;
-        for (int r = 0; r < list->rowCount(); ++r)
-            out << gridText(list->value(list->modelRow(r), field));
-        return out;
-    };
     QStringList opening;
     QStringList afterFilters;
     whenModal([&](QWidget *w) {
@@ -278,7 +280,7 @@ void TestPointsExchange::history()
         QCOMPARE(d->fieldBox->count(), 4);
         opening << d->fieldBox->currentText() << QString::number(d->allDatesBox->isChecked())
                 << QString::number(d->allFieldsBox->isChecked()) << d->fromDate->date().toString(Qt::ISODate)
-                << d->toDate->date().toString(Qt::ISODate) << column(QStringLiteral("备注")).join(QLatin1Char(','))
+                << d->toDate->date().toString(Qt::ISODate) << gridColumn(list, "备注").join(QLatin1Char(','))
                 << list->footerText(QStringLiteral("会员卡号")) << list->footerText(QStringLiteral("会员姓名"))
                 << list->footerText(QStringLiteral("电话")) << list->footerText(QStringLiteral("增减积分"));
 
@@ -287,18 +289,18 @@ void TestPointsExchange::history()
         d->fromDate->setDate(QDate(2024, 3, 1));
         d->toDate->setDate(QDate(2024, 3, 15));
         d->searchButton->click();
-        afterFilters << column(QStringLiteral("备注")).join(QLatin1Char(','));
+        afterFilters << gridColumn(list, "备注").join(QLatin1Char(','));
         // With a field filter.
         d->allFieldsBox->setChecked(false);
         d->fieldBox->setCurrentIndex(d->fieldBox->findText(QStringLiteral("备注")));
         d->filterEdit->setText(QStringLiteral("纯棉"));
         d->searchButton->click();
-        afterFilters << column(QStringLiteral("备注")).join(QLatin1Char(','));
+        afterFilters << gridColumn(list, "备注").join(QLatin1Char(','));
         d->allDatesBox->setChecked(true);
         d->fieldBox->setCurrentIndex(d->fieldBox->findText(QStringLiteral("会员姓名")));
         d->filterEdit->setText(QStringLiteral("张"));
         d->searchButton->click();
-        afterFilters << column(QStringLiteral("备注")).join(QLatin1Char(',')) << list->footerText(QStringLiteral("增减积分"));
+        afterFilters << gridColumn(list, "备注").join(QLatin1Char(',')) << list->footerText(QStringLiteral("增减积分"));
         // A column typed by hand that is not offered is refused before any query.
         d->fieldBox->setEditText(QStringLiteral("密码"));
         d->searchButton->click();
@@ -320,7 +322,7 @@ void TestPointsExchange::history()
     QVERIFY(env.dlg.saw(QStringLiteral("“密码”不是可查询的字段，请从列表中选择！")));
     QCOMPARE(env.dlg.lastDefaultName, QStringLiteral("会员积分增减历史记录"));
     QVERIFY(env.dlg.saw(QStringLiteral("导出数据成功！")));
-    QVERIFY(QFile::exists(env.path(QStringLiteral("points.xls"))));
+    QVERIFY(QFile::exists(env.path(QStringLiteral("points.xlsx"))));
 
     // Shown again: the default conditions and all rows.
     whenModal([&](QWidget *) {

@@ -20,17 +20,6 @@ Tchongzhi *openRecharge()
     return openChildWindow<Tchongzhi>(MAIN->rechargeItem, QStringLiteral("会员充值"));
 }
 
-void addMember(TestEnv &env, const QString &card, double balance, const QString &name = QStringLiteral("李四"))
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values (?, ?, ?, 'pw')"),
-             {card, name, balance});
-}
-
-double balance(TestEnv &env, const QString &card)
-{
-    return env.scalar(QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号=?"), {card}).toDouble();
-}
-
 int journalRows(TestEnv &env) { return env.count(QStringLiteral("充值记录")) + env.count(QStringLiteral("收款记录")); }
 
 // Swipes the card, types the amount and leaves it, then types the cash taken.
@@ -61,8 +50,10 @@ private slots:
 void TestRecharge::rechargeWithDiscountAndVoucher()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("9001"), 200);
-    addMember(env, QStringLiteral("9002"), 50, QStringLiteral("王五"));
+    addMember(env, {.card = QStringLiteral("9001"), .name = QStringLiteral("李四"), .password = QStringLiteral("pw"),
+                    .balance = 200});
+    addMember(env, {.card = QStringLiteral("9002"), .name = QStringLiteral("王五"), .password = QStringLiteral("pw"),
+                    .balance = 50});
     env.exec(QStringLiteral("insert into 业务员 values ('小王')"));
     env.exec(QStringLiteral("update 小票 set 店铺='小票表的店', 票尾='小票表的尾'"));
     writeSetting(QStringLiteral("店铺名称"), QStringLiteral("丽人坊"));
@@ -103,8 +94,8 @@ void TestRecharge::rechargeWithDiscountAndVoucher()
     QCOMPARE(env.dlg.shown.size(), 1);
     QCOMPARE(env.dlg.shown[0].title, QStringLiteral("询问"));
     QCOMPARE(env.dlg.shown[0].text, QStringLiteral("会员充值保存成功！打印小票吗?\"确定\"打印；\"取消\"不打印！"));
-    QCOMPARE(balance(env, QStringLiteral("9001")), 300.0);
-    QCOMPARE(balance(env, QStringLiteral("9002")), 50.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("9001")), 300.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("9002")), 50.0);
     QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号, 姓名, 日期, 充值金额, 经手人, 业务员, 实收金额, 备注 is null from 充值记录")),
              QStringList{QStringLiteral("9001|李四|2024-06-01|100|0001|小王|80|1")});
     QCOMPARE(queryRows(env, QStringLiteral("select 金额, 日期, 类别, 经手人, 时间 = (select 时间 from 充值记录) from 收款记录")),
@@ -132,7 +123,7 @@ void TestRecharge::rechargeWithDiscountAndVoucher()
     enter(w, QStringLiteral("9001"), QStringLiteral("-20.5"), QStringLiteral("-20.5"));
     env.dlg.answers << false;
     w->saveRecharge();
-    QCOMPARE(balance(env, QStringLiteral("9001")), 279.5);
+    QCOMPARE(balanceOf(env, QStringLiteral("9001")), 279.5);
     QVERIFY(env.dlg.previews.isEmpty());
     QCOMPARE(w->lastVoucher().balanceAfter, QStringLiteral("279.5"));
 }
@@ -140,7 +131,8 @@ void TestRecharge::rechargeWithDiscountAndVoucher()
 void TestRecharge::lookUpRefusals()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("9001"), 200);
+    addMember(env, {.card = QStringLiteral("9001"), .name = QStringLiteral("李四"), .password = QStringLiteral("pw"),
+                    .balance = 200});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号, 新卡号) values ('8000', '9001')"));
     QVERIFY(env.start());
     Tchongzhi *w = openRecharge();
@@ -170,8 +162,10 @@ void TestRecharge::lookUpRefusals()
 void TestRecharge::editedCardNeedsANewLookUp()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("9001"), 200);
-    addMember(env, QStringLiteral("9002"), 50);
+    addMember(env, {.card = QStringLiteral("9001"), .name = QStringLiteral("李四"), .password = QStringLiteral("pw"),
+                    .balance = 200});
+    addMember(env, {.card = QStringLiteral("9002"), .name = QStringLiteral("李四"), .password = QStringLiteral("pw"),
+                    .balance = 50});
     QVERIFY(env.start());
     Tchongzhi *w = openRecharge();
     QVERIFY(w);
@@ -192,8 +186,8 @@ void TestRecharge::editedCardNeedsANewLookUp()
     QCOMPARE(w->amountEdit->text(), QStringLiteral("100"));
     env.dlg.answers << false;
     w->saveRecharge();
-    QCOMPARE(balance(env, QStringLiteral("9001")), 200.0);
-    QCOMPARE(balance(env, QStringLiteral("9002")), 150.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("9001")), 200.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("9002")), 150.0);
 }
 
 void TestRecharge::refusalsBeforeAnythingIsWritten_data()
@@ -206,6 +200,12 @@ void TestRecharge::refusalsBeforeAnythingIsWritten_data()
     QTest::newRow("amount not a number") << "1.2.3" << "80" << "“1.2.3”不是有效的数字";
     QTest::newRow("cash not a number") << "100" << "." << "“.”不是有效的数字";
     QTest::newRow("cash a lone minus") << "100" << "-" << "“-”不是有效的数字";
+    // Amounts beyond eight digits before the point: two recharges of 1e308 made a balance of inf.
+    QTest::newRow("amount of nine digits") << "100000000" << "80" << "“100000000”超出了允许的范围（整数部分最多8位）";
+    QTest::newRow("amount 1e308") << "1e308" << "80" << "“1e308”超出了允许的范围（整数部分最多8位）";
+    QTest::newRow("cash -9e15") << "100" << "-9000000000000000" << "“-9000000000000000”超出了允许的范围（整数部分最多8位）";
+    QTest::newRow("amount inf") << "inf" << "80" << "“inf”不是有效的数字";
+    QTest::newRow("amount nan") << "nan" << "80" << "“nan”不是有效的数字";
 }
 
 void TestRecharge::refusalsBeforeAnythingIsWritten()
@@ -214,7 +214,8 @@ void TestRecharge::refusalsBeforeAnythingIsWritten()
     QFETCH(QString, paid);
     QFETCH(QString, message);
     TestEnv env;
-    addMember(env, QStringLiteral("9001"), 200);
+    addMember(env, {.card = QStringLiteral("9001"), .name = QStringLiteral("李四"), .password = QStringLiteral("pw"),
+                    .balance = 200});
     QVERIFY(env.start());
     Tchongzhi *w = openRecharge();
     QVERIFY(w);
@@ -222,7 +223,7 @@ void TestRecharge::refusalsBeforeAnythingIsWritten()
     w->saveRecharge();
     QCOMPARE(env.dlg.texts(), QStringList{message});
     QCOMPARE(env.dlg.shown[0].title, QStringLiteral("提示"));
-    QCOMPARE(balance(env, QStringLiteral("9001")), 200.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("9001")), 200.0);
     QCOMPARE(journalRows(env), 0);
     // The window keeps what was typed, and the card stays confirmed.
     QCOMPARE(w->amountEdit->text(), amount);
@@ -232,7 +233,8 @@ void TestRecharge::refusalsBeforeAnythingIsWritten()
 void TestRecharge::cardReplacedAfterTheLookUp()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("9001"), 200);
+    addMember(env, {.card = QStringLiteral("9001"), .name = QStringLiteral("李四"), .password = QStringLiteral("pw"),
+                    .balance = 200});
     QVERIFY(env.start());
     Tchongzhi *w = openRecharge();
     QVERIFY(w);
@@ -243,7 +245,7 @@ void TestRecharge::cardReplacedAfterTheLookUp()
     w->saveRecharge();
     QCOMPARE(env.dlg.shown.size(), 1);
     QCOMPARE(env.dlg.shown[0].text, QStringLiteral("此卡号已经挂失，不能使用!"));
-    QCOMPARE(balance(env, QStringLiteral("9100")), 200.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("9100")), 200.0);
     QCOMPARE(journalRows(env), 0);
     QCOMPARE(w->amountEdit->text(), QStringLiteral("100"));
 
@@ -259,7 +261,8 @@ void TestRecharge::cardReplacedAfterTheLookUp()
 void TestRecharge::printFailureKeepsTheRecharge()
 {
     TestEnv env;
-    addMember(env, QStringLiteral("9001"), 200);
+    addMember(env, {.card = QStringLiteral("9001"), .name = QStringLiteral("李四"), .password = QStringLiteral("pw"),
+                    .balance = 200});
     writeSetting(QStringLiteral("预览"), QStringLiteral("否"));
     env.dlg.printerPresent = false;
     QVERIFY(env.start());
@@ -270,7 +273,7 @@ void TestRecharge::printFailureKeepsTheRecharge()
     w->saveRecharge();
     QCOMPARE(env.dlg.shown.size(), 2);
     QCOMPARE(env.dlg.shown[1].icon, MsgIcon::Error);
-    QCOMPARE(balance(env, QStringLiteral("9001")), 300.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("9001")), 300.0);
     QCOMPARE(journalRows(env), 2);
 }
 

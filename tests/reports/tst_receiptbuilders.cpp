@@ -215,10 +215,10 @@ void TestReceiptBuilders::goodsSale()
     const ReceiptDoc d = buildGoodsSaleReceipt(s, ReceiptWidth::W58);
     QCOMPARE(d.paper, Paper::Roll58);
     QCOMPARE(d.lines(), (QStringList{"丽人美发", "商品销售单", "单号：0000000012", "日期：2026-03-05", "卡号：A01",
-                                     "姓名：张三", "电话：138", "----", "序 | 商品名称 | 单价 | 数量",
+                                     "姓名：张三", "电话：138", "----", "序号 | 商品名称 | 单价 | 数量",
                                      "1 | 洗发水 | 100 | 2", "2 | 发蜡 | 12.5 | 0.5", "经手人：0002", "合计：200",
                                      "折扣：9", "实收：180", "余额：20", "谢谢惠顾！"}));
-    QCOMPARE(buildGoodsSaleReceipt(s, ReceiptWidth::W76).headings().first(), QStringLiteral("序"));
+    QCOMPARE(buildGoodsSaleReceipt(s, ReceiptWidth::W76).headings().first(), QStringLiteral("序号"));
 }
 
 void TestReceiptBuilders::cashReceipt()

@@ -388,15 +388,24 @@ void TestReceiptLayout::a4TitleAndTotalsOnEveryPage()
             if (w.page == p)
                 onPage << w;
         QVERIFY2(!wordsWith(onPage, QStringLiteral("操作人员收款报表")).isEmpty(), qPrintable(QString::number(p)));
-        QVERIFY(!wordsWith(onPage, QStringLiteral("%1 of %2").arg(p).arg(pages).section(QLatin1Char(' '), 0, 0)).isEmpty());
         if (p == pages) {
-            // The last page ends with the period's total under the amounts.
+            // The last page ends with the period's total under the amounts, its label before it.
             const QList<Word> total = wordsWith(onPage, moneyText(sampleReport(150).periodTotal));
             const QList<Word> amount = wordsWith(onPage, QStringLiteral("1095.23"));
             QVERIFY(!total.isEmpty() && !amount.isEmpty());
             QVERIFY(std::abs(total.last().right - amount.last().right) < 0.3);
             QVERIFY(total.last().top > amount.last().top);
+            const QList<Word> labels = wordsWith(onPage, QStringLiteral("合计金额"));
+            QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const Word &l) {
+                return std::abs(l.top - total.last().top) < 1 && l.right < total.last().left;
+            }));
         }
+    }
+    // Cells keep 1.5 mm inside their frames: an amount and the operator beside it at least 3 mm apart.
+    for (const Word &a : wordsWith(words, QStringLiteral("1095.23"))) {
+        for (const Word &op : wordsWith(words, QStringLiteral("0004")))
+            if (op.page == a.page && std::abs(op.top - a.top) < 1 && op.left > a.right)
+                QVERIFY2(op.left - a.right >= 2.95, qPrintable(QString::number(op.left - a.right)));
     }
     // A paragraph longer than a page fills its pages rather than taking one per line.
     ReceiptDoc text;

@@ -106,7 +106,7 @@ void TestReceiptPdf::drawsEveryKind_data()
     QTest::newRow("补收款凭证 76") << 5 << 76.0 << QStringList{"补收款凭证", "补收金额：50.00", "卡内余额：0.00"};
     QTest::newRow("商品销售单 115") << 6 << 115.0 << QStringList{"商品销售单", "商品名称", "洗发水", "合计：200.00"};
     QTest::newRow("收款报表 58") << 7 << 58.0 << QStringList{"收款报表", "开始日期：当天", "收款员", "签字", "合计120.50", "打印时间：09:07:03"};
-    QTest::newRow("操作人员收款报表 A4") << 8 << 210.0 << QStringList{"操作人员收款报表", "汇总报表", "明细报表", "散客现金", "合计金额100.00", "1of1"};
+    QTest::newRow("操作人员收款报表 A4") << 8 << 210.0 << QStringList{"操作人员收款报表", "汇总报表", "明细报表", "散客现金", "合计金额100.00", "第1页共1页"};
     QTest::newRow("会员充值历史记录 A4") << 9 << 210.0 << QStringList{"会员充值历史记录", "会员卡号", "合计充值金额500.00", "合计实收金额450.00"};
     QTest::newRow("测试 58") << 10 << 58.0 << QStringList{"欢迎光临", "丽人美发", "说明58毫米宽的打印是正常的！"};
     QTest::newRow("测试 76") << 11 << 76.0 << QStringList{"欢迎光临", "说明76毫米宽的打印是正常的！"};
@@ -145,7 +145,8 @@ void TestReceiptPdf::a4PagesHaveFooterAndHeadings()
     QCOMPARE(receiptPageCount(d), pages);
     for (int p = 1; p <= pages; ++p) {
         const QString text = textOf(pdf, p);
-        QVERIFY(text.contains(QStringLiteral("%1of%2").arg(p).arg(pages)));
+        // The page number in Chinese, as the rest of the page.
+        QVERIFY(text.contains(QStringLiteral("第%1页共%2页").arg(p).arg(pages)));
         QVERIFY(text.contains(QStringLiteral("2026-03-0509:07:03")));
         // The detail table's headings start every page again.
         QVERIFY(text.contains(QStringLiteral("金额操作人员类别日期时间")));

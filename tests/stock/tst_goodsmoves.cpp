@@ -1,5 +1,5 @@
 // The goods stock moves as plain functions: stock-in, sale, return, correction and removal.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "common/dates.h"
 #include "common/sql.h"
 #include "members/cards.h"
@@ -14,20 +14,9 @@ using namespace salon;
 
 namespace {
 
-void addMember(TestEnv &env, const QString &card, const QString &name, double balance, double points = 0)
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分,商品折扣) values(?,?,?,?,?,10)"),
-             {card, name, QStringLiteral("123"), balance, points});
-}
-
 double stock(TestEnv &env, const QString &barcode, const QString &name = QStringLiteral("洗发水"))
 {
     return env.scalar(QStringLiteral("select 数量 from 商品管理 where 条形码=? and 商品名称=?"), {barcode, name}).toDouble();
-}
-
-double member(TestEnv &env, const QString &field, const QString &card)
-{
-    return env.scalar(QStringLiteral("select %1 from 会员信息 where 会员卡号=?").arg(field), {card}).toDouble();
 }
 
 SaleLine line(const QString &barcode, double price, double quantity, const QString &name = QStringLiteral("洗发水"))
@@ -76,6 +65,9 @@ private slots:
     void saleNumbers_data();
     void saleNumbers();
     void saleRefusals();
+    void saleCardConfirmation_data();
+    void saleCardConfirmation();
+    void saleReceiptFromTheDatabase();
     void returnOfWalkInLine();
     void returnOfMemberLine();
     void returnGoesToTheCurrentCard();
@@ -139,7 +131,8 @@ void TestGoodsMoves::walkInSaleJournalsTheAmountPaid()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 100, .goodsDiscount = 10});
 
     // Amount 100 at 9.5 is 95; the operator took 90.
     const QString no = sellGoods(env.db(), walkIn({line(QStringLiteral("6901"), 50, 2)}, 90, QStringLiteral("9.5")));
@@ -167,8 +160,8 @@ void TestGoodsMoves::walkInSaleJournalsTheAmountPaid()
     QCOMPARE(q.value(8).toString(), QStringLiteral("路人"));
     QCOMPARE(q.value(9).toString(), QStringLiteral("0000000001"));
     // No member is touched and no card payment written.
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("A001")), 100.0);
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("A001")), 0.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("A001")), 100.0);
+    QCOMPARE(pointsOf(env, QStringLiteral("A001")), 0.0);
     QCOMPARE(env.count(QStringLiteral("会员刷卡记录")), 0);
 }
 
@@ -178,7 +171,8 @@ void TestGoodsMoves::memberSaleSharesOneNumber()
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 1);
     addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), QStringLiteral("瓶"), 0.5, 1.005, 3);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 30, 2);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 30, .points = 2, .goodsDiscount = 10});
     env.exec(QStringLiteral("insert into 商品销售记录(编号) values('0000000041')"));
 
     // Goods typed by hand, not in stock, are sold at cost 0 without a stock change.
@@ -192,8 +186,8 @@ void TestGoodsMoves::memberSaleSharesOneNumber()
     QCOMPARE(env.scalar(QStringLiteral("select 增加积分 from 商品销售记录 where 商品名称='护发素'")).toDouble(), 1.01);
     QCOMPARE(env.scalar(QStringLiteral("select 进价 from 商品销售记录 where 商品名称='梳子'")).toDouble(), 0.0);
     // No balance test and no stock test: both may go negative.
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("A001")), 30 - 54.005);
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("A001")), 2 + 1.01 + 100 + 3);
+    QCOMPARE(balanceOf(env, QStringLiteral("A001")), 30 - 54.005);
+    QCOMPARE(pointsOf(env, QStringLiteral("A001")), 2 + 1.01 + 100 + 3);
     QCOMPARE(stock(env, QStringLiteral("6901")), -1.0);
     QCOMPARE(stock(env, QStringLiteral("6902"), QStringLiteral("护发素")), 2.0);
     QSqlQuery q(env.db());
@@ -250,7 +244,8 @@ void TestGoodsMoves::saleRefusals()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 100, .goodsDiscount = 10});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('A001','B001')"));
 
     const auto refused = [&](const GoodsSale &s) {
@@ -274,7 +269,84 @@ void TestGoodsMoves::saleRefusals()
     QCOMPARE(env.count(QStringLiteral("收款记录")), 0);
     QCOMPARE(env.count(QStringLiteral("会员刷卡记录")), 0);
     QCOMPARE(stock(env, QStringLiteral("6901")), 10.0);
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("A001")), 100.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("A001")), 100.0);
+}
+
+void TestGoodsMoves::saleCardConfirmation_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("result");
+    QTest::newRow("its password") << "A001" << "123" << int(SaleCard::Confirmed);
+    QTest::newRow("another password") << "A001" << "124" << int(SaleCard::WrongPassword);
+    QTest::newRow("a blank more") << "A001" << "123 " << int(SaleCard::WrongPassword);
+    QTest::newRow("letter case") << "C001" << "abc" << int(SaleCard::WrongPassword);
+    QTest::newRow("no such card") << "X999" << "123" << int(SaleCard::Unknown);
+    // A lost number never pays, even while a member row still carries it.
+    QTest::newRow("lost card") << "L001" << "123" << int(SaleCard::Lost);
+}
+
+void TestGoodsMoves::saleCardConfirmation()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, password);
+    QFETCH(int, result);
+    TestEnv env;
+    QVERIFY(env.connect());
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 88.5, .goodsDiscount = 9.5, .type = QStringLiteral("金卡"),
+                    .phone = QStringLiteral("13800000000"), .address = QStringLiteral("北京路1号")});
+    addMember(env, {.card = QStringLiteral("C001"), .name = QStringLiteral("李四"), .password = QStringLiteral("ABC")});
+    addMember(env, {.card = QStringLiteral("L001"), .name = QStringLiteral("王五"), .password = QStringLiteral("123")});
+    env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('L001','N001')"));
+
+    SaleMember m;
+    QCOMPARE(int(confirmSaleCard(env.db(), card, password, &m)), result);
+    if (result == int(SaleCard::Confirmed)) {
+        QCOMPARE(m.name + m.phone + m.address + m.type, QStringLiteral("张三13800000000北京路1号金卡"));
+        QCOMPARE(m.balance.toDouble(), 88.5);
+        QCOMPARE(m.goodsDiscount.toDouble(), 9.5);
+    } else {
+        QCOMPARE(m.name, QString());
+    }
+}
+
+void TestGoodsMoves::saleReceiptFromTheDatabase()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
+    addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), QStringLiteral("瓶"), 20, 30, 10);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 200, .goodsDiscount = 10});
+    env.exec(QStringLiteral("update 小票 set 店铺='丽人坊', 票尾='欢迎再来'"));
+    const QString memberNo = sellGoods(env.db(), memberSale(QStringLiteral("A001"),
+                                                            {line(QStringLiteral("6902"), 30, 1, QStringLiteral("护发素")),
+                                                             line(QStringLiteral("6901"), 50, 2)},
+                                                            117, QStringLiteral("9")));
+    const QString walkInNo = sellGoods(env.db(), walkIn({line(QStringLiteral("6901"), 50, 1)}, 50));
+
+    // The phone, the total and the amount paid come as the window showed them; the rest from the lines.
+    const GoodsSaleReceipt m = readGoodsSaleReceipt(env.db(), memberNo, {QStringLiteral("13800000000"),
+                                                                         QStringLiteral("130"), QStringLiteral("117")});
+    QCOMPARE(m.saleNo, memberNo);
+    QCOMPARE(m.shop + m.tail, QStringLiteral("丽人坊欢迎再来"));
+    QCOMPARE(m.card + m.name + m.phone, QStringLiteral("A001张三13800000000"));
+    QCOMPARE(m.date + m.operatorNo, QStringLiteral("2024-03-050001"));
+    QCOMPARE(m.total + QLatin1Char('|') + m.discount + QLatin1Char('|') + m.paid, QStringLiteral("130|9|117"));
+    QCOMPARE(m.balance, QStringLiteral("83"));
+    QCOMPARE(m.lines.size(), 2);
+    QCOMPARE(m.lines[0].name, QStringLiteral("护发素"));
+    QCOMPARE(m.lines[1].price * m.lines[1].quantity, 100.0);
+
+    const GoodsSaleReceipt w = readGoodsSaleReceipt(env.db(), walkInNo, {});
+    QCOMPARE(w.name, QStringLiteral("路人"));
+    QCOMPARE(w.card + w.balance, QString());
+    QCOMPARE(w.lines.size(), 1);
+
+    const GoodsSaleReceipt none = readGoodsSaleReceipt(env.db(), QStringLiteral("0000000099"), {});
+    QVERIFY(none.lines.isEmpty());
+    QCOMPARE(none.shop, QStringLiteral("丽人坊"));
 }
 
 void TestGoodsMoves::returnOfWalkInLine()
@@ -305,16 +377,18 @@ void TestGoodsMoves::returnOfMemberLine()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("O'Brien"), 200, 0);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("O'Brien"),
+                    .password = QStringLiteral("123"), .balance = 200, .goodsDiscount = 10});
     env.exec(QStringLiteral("update 积分比例 set 积分比例=100"));
-    const QString no = sellGoods(env.db(), memberSale(QStringLiteral("A001"), {line(QStringLiteral("6901"), 50, 2)},
-                                                      95, QStringLiteral("9.5")));
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("A001")), 0.95);
+    GoodsSale sale = memberSale(QStringLiteral("A001"), {line(QStringLiteral("6901"), 50, 2)}, 95, QStringLiteral("9.5"));
+    sale.customer = QStringLiteral("O'Brien");
+    const QString no = sellGoods(env.db(), sale);
+    QCOMPARE(pointsOf(env, QStringLiteral("A001")), 0.95);
     const SaleReturn r = returnSaleLine(env.db(), lineRowid(env, no), QStringLiteral("0001"));
     QVERIFY(r.member);
     QCOMPARE(r.card, QStringLiteral("A001"));
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("A001")), 200.0);
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("A001")), 0.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("A001")), 200.0);
+    QCOMPARE(pointsOf(env, QStringLiteral("A001")), 0.0);
     QCOMPARE(queryRows(env, QStringLiteral("select 会员卡号, 姓名, 充值金额, 实收金额, 业务员, 备注 from 充值记录")),
              QStringList{QStringLiteral("A001|O'Brien|95|95|无|销售退货")});
     QCOMPARE(env.count(QStringLiteral("商品销售记录")), 0);
@@ -326,7 +400,8 @@ void TestGoodsMoves::returnGoesToTheCurrentCard()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("OLD"), QStringLiteral("张三"), 100, 50);
+    addMember(env, {.card = QStringLiteral("OLD"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 100, .points = 50, .goodsDiscount = 10});
     const QString no =
         sellGoods(env.db(), memberSale(QStringLiteral("OLD"), {line(QStringLiteral("6901"), 50, 1)}, 50));
     // The card is lost and replaced twice after the sale; the line keeps the old number.
@@ -334,12 +409,15 @@ void TestGoodsMoves::returnGoesToTheCurrentCard()
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('OLD','MID')"));
     env.exec(QStringLiteral("update 会员信息 set 会员卡号='NEW' where 会员卡号='MID'"));
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('MID','NEW')"));
+    env.exec(QStringLiteral("update 会员信息 set 会员姓名='张三丰' where 会员卡号='NEW'"));
 
     const SaleReturn r = returnSaleLine(env.db(), lineRowid(env, no), QStringLiteral("0001"));
     QCOMPARE(r.card, QStringLiteral("NEW"));
-    QCOMPARE(member(env, QStringLiteral("卡内金额"), QStringLiteral("NEW")), 100.0);
-    QCOMPARE(member(env, QStringLiteral("积分"), QStringLiteral("NEW")), 50.0);
+    QCOMPARE(balanceOf(env, QStringLiteral("NEW")), 100.0);
+    QCOMPARE(pointsOf(env, QStringLiteral("NEW")), 50.0);
     QCOMPARE(env.scalar(QStringLiteral("select 会员卡号 from 充值记录")).toString(), QStringLiteral("NEW"));
+    // Named as the sale line names its member.
+    QCOMPARE(env.scalar(QStringLiteral("select 姓名 from 充值记录")).toString(), QStringLiteral("张三"));
 }
 
 void TestGoodsMoves::returnWithNoCardLeftMovesNothing()
@@ -347,7 +425,8 @@ void TestGoodsMoves::returnWithNoCardLeftMovesNothing()
     TestEnv env;
     QVERIFY(env.connect());
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 100);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 100, .goodsDiscount = 10});
     const QString no =
         sellGoods(env.db(), memberSale(QStringLiteral("A001"), {line(QStringLiteral("6901"), 50, 1)}, 50));
     env.exec(QStringLiteral("delete from 会员信息"));

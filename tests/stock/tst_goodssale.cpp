@@ -20,20 +20,6 @@ namespace {
 
 const QString kAskPrint = QStringLiteral("商品销售成功！打印小票吗?\"确定\"打印；\"取消\"不打印！");
 
-void addMember(TestEnv &env, const QString &card, const QString &name, double balance, double goodsDiscount = 10)
-{
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分,商品折扣,联系电话,地址,会员类型) "
-                            "values(?,?,'123',?,0,?,'13800000000','北京路1号','金卡')"),
-             {card, name, balance, goodsDiscount});
-}
-
-void activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
-
 // Types a barcode in a row and presses Enter, as a scanner does.
 void scan(Tpeijianxiaoshou &w, int row, const QString &barcode)
 {
@@ -70,6 +56,7 @@ private slots:
     void printFailureKeepsTheSale();
     void refusals_data();
     void refusals();
+    void passwordEnterRefusesALostCard();
     void notANumberStopsTheCellAndTheSave();
     void pickerFillsTheRow();
     void exhaustedNumbersAreRefused();
@@ -164,7 +151,9 @@ void TestGoodsSale::memberSaleThroughTheWindow()
     TestEnv env;
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
     addGoods(env, QStringLiteral("6902"), QStringLiteral("护发素"), QStringLiteral("瓶"), 0.5, 1.005, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 200, 9);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 200, .goodsDiscount = 9, .type = QStringLiteral("金卡"),
+                    .phone = QStringLiteral("13800000000"), .address = QStringLiteral("北京路1号")});
     QVERIFY(env.start());
     Tpeijianxiaoshou w;
     activate(&w);
@@ -273,10 +262,16 @@ void TestGoodsSale::refusals()
 
     TestEnv env;
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    addMember(env, QStringLiteral("A001"), QStringLiteral("张三"), 200);
-    addMember(env, QStringLiteral("B001"), QStringLiteral("李四"), 200);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .balance = 200, .goodsDiscount = 10, .type = QStringLiteral("金卡"),
+                    .phone = QStringLiteral("13800000000"), .address = QStringLiteral("北京路1号")});
+    addMember(env, {.card = QStringLiteral("B001"), .name = QStringLiteral("李四"), .password = QStringLiteral("123"),
+                    .balance = 200, .goodsDiscount = 10, .type = QStringLiteral("金卡"),
+                    .phone = QStringLiteral("13800000000"), .address = QStringLiteral("北京路1号")});
     env.exec(QStringLiteral("update 会员信息 set 密码='ABC' where 会员卡号='B001'"));
-    addMember(env, QStringLiteral("L001"), QStringLiteral("王五"), 200);
+    addMember(env, {.card = QStringLiteral("L001"), .name = QStringLiteral("王五"), .password = QStringLiteral("123"),
+                    .balance = 200, .goodsDiscount = 10, .type = QStringLiteral("金卡"),
+                    .phone = QStringLiteral("13800000000"), .address = QStringLiteral("北京路1号")});
     env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('L001','N001')"));
     QVERIFY(env.start());
     Tpeijianxiaoshou w;
@@ -302,6 +297,27 @@ void TestGoodsSale::refusals()
         QCOMPARE(env.count(QString::fromUtf8(table)), 0);
     QCOMPARE(env.scalar(QStringLiteral("select 数量 from 商品管理")).toDouble(), 10.0);
     QCOMPARE(w.lines->text(row, 1), QStringLiteral("6901"));
+}
+
+void TestGoodsSale::passwordEnterRefusesALostCard()
+{
+    TestEnv env;
+    // A lost number whose member row was never moved: the shared password check refuses it.
+    addMember(env, {.card = QStringLiteral("L001"), .name = QStringLiteral("王五"), .password = QStringLiteral("123"),
+                    .balance = 200});
+    env.exec(QStringLiteral("insert into 挂失记录(旧卡号,新卡号) values('L001','N001')"));
+    QVERIFY(env.start());
+    Tpeijianxiaoshou w;
+    activate(&w);
+
+    w.passwordEdit->setFocus();
+    w.cardEdit->setText(QStringLiteral("L001"));
+    w.passwordEdit->setText(QStringLiteral("123"));
+    QTest::keyClick(w.passwordEdit, Qt::Key_Return);
+    QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("此卡号已经挂失，不能使用!")});
+    QCOMPARE(env.dlg.shown.first().icon, MsgIcon::Error);
+    QCOMPARE(w.cardEdit->text() + w.nameEdit->text() + w.balanceEdit->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), w.cardEdit);
 }
 
 void TestGoodsSale::notANumberStopsTheCellAndTheSave()

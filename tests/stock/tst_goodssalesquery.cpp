@@ -5,6 +5,7 @@
 #include "common/periodfilter.h"
 #include "stock/goods.h"
 #include "stock/peijianxiaoshouchaxunfrm.h"
+#include "recordfixture.h"
 #include "testenv.h"
 #include "windowfixture.h"
 
@@ -19,13 +20,6 @@ const QString kDone = QStringLiteral("商品销售记录删除成功！会员的
 
 // Today is 2024-06-15, 16:20:05 (set after the test folder, which resets the clock).
 void fixClock() { setClock([] { return QDateTime(QDate(2024, 6, 15), QTime(16, 20, 5)); }); }
-
-void activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
 
 // One line sold at 9.5 through the sale function; returns the sale number.
 QString sale(TestEnv &env, const QString &card, const QString &customer, const QString &date, double price,
@@ -43,14 +37,6 @@ QString sale(TestEnv &env, const QString &card, const QString &customer, const Q
     s.operatorNo = QStringLiteral("0001");
     s.lines = {bottleLine(barcode, name, price, quantity)};
     return sellGoods(env.db(), s);
-}
-
-bool choose(Tpeijianxiaoshouchaxun &w, const QString &field, const QVariant &value)
-{
-    for (int r = 0; r < w.salesGrid->rowCount(); ++r)
-        if (w.salesGrid->value(r, field) == value)
-            return w.salesGrid->setCurrentRow(r);
-    return false;
 }
 
 QStringList listedNames(Tpeijianxiaoshouchaxun &w)
@@ -77,8 +63,10 @@ void TestGoodsSalesQuery::filtersAndProfit()
     TestEnv env;
     fixClock();
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 100);
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分) values('A001','张三','1',500,0)"));
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分) values('A002','李四','1',500,0)"));
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("1"),
+                    .balance = 500});
+    addMember(env, {.card = QStringLiteral("A002"), .name = QStringLiteral("李四"), .password = QStringLiteral("1"),
+                    .balance = 500});
     sale(env, QString(), QStringLiteral("散客今天"), QStringLiteral("2024-06-15"), 50);
     sale(env, QStringLiteral("A001"), QStringLiteral("张三"), QStringLiteral("2024-06-15"), 50);
     sale(env, QStringLiteral("A002"), QStringLiteral("李四"), QStringLiteral("2024-06-01"), 50);
@@ -156,7 +144,7 @@ void TestGoodsSalesQuery::walkInReturnThroughTheMenu()
         auto *w = qobject_cast<Tpeijianxiaoshouchaxun *>(d);
         if (!w)
             return;
-        QVERIFY(choose(*w, QStringLiteral("会员姓名"), QStringLiteral("路人")));
+        QVERIFY(w->salesGrid->setCurrentRow(gridRowWith(w->salesGrid, QStringLiteral("会员姓名"), QStringLiteral("路人"))));
         env.dlg.answers << true;
         w->returnButton->click();
         listedAfter = w->salesGrid->rowCount();
@@ -181,8 +169,8 @@ void TestGoodsSalesQuery::memberWithAQuoteReturns()
     TestEnv env;
     fixClock();
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分) values(?,?,'1',500,10)"),
-             {QStringLiteral("A'01"), QStringLiteral("O'Brien")});
+    addMember(env, {.card = QStringLiteral("A'01"), .name = QStringLiteral("O'Brien"),
+                    .password = QStringLiteral("1"), .balance = 500, .points = 10});
     env.exec(QStringLiteral("update 积分比例 set 积分比例=100"));
     sale(env, QStringLiteral("A'01"), QStringLiteral("O'Brien"), QStringLiteral("2024-06-10"), 50);
     QCOMPARE(env.scalar(QStringLiteral("select 积分 from 会员信息")).toDouble(), 10.95);
@@ -210,7 +198,8 @@ void TestGoodsSalesQuery::refusedReturnsMoveNothing()
     TestEnv env;
     fixClock();
     addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 10);
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,密码,卡内金额,积分) values('A001','张三','1',500,0)"));
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("1"),
+                    .balance = 500});
     sale(env, QStringLiteral("A001"), QStringLiteral("张三"), QStringLiteral("2024-06-10"), 50);
     env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("pw"));
     {

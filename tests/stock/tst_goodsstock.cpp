@@ -6,23 +6,16 @@
 #include "stock/peijiankucunfrm.h"
 #include "stock/peijianrukufrm.h"
 #include "stock/xiugaikucunfrm.h"
+#include "recordfixture.h"
 #include "testenv.h"
 #include "windowfixture.h"
 
 #include <QApplication>
-#include <QSqlQuery>
 #include <QtTest>
 
 using namespace salon;
 
 namespace {
-
-void activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-    QVERIFY(QTest::qWaitForWindowActive(w));
-}
 
 // A line given as "barcode|name|unit|cost|price|quantity|note".
 void fill(EntryGrid *g, int row, const QString &line)
@@ -34,24 +27,7 @@ void fill(EntryGrid *g, int row, const QString &line)
 
 QStringList stockRows(TestEnv &env)
 {
-    QStringList out;
-    QSqlQuery q(env.db());
-    q.exec(QStringLiteral("select 条形码, 商品名称, 单位, 进价, 售价, 数量 from 商品管理 order by rowid"));
-    while (q.next()) {
-        QStringList r;
-        for (int i = 0; i < 6; ++i)
-            r << q.value(i).toString();
-        out << r.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
-int rowOf(DataGrid *g, const QString &barcode)
-{
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (g->value(r, QStringLiteral("条形码")).toString() == barcode)
-            return r;
-    return -1;
+    return queryRows(env, QStringLiteral("select 条形码, 商品名称, 单位, 进价, 售价, 数量 from 商品管理 order by rowid"));
 }
 
 } // namespace
@@ -238,7 +214,7 @@ void TestGoodsStock::editActsOnTheChosenRow()
     QVERIFY(env.start());
     Tpeijiankucun w;
     activate(&w);
-    w.stockGrid->setCurrentRow(rowOf(w.stockGrid, QStringLiteral("7001")));
+    w.stockGrid->setCurrentRow(gridRowWith(w.stockGrid, QStringLiteral("条形码"), QStringLiteral("7001")));
     QStringList shownFields;
     whenModal([&](QWidget *d) {
         QCOMPARE(d, static_cast<QWidget *>(xiugaikucun));
@@ -323,7 +299,7 @@ void TestGoodsStock::deleteActsOnTheChosenRow()
     QVERIFY(env.start());
     Tpeijiankucun w;
     activate(&w);
-    w.stockGrid->setCurrentRow(rowOf(w.stockGrid, QStringLiteral("6999")));
+    w.stockGrid->setCurrentRow(gridRowWith(w.stockGrid, QStringLiteral("条形码"), QStringLiteral("6999")));
 
     env.dlg.answers << false;
     w.deleteButton->click();

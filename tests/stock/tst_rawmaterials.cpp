@@ -1,5 +1,5 @@
 // Raw-material purchase and consumption: the stock moves, and the two entry windows driven through the menu.
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
@@ -27,11 +27,6 @@ QStringList stock(TestEnv &env)
     return rows(env, QStringLiteral("select 原料名称, 单位, 进价, 数量 from 原料管理 order by rowid"));
 }
 
-void addStock(TestEnv &env, const QString &name, const QString &unit, double price, double quantity)
-{
-    env.exec(QStringLiteral("insert into 原料管理(原料名称,单位,进价,数量) values (?,?,?,?)"), {name, unit, price, quantity});
-}
-
 // Fills grid rows given as "row|c1|c2|...".
 void fill(EntryGrid *g, const QStringList &lines)
 {
@@ -40,24 +35,6 @@ void fill(EntryGrid *g, const QStringList &lines)
         for (int c = 1; c < p.size(); ++c)
             g->setText(p[0].toInt(), c, p[c]);
     }
-}
-
-// Committed rows of a table, read on a connection of its own (the program's open transaction is invisible there).
-int committedRows(TestEnv &env, const QString &table)
-{
-    const QString name = QStringLiteral("probe");
-    int n = -1;
-    {
-        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        probe.setDatabaseName(env.path(QStringLiteral("database/database.db")));
-        if (probe.open()) {
-            QSqlQuery q(probe);
-            if (q.exec(QStringLiteral("select count(*) from %1").arg(table)) && q.next())
-                n = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return n;
 }
 
 } // namespace
@@ -80,7 +57,7 @@ void TestRawMaterials::purchaseKeepsOneStockRowPerNameAndUnit()
 {
     TestEnv env;
     QVERIFY(env.connect());
-    addStock(env, QStringLiteral("染发膏"), QStringLiteral("盒"), 40, 1);
+    addRawStock(env, QStringLiteral("染发膏"), QStringLiteral("盒"), 40, 1);
     saveRawPurchase(env.db(),
                     {{QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 2, QString()},
                      {QStringLiteral("洗发水"), QStringLiteral("箱"), 100, 1, QStringLiteral("整箱")},
@@ -104,7 +81,7 @@ void TestRawMaterials::purchaseIsWhollyOrNotAtAll()
 {
     TestEnv env;
     QVERIFY(env.connect());
-    addStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 5);
+    addRawStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 10, 5);
     env.exec(QStringLiteral("create trigger 拒绝 before insert on 原料进货记录 when new.原料名称 = '坏' "
                             "begin select raise(abort, '磁盘写入失败'); end"));
     try {
@@ -125,8 +102,8 @@ void TestRawMaterials::consumptionNumbersPricesAndLowersStock()
 {
     TestEnv env;
     QVERIFY(env.connect());
-    addStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 25.5, 10);
-    addStock(env, QStringLiteral("洗发水"), QStringLiteral("箱"), 200, 1);
+    addRawStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 25.5, 10);
+    addRawStock(env, QStringLiteral("洗发水"), QStringLiteral("箱"), 200, 1);
 
     const QString first = saveRawConsumption(env.db(),
                                              {{QStringLiteral("洗发水"), QStringLiteral("瓶"), 2, QStringLiteral("烫发")},
@@ -152,7 +129,7 @@ void TestRawMaterials::consumptionOfAnUnknownMaterialStoresNothing()
 {
     TestEnv env;
     QVERIFY(env.connect());
-    addStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 25.5, 10);
+    addRawStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 25.5, 10);
     env.exec(QStringLiteral("insert into 原料管理(原料名称,单位,进价,数量) values ('无价','包',NULL,4)"));
     for (const QString &unit : {QStringLiteral("箱"), QStringLiteral("包")}) {
         const QString name = unit == QStringLiteral("包") ? QStringLiteral("无价") : QStringLiteral("洗发水");
@@ -254,7 +231,7 @@ void TestRawMaterials::purchaseWindowRefusals()
 void TestRawMaterials::purchaseWindowFillsTheLastPrice()
 {
     TestEnv env;
-    addStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 12.5, 5);
+    addRawStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 12.5, 5);
     QVERIFY(env.start());
     runModalWindow<Tyuanliaojinhuo>(MAIN->rawPurchaseItem, [&](Tyuanliaojinhuo *w) {
         fill(w->lines, {QStringLiteral("1|洗发水|瓶|99"), QStringLiteral("2|洗发水|箱|99")});
@@ -278,9 +255,9 @@ void TestRawMaterials::purchaseWindowFillsTheLastPrice()
 void TestRawMaterials::consumptionWindow()
 {
     TestEnv env;
-    addStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 25.5, 10);
-    addStock(env, QStringLiteral("染发膏"), QStringLiteral("盒"), 40, 3);
-    addStock(env, QStringLiteral("护发素"), QStringLiteral("瓶"), 8, 6);
+    addRawStock(env, QStringLiteral("洗发水"), QStringLiteral("瓶"), 25.5, 10);
+    addRawStock(env, QStringLiteral("染发膏"), QStringLiteral("盒"), 40, 3);
+    addRawStock(env, QStringLiteral("护发素"), QStringLiteral("瓶"), 8, 6);
     env.addOperator(QStringLiteral("0002"), QStringLiteral("小王"), QStringLiteral("pw"), {QStringLiteral("原料支出")});
     setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 0)); });
     QVERIFY(env.start(QStringLiteral("0002"), QStringLiteral("pw")));

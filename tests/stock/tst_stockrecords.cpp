@@ -15,6 +15,7 @@
 #include "windowfixture.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QTableView>
 #include <QtTest>
 
@@ -68,6 +69,23 @@ void runHistory(Kind k, std::function<void(StockRecordList *)> fn)
     }
 }
 
+// The visible columns of the grid fill its width exactly, at a narrower and a wider window.
+void checkColumnsFillTheWidth(QWidget *window, DataGrid *grid)
+{
+    const QHeaderView *h = grid->view()->horizontalHeader();
+    const auto columnsWidth = [h] {
+        int width = 0;
+        for (int c = 0; c < h->count(); ++c)
+            if (!h->isSectionHidden(c))
+                width += h->sectionSize(c);
+        return width;
+    };
+    for (const int width : {window->minimumSizeHint().width() + 20, window->minimumSizeHint().width() + 400}) {
+        window->resize(width, window->height());
+        QTRY_COMPARE(columnsWidth(), grid->view()->viewport()->width());
+    }
+}
+
 const QString kAdminOnly = QStringLiteral("只有系统管理员有删除权限！请用系统管理员身份登陆后进行删除操作！");
 
 } // namespace
@@ -84,6 +102,7 @@ private slots:
     void historyWindowsLookAlike();
     void exports();
     void stockList();
+    void listsFitTheirColumnsToTheWidth();
     void whoMayDelete();
 };
 
@@ -330,7 +349,7 @@ void TestStockRecords::exports()
                                            QStringLiteral("原料支出历史记录"), QStringLiteral("原料库存信息"),
                                            QStringLiteral("原料库存信息"), QStringLiteral("原料库存信息"),
                                            QStringLiteral("导出数据成功！")}));
-    QVERIFY(QFileInfo::exists(file + QStringLiteral(".xls")));
+    QVERIFY(QFileInfo::exists(file + QStringLiteral(".xlsx")));
 }
 
 void TestStockRecords::stockList()
@@ -371,6 +390,15 @@ void TestStockRecords::stockList()
     QCOMPARE(env.dlg.shown[0].title, QStringLiteral("提示"));
     // The records of a deleted material stay.
     QCOMPARE(env.count(QStringLiteral("原料进货记录")), 1);
+}
+
+void TestStockRecords::listsFitTheirColumnsToTheWidth()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    for (const Kind k : {Kind::GoodsStockIn, Kind::RawPurchase, Kind::RawConsumption})
+        runHistory(k, [](StockRecordList *w) { checkColumnsFillTheWidth(w, w->records); });
+    runModalWindow<Tkucun>(MAIN->rawStockItem, [](Tkucun *w) { checkColumnsFillTheWidth(w, w->stockList); });
 }
 
 void TestStockRecords::whoMayDelete()

@@ -74,3 +74,11 @@ QStringList gridHeadings(salon::DataGrid *g)
     }
     return out;
 }
+
+int gridRowWith(salon::DataGrid *g, const QString &field, const QVariant &value)
+{
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->value(r, field) == value)
+            return r;
+    return -1;
+}

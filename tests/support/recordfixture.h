@@ -9,6 +9,7 @@
 #pragma once
 #include <QDate>
 #include <QStringList>
+#include <QVariant>
 
 namespace salon { class DataGrid; }
 
@@ -22,3 +23,5 @@ void addRecordFixture(const TestEnv &env);
 QStringList gridColumn(salon::DataGrid *g, const char *field);
 QStringList gridFooter(salon::DataGrid *g, const QStringList &fields);
 QStringList gridHeadings(salon::DataGrid *g);
+// The first model row whose field holds value, or -1.
+int gridRowWith(salon::DataGrid *g, const QString &field, const QVariant &value);

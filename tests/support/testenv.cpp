@@ -1,6 +1,6 @@
 #include "testenv.h"
 
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 #include "app/mainfrm.h"
 #include "app/program.h"
 #include "common/appfolder.h"
@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -228,6 +229,11 @@ bool TestEnv::start(const QString &op, const QString &password)
     clearModalQueue();
     if (ok && MAIN && !keepStartReminder)
         MAIN->reminderTimer->stop();
+    // The window system lays the maximised main window out on the screen a moment later; child
+    // windows are placed in the client area it then has. A screen that never gives it the whole
+    // screen leaves it as it is.
+    if (ok && MAIN)
+        (void)QTest::qWaitFor([] { return MAIN->frameGeometry() == MAIN->screen()->availableGeometry(); }, 1000);
     return ok;
 }
 
@@ -265,4 +271,17 @@ void TestEnv::addOperator(const QString &no, const QString &name, const QString 
     int xuhao = scalar(QStringLiteral("select coalesce(max(xuhao),0) from 权限清单")).toInt();
     for (const QString &p : permissions)
         exec(QStringLiteral("insert into 权限清单(xuhao,bianhao,quanxianming) values (?,?,?)"), {++xuhao, no, p});
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
 }

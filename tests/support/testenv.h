@@ -57,5 +57,9 @@ void whenModal(const QString &name, std::function<void(QWidget *)> fn);
 bool modalQueueEmpty();
 void clearModalQueue();
 
+// A file's bytes (empty when it cannot be read); writing replaces the file (the test fails when it cannot).
+QByteArray fileBytes(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+
 // Fills the login dialog with operator and password and presses 登陆.
 void fillLogin(QWidget *loginDialog, const QString &op, const QString &password);

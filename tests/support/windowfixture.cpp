@@ -1,22 +1,12 @@
 #include "windowfixture.h"
 
-#include "common/sql.h"
 #include "recordfixture.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
-QStringList queryRows(const TestEnv &env, const QString &sql, const QString &nullText)
+void activate(QWidget *w)
 {
-    QStringList out;
-    QSqlQuery q = salon::run(env.db(), sql);
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? nullText : q.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
 }
 
 bool startWithRecords(TestEnv &env)
@@ -33,6 +23,11 @@ void addGoods(const TestEnv &env, const QString &barcode, const QString &name, c
              {barcode, name, unit, cost, price, quantity});
 }
 
+void addRawStock(const TestEnv &env, const QString &name, const QString &unit, double price, double quantity)
+{
+    env.exec(QStringLiteral("insert into 原料管理(原料名称,单位,进价,数量) values(?,?,?,?)"), {name, unit, price, quantity});
+}
+
 salon::SaleLine bottleLine(const QString &barcode, const QString &name, double price, double quantity,
                            const QString &salesperson)
 {
@@ -45,4 +40,23 @@ salon::SaleLine bottleLine(const QString &barcode, const QString &name, double p
     l.amount = price * quantity;
     l.salesperson = salesperson;
     return l;
+}
+
+salon::CheckoutLine serviceLine(const QString &item, double price, const QString &salesperson)
+{
+    salon::CheckoutLine l;
+    l.item = item;
+    l.price = price;
+    l.quantity = 1;
+    l.amount = price;
+    l.discount = 10;
+    l.discounted = price;
+    l.salesperson = salesperson;
+    return l;
+}
+
+QPoint childPlace(const QWidget *frame, int left)
+{
+    const int room = MAIN->mdiArea->contentsRect().width();
+    return QPoint(std::max(0, std::min(left, room - frame->width())), 0);
 }

@@ -1,7 +1,9 @@
-// What many window tests share: a query's rows as texts, the child windows the main window opens,
-// the modal windows a menu item opens, and goods put straight into stock.
+// What many window tests share: the child windows the main window opens, the modal windows a menu
+// item opens, a window shown and active, goods put straight into stock, lines of a sale or a bill.
 #pragma once
 #include "app/mainfrm.h"
+#include "datafixture.h"
+#include "frontdesk/checkout.h"
 #include "stock/goods.h"
 #include "testenv.h"
 
@@ -12,9 +14,6 @@
 #include <QtTest>
 #include <functional>
 
-// The rows of a query as "a|b|c" texts; a NULL cell reads as nullText.
-QStringList queryRows(const TestEnv &env, const QString &sql, const QString &nullText = QString());
-
 // The child window of the main window with that caption, or nullptr.
 template <class W>
 W *childWindow(const QString &caption)
@@ -24,6 +23,10 @@ W *childWindow(const QString &caption)
             return qobject_cast<W *>(s->widget());
     return nullptr;
 }
+
+// Where the main window puts a child window's frame that is to stand at (left, 0): there while
+// it fits the client area, else moved left just far enough, never past the left edge.
+QPoint childPlace(const QWidget *frame, int left);
 
 // Opens a child window through its menu item and makes the main window active; nullptr when the
 // window did not open or the main window could not be activated.
@@ -51,6 +54,9 @@ void runModalWindow(QAction *item, std::function<void(W *)> fn)
     QVERIFY(modalQueueEmpty());
 }
 
+// Shows a window and waits until it is the active one (focus moves are only real there).
+void activate(QWidget *w);
+
 // The record fixture (recordfixture.h) written, its clock set, and the program started on it;
 // false when the program did not start.
 bool startWithRecords(TestEnv &env);
@@ -58,6 +64,10 @@ bool startWithRecords(TestEnv &env);
 // A row of 商品管理.
 void addGoods(const TestEnv &env, const QString &barcode, const QString &name, const QString &unit, double cost,
               double price, double quantity);
+// A row of 原料管理.
+void addRawStock(const TestEnv &env, const QString &name, const QString &unit, double price, double quantity);
 // A sale line of goods sold by the bottle (瓶), its amount price × quantity.
 salon::SaleLine bottleLine(const QString &barcode, const QString &name, double price, double quantity,
                            const QString &salesperson = QString());
+// A bill line of one service at its full price (discount 10), its amount the price.
+salon::CheckoutLine serviceLine(const QString &item, double price, const QString &salesperson = QString());

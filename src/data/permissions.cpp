@@ -1,4 +1,4 @@
-#include "app/permissions.h"
+#include "data/permissions.h"
 
 #include "common/sql.h"
 

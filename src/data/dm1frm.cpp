@@ -1,4 +1,4 @@
-#include "app/dm1frm.h"
+#include "data/dm1frm.h"
 
 #include "common/datagrid.h"
 #include "common/sql.h"
@@ -30,8 +30,11 @@ namespace {
 bool prepareConnection(QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("select count(*) from 操作员")) && q.next()
-           && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    const bool ok = q.exec(QStringLiteral("select count(*) from 操作员")) && q.next()
+                    && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    if (ok) // saves stop once this file is deleted, moved or replaced under the program
+        salon::watchDatabaseFile(db);
+    return ok;
 }
 
 } // namespace
