@@ -1045,7 +1045,7 @@ std::function<ListTotals(const QSqlDatabase &)> ListDataset::totalsReader(const 
         try {
             q = run(db, QStringLiteral("select %1 from (%2)").arg(exact.join(QLatin1Char(',')), body), args);
         } catch (const SqlError &) {
-            // An integer column too large for the scaled sum.
+            // A column the scaled sum cannot take is summed plainly.
             q = run(db, QStringLiteral("select %1 from (%2)").arg(plain.join(QLatin1Char(',')), body), args);
         }
         if (q.next()) {

@@ -1,6 +1,6 @@
 #include "common/valuelist.h"
 
-#include "common/datagrid.h"
+#include "common/numbers.h"
 #include "common/listworker.h"
 #include "common/sql.h"
 
