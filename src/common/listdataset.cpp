@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <numeric>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -1031,6 +1032,31 @@ std::function<ListTotals(const QSqlDatabase &)> ListDataset::totalsReader(const 
         plain.prepend(QStringLiteral("count(*)"));
     }
     const int fieldCount = int(fields.size());
+    if (!m_windowed) {
+        // A list held whole is summed where it is, not by running its statement (an aggregate
+        // over a long history) again: scaled to whole ten-thousandths, added in its order and
+        // rounded once, as the exact sum in SQL does.
+        std::vector<int> columns;
+        for (const QString &f : fields)
+            columns.push_back(fieldIndex(f));
+        ListTotals held;
+        held.count = withCount ? m_count : -1;
+        for (int c : columns) {
+            double scaled = 0;
+            if (c >= 0)
+                for (const QVariantList &row : m_rows) {
+                    const QVariant &v = row[c];
+                    if (v.isNull())
+                        continue;
+                    bool ok = true;
+                    const double x = isNumericValue(v) ? v.toDouble() : v.toString().toDouble(&ok);
+                    if (ok)
+                        scaled += x * 10000;
+                }
+            held.sums.push_back(std::round(scaled) / 10000.0);
+        }
+        return [held](const QSqlDatabase &) { return held; };
+    }
     const bool empty = m_body.isEmpty() || exact.isEmpty();
     // Copies only: the reader may run on another thread.
     return [body = m_body, args = m_query.args, exact, plain, at, withCount, fieldCount,
