@@ -4,9 +4,9 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
           libfreexl-dev libxlsxwriter-dev libsodium-dev fonts-wqy-zenhei fonts-noto-cjk
-          fonts-arphic-ukai)
+          fonts-arphic-ukai python3)
 if [ "${1:-run}" = test ]; then
-  packages+=(poppler-utils unzip python3)
+  packages+=(poppler-utils unzip)
 fi
 missing=()
 for p in "${packages[@]}"; do
