@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -546,12 +547,59 @@ void ListDataset::release()
     giveBackMemoryLater();
 }
 
+namespace {
+
+// The rows of a statement read whole: a list that selects no rowid (a sum per salesperson or
+// operator over a long history) is read so, off the window's thread while it repaints.
+struct HeldRows {
+    QSqlRecord record;
+    std::vector<QVariantList> rows;
+};
+
+bool mayHaveKeys(const ListQuery &query)
+{
+    return query.columns.contains(QLatin1String("rowid"), Qt::CaseInsensitive) || query.columns.contains(QLatin1Char('*'));
+}
+
+} // namespace
+
 void ListDataset::open(const QSqlDatabase &db, ListQuery query)
 {
+    // A list that cannot be windowed is read whole before anything changes here; what the
+    // program's connection has written in a transaction not yet committed only it can read.
+    std::optional<HeldRows> held;
+    if (!mayHaveKeys(query) && !inTransaction(db)) {
+        try {
+            held = waitOffThread<HeldRows>(db, [sql = query.statement(), args = query.args](const QSqlDatabase &own) {
+                HeldRows h;
+                QSqlQuery q = run(own, sql, args);
+                h.record = q.record();
+                while (q.next())
+                    h.rows.push_back(rowOf(q, h.record.count()));
+                return h;
+            });
+        } catch (const SqlError &) {
+            beginResetModel();
+            reset();
+            m_db = db;
+            endResetModel();
+            throw;
+        }
+    }
     beginResetModel();
     reset();
     m_db = db;
     m_query = std::move(query);
+    if (held) {
+        m_sql = m_query.statement();
+        m_body = m_query.unordered();
+        m_record = held->record;
+        m_keyColumn = m_record.indexOf(QStringLiteral("rowid"));
+        m_rows = std::move(held->rows);
+        m_count = int(m_rows.size());
+        endResetModel();
+        return;
+    }
     m_sql = m_query.statement();
     m_body = m_query.unordered();
     const QVariantList &args = m_query.args;
