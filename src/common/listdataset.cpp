@@ -558,7 +558,13 @@ struct HeldRows {
 
 bool mayHaveKeys(const ListQuery &query)
 {
-    return query.columns.contains(QLatin1String("rowid"), Qt::CaseInsensitive) || query.columns.contains(QLatin1Char('*'));
+    if (query.columns.contains(QLatin1String("rowid"), Qt::CaseInsensitive))
+        return true;
+    // "*" (or "t.*") as an item of its own may bring a column named rowid.
+    for (const QString &item : query.columns.split(QLatin1Char(',')))
+        if (item.trimmed() == QLatin1String("*") || item.trimmed().endsWith(QLatin1String(".*")))
+            return true;
+    return false;
 }
 
 } // namespace
