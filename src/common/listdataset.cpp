@@ -365,13 +365,12 @@ KeyedRead readKeyed(const QSqlDatabase &db, const QString &sql, const QVariantLi
     return r;
 }
 
-// What a sort read off the window's thread gives back: the order, and the keys it read (all of
-// them when asked for, else only their number and checksum) to be sure it read the same list.
+// What a sort read off the window's thread gives back: the order, and the number and checksum of
+// the keys it read, to be sure it read the same list.
 struct OffThreadSort {
     std::vector<int> order;
     int rows = 0;
     quint64 checksum = 0;
-    std::vector<qint64> keys;
 };
 
 } // namespace
@@ -409,18 +408,6 @@ void ListDataset::Keys::resize(size_t n)
         m_wideKeys.resize(n);
     else
         m_narrow.resize(n);
-}
-
-void ListDataset::Keys::assign(const std::vector<qint64> &keys)
-{
-    clear();
-    const bool narrow = std::all_of(keys.begin(), keys.end(), [](qint64 k) { return k >= 0 && k <= qint64(UINT_MAX); });
-    if (narrow) {
-        m_narrow.assign(keys.begin(), keys.end());
-    } else {
-        m_wide = true;
-        m_wideKeys = keys;
-    }
 }
 
 void ListDataset::Keys::clear()
@@ -1218,9 +1205,8 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
         columns << k.column;
         orders.push_back(k.order);
     }
-    const bool wantKeys = isReading();
     OffThreadSort sorted = waitOffThread<OffThreadSort>(
-        m_db, [sql = m_sql, args = m_query.args, names, columns, orders, keyColumn = m_keyColumn, wantKeys,
+        m_db, [sql = m_sql, args = m_query.args, names, columns, orders, keyColumn = m_keyColumn,
                expected = m_count](const QSqlDatabase &own) {
             const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
             KeyedRead read = readKeyed(own, sql, args, names, keyColumn, columns);
@@ -1233,8 +1219,6 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
             while (read.query.next()) {
                 const qint64 key = read.query.value(read.keyAt).toLongLong();
                 out.checksum = checksumOf(out.checksum, key);
-                if (wantKeys)
-                    out.keys.push_back(key);
                 for (int i = 0; i < columns.size(); ++i)
                     builders[size_t(i)].add(row, read.query.value(read.at[i]));
                 ++row;
@@ -1248,8 +1232,7 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
             out.order = orderBy(sortColumns, orders, row);
             return out;
         });
-    if (isReading() && !sorted.keys.empty())
-        adoptKeys(std::move(sorted.keys));
+    // The keys went on being read here meanwhile; the rest now, to be sure the list is the same.
     readAll();
     std::vector<int> order;
     if (sorted.rows == m_count && sorted.checksum == keysChecksum())
@@ -1259,25 +1242,6 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
     if (order.empty() && m_count > 0)
         return sortedInPlace(keys); // the table changed while it was read
     return order;
-}
-
-// Keys read elsewhere for the whole list stand in for the reading here, if they begin with the
-// keys read so far.
-void ListDataset::adoptKeys(std::vector<qint64> keys) const
-{
-    const size_t known = std::min(size_t(m_count), m_keys.size());
-    if (keys.size() < known)
-        return;
-    for (size_t i = 0; i < known; ++i)
-        if (m_keys[i] != keys[i])
-            return;
-    m_reader.reset();
-    m_keys.assign(keys);
-    keys = std::vector<qint64>();
-    m_keyOrderBuilt = false;
-    m_complete = true;
-    publishRows();
-    emit const_cast<ListDataset *>(this)->readingFinished();
 }
 
 std::vector<char> ListDataset::rowsShowing(const QString &text, const QList<int> &columns) const
