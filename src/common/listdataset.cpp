@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -364,13 +365,12 @@ KeyedRead readKeyed(const QSqlDatabase &db, const QString &sql, const QVariantLi
     return r;
 }
 
-// What a sort read off the window's thread gives back: the order, and the keys it read (all of
-// them when asked for, else only their number and checksum) to be sure it read the same list.
+// What a sort read off the window's thread gives back: the order, and the number and checksum of
+// the keys it read, to be sure it read the same list.
 struct OffThreadSort {
     std::vector<int> order;
     int rows = 0;
     quint64 checksum = 0;
-    std::vector<qint64> keys;
 };
 
 } // namespace
@@ -408,18 +408,6 @@ void ListDataset::Keys::resize(size_t n)
         m_wideKeys.resize(n);
     else
         m_narrow.resize(n);
-}
-
-void ListDataset::Keys::assign(const std::vector<qint64> &keys)
-{
-    clear();
-    const bool narrow = std::all_of(keys.begin(), keys.end(), [](qint64 k) { return k >= 0 && k <= qint64(UINT_MAX); });
-    if (narrow) {
-        m_narrow.assign(keys.begin(), keys.end());
-    } else {
-        m_wide = true;
-        m_wideKeys = keys;
-    }
 }
 
 void ListDataset::Keys::clear()
@@ -546,12 +534,65 @@ void ListDataset::release()
     giveBackMemoryLater();
 }
 
+namespace {
+
+// The rows of a statement read whole: a list that selects no rowid (a sum per salesperson or
+// operator over a long history) is read so, off the window's thread while it repaints.
+struct HeldRows {
+    QSqlRecord record;
+    std::vector<QVariantList> rows;
+};
+
+bool mayHaveKeys(const ListQuery &query)
+{
+    if (query.columns.contains(QLatin1String("rowid"), Qt::CaseInsensitive))
+        return true;
+    // "*" (or "t.*") as an item of its own may bring a column named rowid.
+    for (const QString &item : query.columns.split(QLatin1Char(',')))
+        if (item.trimmed() == QLatin1String("*") || item.trimmed().endsWith(QLatin1String(".*")))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void ListDataset::open(const QSqlDatabase &db, ListQuery query)
 {
+    // A list that cannot be windowed is read whole before anything changes here; what the
+    // program's connection has written in a transaction not yet committed only it can read.
+    std::optional<HeldRows> held;
+    if (!mayHaveKeys(query) && !inTransaction(db)) {
+        try {
+            held = waitOffThread<HeldRows>(db, [sql = query.statement(), args = query.args](const QSqlDatabase &own) {
+                HeldRows h;
+                QSqlQuery q = run(own, sql, args);
+                h.record = q.record();
+                while (q.next())
+                    h.rows.push_back(rowOf(q, h.record.count()));
+                return h;
+            });
+        } catch (const SqlError &) {
+            beginResetModel();
+            reset();
+            m_db = db;
+            endResetModel();
+            throw;
+        }
+    }
     beginResetModel();
     reset();
     m_db = db;
     m_query = std::move(query);
+    if (held) {
+        m_sql = m_query.statement();
+        m_body = m_query.unordered();
+        m_record = held->record;
+        m_keyColumn = m_record.indexOf(QStringLiteral("rowid"));
+        m_rows = std::move(held->rows);
+        m_count = int(m_rows.size());
+        endResetModel();
+        return;
+    }
     m_sql = m_query.statement();
     m_body = m_query.unordered();
     const QVariantList &args = m_query.args;
@@ -1164,9 +1205,8 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
         columns << k.column;
         orders.push_back(k.order);
     }
-    const bool wantKeys = isReading();
     OffThreadSort sorted = waitOffThread<OffThreadSort>(
-        m_db, [sql = m_sql, args = m_query.args, names, columns, orders, keyColumn = m_keyColumn, wantKeys,
+        m_db, [sql = m_sql, args = m_query.args, names, columns, orders, keyColumn = m_keyColumn,
                expected = m_count](const QSqlDatabase &own) {
             const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
             KeyedRead read = readKeyed(own, sql, args, names, keyColumn, columns);
@@ -1179,8 +1219,6 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
             while (read.query.next()) {
                 const qint64 key = read.query.value(read.keyAt).toLongLong();
                 out.checksum = checksumOf(out.checksum, key);
-                if (wantKeys)
-                    out.keys.push_back(key);
                 for (int i = 0; i < columns.size(); ++i)
                     builders[size_t(i)].add(row, read.query.value(read.at[i]));
                 ++row;
@@ -1194,8 +1232,7 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
             out.order = orderBy(sortColumns, orders, row);
             return out;
         });
-    if (isReading() && !sorted.keys.empty())
-        adoptKeys(std::move(sorted.keys));
+    // The keys went on being read here meanwhile; the rest now, to be sure the list is the same.
     readAll();
     std::vector<int> order;
     if (sorted.rows == m_count && sorted.checksum == keysChecksum())
@@ -1205,25 +1242,6 @@ std::vector<int> ListDataset::sortedOffThread(const QList<SortKey> &keys) const
     if (order.empty() && m_count > 0)
         return sortedInPlace(keys); // the table changed while it was read
     return order;
-}
-
-// Keys read elsewhere for the whole list stand in for the reading here, if they begin with the
-// keys read so far.
-void ListDataset::adoptKeys(std::vector<qint64> keys) const
-{
-    const size_t known = std::min(size_t(m_count), m_keys.size());
-    if (keys.size() < known)
-        return;
-    for (size_t i = 0; i < known; ++i)
-        if (m_keys[i] != keys[i])
-            return;
-    m_reader.reset();
-    m_keys.assign(keys);
-    keys = std::vector<qint64>();
-    m_keyOrderBuilt = false;
-    m_complete = true;
-    publishRows();
-    emit const_cast<ListDataset *>(this)->readingFinished();
 }
 
 std::vector<char> ListDataset::rowsShowing(const QString &text, const QList<int> &columns) const

@@ -156,7 +156,6 @@ private:
         void push_back(qint64 key);
         void set(size_t i, qint64 key);
         void resize(size_t n);
-        void assign(const std::vector<qint64> &keys);
         void clear();
         void shrink_to_fit();
 
@@ -183,7 +182,6 @@ private:
     void readColumn(int column, const std::function<void(int, const QVariant &)> &use) const;
     std::vector<int> sortedInPlace(const QList<SortKey> &keys) const;
     std::vector<int> sortedOffThread(const QList<SortKey> &keys) const;
-    void adoptKeys(std::vector<qint64> keys) const;
     quint64 keysChecksum() const;
     QString quoted(int column) const;
     QString wrapped(const QString &select, const QString &where = QString()) const;

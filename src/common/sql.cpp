@@ -147,6 +147,17 @@ QString scalarText(const QSqlDatabase &db, const QString &sql, const QVariantLis
     return v.isNull() ? QString() : v.toString();
 }
 
+namespace {
+// Open transactions by connection name; connections are used on one thread each.
+QHash<QString, int> &openTransactions()
+{
+    static thread_local QHash<QString, int> open;
+    return open;
+}
+} // namespace
+
+bool inTransaction(const QSqlDatabase &db) { return openTransactions().value(db.connectionName()) > 0; }
+
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
     checkDatabaseFile(m_db);
@@ -154,12 +165,15 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
     if (!m_db.transaction())
         throw SqlError(m_db.lastError().text());
     m_open = true;
+    ++openTransactions()[m_db.connectionName()];
 }
 
 Transaction::~Transaction()
 {
-    if (m_open)
+    if (m_open) {
         m_db.rollback();
+        --openTransactions()[m_db.connectionName()];
+    }
 }
 
 void Transaction::commit()
@@ -169,6 +183,7 @@ void Transaction::commit()
     if (!m_db.commit())
         throw SqlError(m_db.lastError().text());
     m_open = false;
+    --openTransactions()[m_db.connectionName()];
 }
 
 } // namespace salon

@@ -36,6 +36,9 @@ QString scalarText(const QSqlDatabase &db, const QString &sql, const QVariantLis
 // ("282996793.49998"). NULL when no row has a value, as sum() gives.
 QString exactSumSql(const QString &expression);
 
+// True while a Transaction is open on the connection (what it wrote is not yet for others to read).
+bool inTransaction(const QSqlDatabase &db);
+
 // Begins on construction, rolls back on destruction unless commit() was called.
 class Transaction {
 public:
