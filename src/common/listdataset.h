@@ -8,9 +8,12 @@
 // read on a thread of their own (common/listworker.h) while the window repaints. Any other
 // statement, and any short result, is simply held in memory.
 //
-// A list reads its keys only for the grids that show it: one opened with no grid shows its first
-// rows and reads the rest once a grid shows it, and when the last grid showing it goes (its
+// A long list reads its keys only for the grids that show it: one opened with no grid holds its
+// first rows and reads the rest once a grid shows it, and when the last grid showing it goes (its
 // window closed) it lets go of its rows and keys, keeping its query to run again for the next grid.
+// A list that selects no rowid (a sum per salesperson over a period) is read whole off the
+// window's thread, the window repainting meanwhile, unless the program's connection has a
+// transaction open (what that wrote only the connection itself can read).
 //
 // Use it through DataGrid and openDataset() (common/datagrid.h); windows treat it as opaque.
 #pragma once
