@@ -18,7 +18,7 @@ CREATE TABLE 营业记录 (
 CREATE INDEX 营业记录_单号 ON 营业记录(营业单号);
 CREATE INDEX 营业记录_卡号 ON 营业记录(会员卡号);
 CREATE INDEX 营业记录_日期 ON 营业记录(日期);
--- Salesperson sums: covering, so a sum reads the index alone.
+-- Salesperson sums: each salesperson's period is one range of this index, read alone.
 CREATE INDEX 营业记录_业务员 ON 营业记录(业务员, 日期, 折后金额);
 -- The debts still open, in date order, for the debt settlement's search.
 CREATE INDEX 营业记录_欠款 ON 营业记录(日期) WHERE 付款情况='未付款';
@@ -34,6 +34,8 @@ CREATE INDEX 会员刷卡记录_日期_合计 ON 会员刷卡记录(日期, 总�
 CREATE TABLE 收款记录 (金额 REAL, 日期 TEXT, 时间 TEXT, 类别 TEXT, 经手人 TEXT);
 CREATE INDEX 收款记录_日期 ON 收款记录(日期);
 CREATE INDEX 收款记录_日期_合计 ON 收款记录(日期, 金额);
+-- The cash report's sums per operator, each operator's period one range of this index.
+CREATE INDEX 收款记录_经手人 ON 收款记录(经手人, 日期, 金额);
 
 CREATE TABLE 充值记录 (
   会员卡号 TEXT, 姓名 TEXT, 日期 TEXT, 时间 TEXT, 充值金额 REAL, 经手人 TEXT,

@@ -4,6 +4,7 @@
 #include "common/passwordhash.h"
 #include "common/safefile.h"
 #include "common/sql.h"
+#include "data/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,23 +200,6 @@ bool checkCandidate(const QSqlDatabase &db, QString *reason)
         return refuse(e.text());
     }
     return true;
-}
-
-// The statements of the program's schema, as the build makes the starter database from them.
-QStringList schemaStatements()
-{
-    QFile f(QStringLiteral(":/db/schema.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
-        if (!line.trimmed().startsWith(QLatin1String("--")))
-            lines << line;
-    QStringList statements;
-    for (const QString &stmt : lines.join(QLatin1Char('\n')).split(QLatin1Char(';')))
-        if (!stmt.trimmed().isEmpty())
-            statements << stmt;
-    return statements;
 }
 
 enum class Staged { Made, Refused, Failed };

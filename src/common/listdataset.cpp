@@ -29,6 +29,27 @@ QString ListQuery::statement() const
     return order.trimmed().isEmpty() ? unordered() : unordered() + QStringLiteral(" order by ") + order;
 }
 
+ListQuery groupedSums(const QString &table, const QString &group, const QString &amount, const QString &sumName,
+                      const QString &condition, const QVariantList &args)
+{
+    const QString also = condition.isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(condition);
+    const QString sum = exactSumSql(amount);
+    // The groups' values walked in index order (min, then the next above it), then each one's
+    // sum; a group without rows in the period is left out, as grouping leaves it out, and NULL,
+    // which no comparison finds, is summed on its own.
+    const QString from = QStringLiteral(
+                             "(with recursive 组值(值) as (select min(%2) from %1 union all "
+                             "select (select min(%2) from %1 where %2 > 值) from 组值 where 值 is not null) "
+                             "select 值 as %2, (select %3 from %1 where %2 = 值%4) as %5 from 组值 "
+                             "where 值 is not null and exists (select 1 from %1 where %2 = 值%4) "
+                             "union all select %2, %3 from %1 where %2 is null%4 group by %2)")
+                             .arg(table, group, sum, also, sumName);
+    QVariantList all;
+    for (int i = 0; i < (condition.isEmpty() ? 0 : 3); ++i)
+        all += args;
+    return {.columns = group + QStringLiteral(", ") + sumName, .from = from, .args = all, .order = group};
+}
+
 namespace {
 
 constexpr int kFirstRows = 256;      // read with the statement itself when it is opened

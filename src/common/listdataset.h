@@ -48,6 +48,15 @@ struct ListQuery {
     bool isEmpty() const { return columns.isEmpty() && from.isEmpty(); }
 };
 
+// The exact sum (exactSumSql) of amount over the rows of table meeting condition (SQL with "?"
+// marks for args; empty: every row), one row per value of group, ordered by it, named group and
+// sumName: what "select group, sum … group by group" lists, NULL group and all. It is read one
+// group at a time, each an index seek, so with an index on (group, the condition's column,
+// amount) a period's sums read only that period's entries instead of sorting them by group.
+// table, group, amount and sumName are names fixed in the calling code.
+ListQuery groupedSums(const QString &table, const QString &group, const QString &amount, const QString &sumName,
+                      const QString &condition = {}, const QVariantList &args = {});
+
 // A list's row count and the sums of some of its fields, as SQL gives them.
 struct ListTotals {
     int count = -1; // -1: not asked for

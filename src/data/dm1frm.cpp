@@ -2,6 +2,7 @@
 
 #include "common/datagrid.h"
 #include "common/sql.h"
+#include "data/schema.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +54,7 @@ bool TDM1::connectTo(const QString &path)
         const bool ok = db.open() && prepareConnection(db);
         if (ok) {
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            salon::addMissingIndexes(db);
             return true;
         }
         db.close();

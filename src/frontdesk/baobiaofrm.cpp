@@ -133,10 +133,8 @@ void Tbaobiao::showPeriod(PeriodKind kind)
     try {
         const QString sum = exactSumSql(QStringLiteral("金额"));
         openDataset(DM1->dataset(Dataset::CashPerOperator), db,
-                    {.columns = QStringLiteral("经手人, %1 as 总金额").arg(sum),
-                     .from = QStringLiteral("收款记录") + c.where() + QStringLiteral(" group by 经手人"),
-                     .args = c.args,
-                     .order = QStringLiteral("经手人")});
+                    groupedSums(QStringLiteral("收款记录"), QStringLiteral("经手人"), QStringLiteral("金额"),
+                                QStringLiteral("总金额"), c.sql, c.args));
         openDataset(DM1->dataset(Dataset::CashRows), db,
                     {.columns = QStringLiteral("rowid, *"),
                      .from = QStringLiteral("收款记录") + c.where(),

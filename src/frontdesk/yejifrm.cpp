@@ -164,14 +164,12 @@ void Tyiji::runSums()
         conditions << QStringLiteral("(业务员=?)");
         args << salespersonBox->currentText();
     }
-    const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    const QString condition = conditions.join(QStringLiteral(" and "));
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
     const QSqlDatabase db = DM1->db();
     // Per salesperson, and the detail rows behind the sums.
     auto sums = [&](const QString &amount, const QString &table) {
-        return ListQuery{.columns = QStringLiteral("业务员, %1 as 总金额").arg(exactSumSql(amount)),
-                         .from = table + where + QStringLiteral(" group by 业务员"),
-                         .args = args,
-                         .order = QStringLiteral("业务员")};
+        return groupedSums(table, QStringLiteral("业务员"), amount, QStringLiteral("总金额"), condition, args);
     };
     auto detail = [&](const QString &table) {
         return ListQuery{

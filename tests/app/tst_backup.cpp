@@ -85,6 +85,7 @@ private slots:
     void restoreRefusesWhatIsNotOurDatabase_data();
     void restoreRefusesWhatIsNotOurDatabase();
     void restoreTakesAnOlderBackupLackingAnIndex();
+    void openingAnOlderDatabaseAddsItsMissingIndexes();
     void restoreTakesRowsNotTheFilesSchema();
     void backupThatCannotBeMovedInPlaceLeavesTheOldFile();
     void failedRestoreReopensTheOldDatabaseAndItsLists();
@@ -440,6 +441,27 @@ void TestBackup::restoreTakesAnOlderBackupLackingAnIndex()
     QVERIFY(env.start());
     QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from 服务项目")).toString(), QStringLiteral("剪发"));
     QCOMPARE(env.scalar(QStringLiteral("select sql from sqlite_master where name='营业记录_欠款'")).toString(), index);
+}
+
+// A database made before an index was added gets it when the program opens it, written as the
+// schema writes it, so its backups are still taken.
+void TestBackup::openingAnOlderDatabaseAddsItsMissingIndexes()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    const QString sql = QStringLiteral("select sql from sqlite_master where name='收款记录_经手人'");
+    const QString index = env.scalar(sql).toString();
+    QVERIFY(index.startsWith(QStringLiteral("CREATE INDEX 收款记录_经手人")));
+    env.exec(QStringLiteral("drop index 收款记录_经手人"));
+    env.stop();
+    QVERIFY(env.start());
+    QCOMPARE(env.scalar(sql).toString(), index);
+
+    const QString file = env.path(QStringLiteral("reopened.bak"));
+    QVERIFY(salon::backupDatabase(DM1->db(), file));
+    env.dlg.answers << true << file;
+    MAIN->restoreItem->trigger();
+    QVERIFY(env.dlg.shown.last().text.startsWith(QStringLiteral("恢复数据成功！")));
 }
 
 void TestBackup::restoreTakesRowsNotTheFilesSchema()

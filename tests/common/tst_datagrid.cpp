@@ -31,6 +31,7 @@ private slots:
     void longListMatchesItsRowsReadDirectly();
     void deletingTheCurrentRowOfASortedLongList();
     void footerIsTheSqlSum();
+    void groupedSumsListWhatGroupingLists();
     void columnWidthsStayWithTheirFields();
     void fittedColumnsShareTheWidthDownToTheirContents();
     void aFailingFooterShowsItsErrorAndNothingElse();
@@ -505,6 +506,52 @@ void TestDataGrid::footerIsTheSqlSum()
                                      .order = QStringLiteral("rowid")});
     QCOMPARE(g.footerText(QStringLiteral("顾客姓名")), QStringLiteral("0"));
     QCOMPARE(g.footerText(QStringLiteral("折后金额")), QStringLiteral("0"));
+}
+
+// The sums per value read a group at a time list what "group by" lists: NULL and empty
+// groups, a group whose amounts are all NULL, groups without rows in the period left out.
+void TestDataGrid::groupedSumsListWhatGroupingLists()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillLines(env, 3000);
+    env.exec(QStringLiteral("insert into 营业记录(顾客姓名, 折后金额, 日期) values ('全空', null, '2024-03-20'), "
+                            "('只在别的日子', 5, '2020-01-01')"));
+    auto rows = [&](const QString &sql, const QVariantList &args) {
+        QStringList out;
+        QSqlQuery q = salon::run(env.db(), sql, args);
+        while (q.next())
+            out << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString()) + QLatin1Char('=')
+                       + (q.value(1).isNull() ? QStringLiteral("<null>") : salon::formatNumber(q.value(1).toDouble()));
+        return out;
+    };
+    const QVariantList period{QStringLiteral("2024-03-10"), QStringLiteral("2024-04-10")};
+    const struct {
+        QString condition;
+        QVariantList args;
+    } cases[] = {
+        {QString(), {}},
+        {QStringLiteral("日期 between ? and ?"), period},
+        {QStringLiteral("日期 between ? and ? and 顾客姓名=?"), period + QVariantList{QStringLiteral("abc")}},
+        {QStringLiteral("日期 between ? and ?"), {QStringLiteral("2030-01-01"), QStringLiteral("2030-12-31")}},
+    };
+    for (const auto &c : cases) {
+        const salon::ListQuery q = salon::groupedSums(QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
+                                                      QStringLiteral("折后金额"), QStringLiteral("总金额"), c.condition, c.args);
+        const QString grouped = QStringLiteral("select 顾客姓名, %1 from 营业记录%2 group by 顾客姓名 order by 顾客姓名")
+                                    .arg(salon::exactSumSql(QStringLiteral("折后金额")),
+                                         c.condition.isEmpty() ? QString() : QStringLiteral(" where ") + c.condition);
+        const QStringList expected = rows(grouped, c.args);
+        QCOMPARE(rows(q.statement(), q.args), expected);
+    }
+    // The fixture holds what the cases are about.
+    const salon::ListQuery all = salon::groupedSums(QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
+                                                    QStringLiteral("折后金额"), QStringLiteral("总金额"));
+    const QStringList whole = rows(all.statement(), {});
+    QVERIFY(whole.first().startsWith(QStringLiteral("<null>=")));
+    QVERIFY(whole.contains(QStringLiteral("全空=<null>")));
+    QVERIFY(whole.contains(QStringLiteral("只在别的日子=5")));
+    QVERIFY(std::any_of(whole.begin(), whole.end(), [](const QString &r) { return r.startsWith(QLatin1Char('=')); }));
 }
 
 void TestDataGrid::columnWidthsStayWithTheirFields()
