@@ -240,7 +240,7 @@ private:
 };
 
 // Writes the rows' text to f after what buf holds; false when a write fails or it is stopped.
-bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray buf, RowsWritten &written)
+bool writeTextRows(const GridRows &t, QFileDevice &f, ExportType type, QByteArray buf, RowsWritten &written)
 {
     if (type == ExportType::Text || type == ExportType::Csv) {
         if (f.write(buf) != buf.size())
@@ -254,6 +254,7 @@ bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray 
                 if (f.write(rows.bytes()) != rows.bytes().size())
                     return false;
                 rows.bytes().resize(0);
+                startWriteback(f);
             }
         }
         return f.write(rows.bytes()) == rows.bytes().size();
@@ -271,6 +272,7 @@ bool writeTextRows(const GridRows &t, QIODevice &f, ExportType type, QByteArray 
             if (f.write(buf) != buf.size())
                 return false;
             buf = QByteArray();
+            startWriteback(f);
         }
     }
     buf += text.toUtf8();

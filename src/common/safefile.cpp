@@ -46,6 +46,12 @@ bool openBeside(QTemporaryFile &tmp, const QString &fileName, const QString &pre
     return false;
 }
 
+void startWriteback(QFileDevice &f)
+{
+    if (f.flush() && f.handle() >= 0)
+        ::sync_file_range(f.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error)
 {
     const QByteArray from = QFile::encodeName(tmp.fileName());

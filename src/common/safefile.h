@@ -3,6 +3,7 @@
 // through.
 #pragma once
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QTemporaryFile>
 
@@ -16,6 +17,10 @@ bool mayReplace(const QString &fileName, QString *error);
 
 // A temporary file beside fileName, hidden, named prefix + six characters + ".tmp".
 bool openBeside(QTemporaryFile &tmp, const QString &fileName, const QString &prefix, QString *error);
+
+// Asks the system to start writing to disk what has been written to f so far, without waiting,
+// so that the sync before a long file is moved into place has little left to do.
+void startWriteback(QFileDevice &f);
 
 // Syncs the finished temporary file and renames it over fileName.
 bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error);

@@ -131,7 +131,6 @@ void Tbaobiao::showPeriod(PeriodKind kind)
     const DateCondition c = periodCondition(kind, fromDate->date(), toDate->date());
     const QSqlDatabase db = DM1->db();
     try {
-        const QString sum = exactSumSql(QStringLiteral("金额"));
         openDataset(DM1->dataset(Dataset::CashPerOperator), db,
                     groupedSums(QStringLiteral("收款记录"), QStringLiteral("经手人"), QStringLiteral("金额"),
                                 QStringLiteral("总金额"), c.sql, c.args));
@@ -140,8 +139,11 @@ void Tbaobiao::showPeriod(PeriodKind kind)
                      .from = QStringLiteral("收款记录") + c.where(),
                      .args = c.args,
                      .order = QStringLiteral("日期, rowid")});
-        m_periodTotal =
-            formatNumber(scalar(db, QStringLiteral("select %1 from 收款记录").arg(sum) + c.where(), c.args).toDouble());
+        // The operators' sums, each exact, add up to the period's total without reading it again.
+        ExactSum total;
+        for (int r = 0; r < operatorTotals->rowCount(); ++r)
+            total.add(operatorTotals->value(r, QStringLiteral("总金额")).toDouble());
+        m_periodTotal = formatNumber(total.value());
     } catch (const SqlError &e) {
         plainMessage(this, e.text(), MsgIcon::Error);
         return;

@@ -515,8 +515,8 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
     TestEnv env;
     QVERIFY(env.connect());
     fillLines(env, 3000);
-    env.exec(QStringLiteral("insert into 营业记录(顾客姓名, 折后金额, 日期) values ('全空', null, '2024-03-20'), "
-                            "('只在别的日子', 5, '2020-01-01')"));
+    env.exec(QStringLiteral("insert into 营业记录(id, 顾客姓名, 折后金额, 日期) values (90001, '全空', null, '2024-03-20'), "
+                            "(90002, '只在别的日子', 5, '2020-01-01'), (90003, '', 1.5, '2024-03-21')"));
     auto rows = [&](const QString &sql, const QVariantList &args) {
         QStringList out;
         QSqlQuery q = salon::run(env.db(), sql, args);
