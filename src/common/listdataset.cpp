@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -29,25 +30,49 @@ QString ListQuery::statement() const
     return order.trimmed().isEmpty() ? unordered() : unordered() + QStringLiteral(" order by ") + order;
 }
 
-ListQuery groupedSums(const QString &table, const QString &group, const QString &amount, const QString &sumName,
-                      const QString &condition, const QVariantList &args)
+ListQuery groupedSums(const QSqlDatabase &db, const QString &table, const QString &group, const QString &amount,
+                      const QString &sumName, const QString &condition, const QVariantList &args)
 {
     const QString also = condition.isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(condition);
     const QString sum = exactSumSql(amount);
     // The groups' values walked in index order (min, then the next above it), then each one's
     // sum; a group without rows in the period is left out, as grouping leaves it out, and NULL,
     // which no comparison finds, is summed on its own.
-    const QString from = QStringLiteral(
-                             "(with recursive 组值(值) as (select min(%2) from %1 union all "
-                             "select (select min(%2) from %1 where %2 > 值) from 组值 where 值 is not null) "
-                             "select 值 as %2, (select %3 from %1 where %2 = 值%4) as %5 from 组值 "
-                             "where 值 is not null and exists (select 1 from %1 where %2 = 值%4) "
-                             "union all select %2, %3 from %1 where %2 is null%4 group by %2)")
-                             .arg(table, group, sum, also, sumName);
+    const QString walk = QStringLiteral("with recursive 组值(值) as (select min(%2) from %1 union all "
+                                        "select (select min(%2) from %1 where %2 > 值) from 组值 where 值 is not null) ")
+                             .arg(table, group);
+    const QString from = QStringLiteral("(%1select 值 as %3, (select %4 from %2 where %3 = 值%5) as %6 from 组值 "
+                                        "where 值 is not null and exists (select 1 from %2 where %3 = 值%5) "
+                                        "union all select %3, %4 from %2 where %3 is null%5 group by %3)")
+                             .arg(walk, table, group, sum, also, sumName);
     QVariantList all;
     for (int i = 0; i < (condition.isEmpty() ? 0 : 3); ++i)
         all += args;
-    return {.columns = group + QStringLiteral(", ") + sumName, .from = from, .args = all, .order = group};
+    ListQuery q{.columns = group + QStringLiteral(", ") + sumName, .from = from, .args = all, .order = group};
+
+    // The slices: runs of consecutive values, one per core, NULL's group first in the first.
+    std::vector<QVariant> values;
+    QSqlQuery v = run(db, walk + QStringLiteral("select 值 from 组值 where 值 is not null"));
+    while (v.next())
+        values.push_back(v.value(0));
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
+    if (cores < 2 || values.size() < 2)
+        return q;
+    const size_t per = (values.size() + size_t(cores) - 1) / size_t(cores);
+    for (size_t first = 0; first < values.size(); first += per) {
+        const size_t n = std::min(per, values.size() - first);
+        QVariantList bound(values.begin() + qsizetype(first), values.begin() + qsizetype(first + n));
+        bound += args;
+        const QString marks = QStringList(qsizetype(n), QStringLiteral("?")).join(QLatin1Char(','));
+        QString part = QStringLiteral("select %2, %3 as %4 from %1 where %2 in (%5)%6 group by %2")
+                           .arg(table, group, sum, sumName, marks, also);
+        if (first == 0) {
+            part += QStringLiteral(" union all select %2, %3 from %1 where %2 is null%4 group by %2").arg(table, group, sum, also);
+            bound += args;
+        }
+        q.slices.push_back({.columns = q.columns, .from = QLatin1Char('(') + part + QLatin1Char(')'), .args = bound, .order = group});
+    }
+    return q;
 }
 
 namespace {
@@ -584,12 +609,25 @@ void ListDataset::open(const QSqlDatabase &db, ListQuery query)
     std::optional<HeldRows> held;
     if (!mayHaveKeys(query) && !inTransaction(db)) {
         try {
-            held = waitOffThread<HeldRows>(db, [sql = query.statement(), args = query.args](const QSqlDatabase &own) {
+            held = waitOffThread<HeldRows>(db, [&query](const QSqlDatabase &own) {
+                auto read = [](const QSqlDatabase &from, const ListQuery &part) {
+                    HeldRows h;
+                    QSqlQuery q = run(from, part.statement(), part.args);
+                    h.record = q.record();
+                    while (q.next())
+                        h.rows.push_back(rowOf(q, h.record.count()));
+                    return h;
+                };
+                if (query.slices.empty())
+                    return read(own, query);
+                std::vector<HeldRows> parts(query.slices.size());
+                runSideBySide(own, int(parts.size()), [&](int i, const QSqlDatabase &from) {
+                    parts[size_t(i)] = read(from, query.slices[size_t(i)]);
+                });
                 HeldRows h;
-                QSqlQuery q = run(own, sql, args);
-                h.record = q.record();
-                while (q.next())
-                    h.rows.push_back(rowOf(q, h.record.count()));
+                h.record = parts.front().record;
+                for (HeldRows &p : parts)
+                    std::move(p.rows.begin(), p.rows.end(), std::back_inserter(h.rows));
                 return h;
             });
         } catch (const SqlError &) {

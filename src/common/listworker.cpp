@@ -14,6 +14,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace salon {
 
@@ -163,6 +164,34 @@ void runThenNotify(QObject *context, std::function<void()> job, std::function<vo
 }
 
 } // namespace detail
+
+void runSideBySide(const QSqlDatabase &db, int n, const std::function<void(int, const QSqlDatabase &)> &work)
+{
+    const detail::ConnectionParts parts = detail::connectionParts(db);
+    if (parts.file.isEmpty() || n < 2) {
+        for (int i = 0; i < n; ++i)
+            work(i, db);
+        return;
+    }
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(n));
+    {
+        std::vector<std::thread> side;
+        side.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            side.emplace_back([&, i] {
+                try {
+                    detail::withOwnConnection(parts, [&](const QSqlDatabase &own) { work(i, own); });
+                } catch (...) {
+                    failures[size_t(i)] = std::current_exception();
+                }
+            });
+        for (std::thread &t : side)
+            t.join();
+    }
+    for (const std::exception_ptr &f : failures)
+        if (f)
+            std::rethrow_exception(f);
+}
 
 void waitForOffThreadWork() { threads().waitAll(); }
 

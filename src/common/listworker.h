@@ -37,6 +37,11 @@ void runAndWait(std::function<void()> job);
 void runThenNotify(QObject *context, std::function<void()> job, std::function<void()> finished);
 } // namespace detail
 
+// Runs work(i, connection) for i from 0 to n - 1, side by side, each on a thread and a connection
+// of its own to db's file, and returns when all have ended; what one throws is thrown again here
+// (the first in order). A database without a file runs them in turn on db itself.
+void runSideBySide(const QSqlDatabase &db, int n, const std::function<void(int, const QSqlDatabase &)> &work);
+
 // A busy cursor over the whole program while it lives.
 class BusyCursor {
 public:

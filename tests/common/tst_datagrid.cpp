@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QThread>
 #include <QtTest>
 
 using salon::DataGrid;
@@ -516,7 +517,7 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
     QVERIFY(env.connect());
     fillLines(env, 3000);
     env.exec(QStringLiteral("insert into 营业记录(id, 顾客姓名, 折后金额, 日期) values (90001, '全空', null, '2024-03-20'), "
-                            "(90002, '只在别的日子', 5, '2020-01-01'), (90003, '', 1.5, '2024-03-21')"));
+                            "(90002, '只在别的日子', 5, '2020-01-01'), (90003, '', 1.5, '2024-03-21'), (90004, 7, 2.25, '2024-03-22')"));
     auto rows = [&](const QString &sql, const QVariantList &args) {
         QStringList out;
         QSqlQuery q = salon::run(env.db(), sql, args);
@@ -536,21 +537,36 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
         {QStringLiteral("日期 between ? and ?"), {QStringLiteral("2030-01-01"), QStringLiteral("2030-12-31")}},
     };
     for (const auto &c : cases) {
-        const salon::ListQuery q = salon::groupedSums(QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
+        const salon::ListQuery q = salon::groupedSums(env.db(), QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
                                                       QStringLiteral("折后金额"), QStringLiteral("总金额"), c.condition, c.args);
         const QString grouped = QStringLiteral("select 顾客姓名, %1 from 营业记录%2 group by 顾客姓名 order by 顾客姓名")
                                     .arg(salon::exactSumSql(QStringLiteral("折后金额")),
                                          c.condition.isEmpty() ? QString() : QStringLiteral(" where ") + c.condition);
         const QStringList expected = rows(grouped, c.args);
         QCOMPARE(rows(q.statement(), q.args), expected);
+        // Its slices, one after the other, and the list as the grid reads it (side by side).
+        QCOMPARE(q.slices.empty(), QThread::idealThreadCount() < 2);
+        QStringList sliced;
+        for (const salon::ListQuery &part : q.slices)
+            sliced += rows(part.statement(), part.args);
+        if (!q.slices.empty())
+            QCOMPARE(sliced, expected);
+        auto *m = DM1->dataset(Dataset::SalespersonBusinessSums);
+        salon::openDataset(m, env.db(), q);
+        QStringList listed;
+        for (int r = 0; r < m->rowCount(); ++r)
+            listed << (m->value(r, 0).isNull() ? QStringLiteral("<null>") : m->value(r, 0).toString()) + QLatin1Char('=')
+                          + (m->value(r, 1).isNull() ? QStringLiteral("<null>") : salon::formatNumber(m->value(r, 1).toDouble()));
+        QCOMPARE(listed, expected);
     }
     // The fixture holds what the cases are about.
-    const salon::ListQuery all = salon::groupedSums(QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
+    const salon::ListQuery all = salon::groupedSums(env.db(), QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
                                                     QStringLiteral("折后金额"), QStringLiteral("总金额"));
     const QStringList whole = rows(all.statement(), {});
     QVERIFY(whole.first().startsWith(QStringLiteral("<null>=")));
     QVERIFY(whole.contains(QStringLiteral("全空=<null>")));
     QVERIFY(whole.contains(QStringLiteral("只在别的日子=5")));
+    QVERIFY(whole.contains(QStringLiteral("7=2.25")));
     QVERIFY(std::any_of(whole.begin(), whole.end(), [](const QString &r) { return r.startsWith(QLatin1Char('=')); }));
 }
 
