@@ -180,7 +180,12 @@ void runSideBySide(const QSqlDatabase &db, int n, const std::function<void(int, 
         for (int i = 0; i < n; ++i)
             side.emplace_back([&, i] {
                 try {
-                    detail::withOwnConnection(parts, [&](const QSqlDatabase &own) { work(i, own); });
+                    detail::withOwnConnection(parts, [&](const QSqlDatabase &own) {
+                        // Each reads its part once: a small cache, or the thread's memory stays
+                        // with the program after it has ended.
+                        run(own, QStringLiteral("PRAGMA cache_size=-256"));
+                        work(i, own);
+                    });
                 } catch (...) {
                     failures[size_t(i)] = std::current_exception();
                 }

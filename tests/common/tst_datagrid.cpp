@@ -567,6 +567,14 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
     QVERIFY(whole.contains(QStringLiteral("全空=<null>")));
     QVERIFY(whole.contains(QStringLiteral("只在别的日子=5")));
     QVERIFY(whole.contains(QStringLiteral("7=2.25")));
+    // A slice that fails fails the list, which is left empty.
+    if (!all.slices.empty()) {
+        salon::ListQuery broken = all;
+        broken.slices.back().columns = QStringLiteral("没有的列, 总金额");
+        auto *m = DM1->dataset(Dataset::SalespersonBusinessSums);
+        QVERIFY_THROWS_EXCEPTION(salon::SqlError, salon::openDataset(m, env.db(), broken));
+        QCOMPARE(m->rowCount(), 0);
+    }
     QVERIFY(std::any_of(whole.begin(), whole.end(), [](const QString &r) { return r.startsWith(QLatin1Char('=')); }));
 }
 
