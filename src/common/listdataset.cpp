@@ -30,8 +30,8 @@ QString ListQuery::statement() const
     return order.trimmed().isEmpty() ? unordered() : unordered() + QStringLiteral(" order by ") + order;
 }
 
-ListQuery groupedSums(const QSqlDatabase &db, const QString &table, const QString &group, const QString &amount,
-                      const QString &sumName, const QString &condition, const QVariantList &args)
+ListQuery groupedSums(const QString &table, const QString &group, const QString &amount, const QString &sumName,
+                      const QString &condition, const QVariantList &args)
 {
     const QString also = condition.isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(condition);
     const QString sum = exactSumSql(amount);
@@ -51,27 +51,32 @@ ListQuery groupedSums(const QSqlDatabase &db, const QString &table, const QStrin
     ListQuery q{.columns = group + QStringLiteral(", ") + sumName, .from = from, .args = all, .order = group};
 
     // The slices: runs of consecutive values, one per core, NULL's group first in the first.
-    std::vector<QVariant> values;
-    QSqlQuery v = run(db, walk + QStringLiteral("select 值 from 组值 where 值 is not null"));
-    while (v.next())
-        values.push_back(v.value(0));
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
-    if (cores < 2 || values.size() < 2)
-        return q;
-    const size_t per = (values.size() + size_t(cores) - 1) / size_t(cores);
-    for (size_t first = 0; first < values.size(); first += per) {
-        const size_t n = std::min(per, values.size() - first);
-        QVariantList bound(values.begin() + qsizetype(first), values.begin() + qsizetype(first + n));
-        bound += args;
-        const QString marks = QStringList(qsizetype(n), QStringLiteral("?")).join(QLatin1Char(','));
-        QString part = QStringLiteral("select %2, %3 as %4 from %1 where %2 in (%5)%6 group by %2")
-                           .arg(table, group, sum, sumName, marks, also);
-        if (first == 0) {
-            part += QStringLiteral(" union all select %2, %3 from %1 where %2 is null%4 group by %2").arg(table, group, sum, also);
+    q.slices = [=, columns = q.columns](const QSqlDatabase &db) {
+        std::vector<ListQuery> slices;
+        std::vector<QVariant> values;
+        QSqlQuery v = run(db, walk + QStringLiteral("select 值 from 组值 where 值 is not null"));
+        while (v.next())
+            values.push_back(v.value(0));
+        const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
+        if (cores < 2 || values.size() < 2)
+            return slices;
+        const size_t per = (values.size() + size_t(cores) - 1) / size_t(cores);
+        for (size_t first = 0; first < values.size(); first += per) {
+            const size_t n = std::min(per, values.size() - first);
+            QVariantList bound(values.begin() + qsizetype(first), values.begin() + qsizetype(first + n));
             bound += args;
+            const QString marks = QStringList(qsizetype(n), QStringLiteral("?")).join(QLatin1Char(','));
+            QString part = QStringLiteral("select %2, %3 as %4 from %1 where %2 in (%5)%6 group by %2")
+                               .arg(table, group, sum, sumName, marks, also);
+            if (first == 0) {
+                part += QStringLiteral(" union all select %2, %3 from %1 where %2 is null%4 group by %2")
+                            .arg(table, group, sum, also);
+                bound += args;
+            }
+            slices.push_back({.columns = columns, .from = QLatin1Char('(') + part + QLatin1Char(')'), .args = bound, .order = group});
         }
-        q.slices.push_back({.columns = q.columns, .from = QLatin1Char('(') + part + QLatin1Char(')'), .args = bound, .order = group});
-    }
+        return slices;
+    };
     return q;
 }
 
@@ -618,11 +623,12 @@ void ListDataset::open(const QSqlDatabase &db, ListQuery query)
                         h.rows.push_back(rowOf(q, h.record.count()));
                     return h;
                 };
-                if (query.slices.empty())
+                const std::vector<ListQuery> slices = query.slices ? query.slices(own) : std::vector<ListQuery>();
+                if (slices.empty())
                     return read(own, query);
-                std::vector<HeldRows> parts(query.slices.size());
+                std::vector<HeldRows> parts(slices.size());
                 runSideBySide(own, int(parts.size()), [&](int i, const QSqlDatabase &from) {
-                    parts[size_t(i)] = read(from, query.slices[size_t(i)]);
+                    parts[size_t(i)] = read(from, slices[size_t(i)]);
                 });
                 HeldRows h;
                 h.record = parts.front().record;

@@ -43,10 +43,11 @@ struct ListQuery {
     QString from = {};
     QVariantList args = {};
     QString order = {}; // empty: none
-    // The same rows as consecutive slices, each a statement of its own: a list read whole (one
-    // that selects no rowid) reads them side by side on connections of their own, the rows of
-    // each in turn being the list's rows in its order. Empty: the statement is read alone.
-    std::vector<ListQuery> slices = {};
+    // The same rows as consecutive slices, each a statement of its own, made at each reading on
+    // the connection the list is read with: a list read whole (one that selects no rowid) reads
+    // them side by side on connections of their own, the rows of each in turn being the list's
+    // rows in its order. None (or no slices): the statement is read alone.
+    std::function<std::vector<ListQuery>(const QSqlDatabase &)> slices = {};
     QString statement() const; // select columns from from [order by order]
     QString unordered() const;
     bool isEmpty() const { return columns.isEmpty() && from.isEmpty(); }
@@ -57,10 +58,10 @@ struct ListQuery {
 // sumName: what "select group, sum … group by group" lists, NULL group and all. The statement
 // reads one group at a time, each an index seek, so with an index on (group, the condition's
 // column, amount) a period's sums read only that period's entries instead of sorting them by
-// group; its slices share the groups (read from db now) among the machine's cores. table, group,
-// amount and sumName are names fixed in the calling code. Throws SqlError.
-ListQuery groupedSums(const QSqlDatabase &db, const QString &table, const QString &group, const QString &amount,
-                      const QString &sumName, const QString &condition = {}, const QVariantList &args = {});
+// group; its slices share the groups among the machine's cores. table, group, amount and sumName
+// are names fixed in the calling code.
+ListQuery groupedSums(const QString &table, const QString &group, const QString &amount, const QString &sumName,
+                      const QString &condition = {}, const QVariantList &args = {});
 
 // A list's row count and the sums of some of its fields, as SQL gives them.
 struct ListTotals {

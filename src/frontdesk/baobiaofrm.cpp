@@ -132,7 +132,7 @@ void Tbaobiao::showPeriod(PeriodKind kind)
     const QSqlDatabase db = DM1->db();
     try {
         openDataset(DM1->dataset(Dataset::CashPerOperator), db,
-                    groupedSums(db, QStringLiteral("收款记录"), QStringLiteral("经手人"), QStringLiteral("金额"),
+                    groupedSums(QStringLiteral("收款记录"), QStringLiteral("经手人"), QStringLiteral("金额"),
                                 QStringLiteral("总金额"), c.sql, c.args));
         openDataset(DM1->dataset(Dataset::CashRows), db,
                     {.columns = QStringLiteral("rowid, *"),

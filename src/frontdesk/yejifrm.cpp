@@ -169,7 +169,7 @@ void Tyiji::runSums()
     const QSqlDatabase db = DM1->db();
     // Per salesperson, and the detail rows behind the sums.
     auto sums = [&](const QString &amount, const QString &table) {
-        return groupedSums(db, table, QStringLiteral("业务员"), amount, QStringLiteral("总金额"), condition, args);
+        return groupedSums(table, QStringLiteral("业务员"), amount, QStringLiteral("总金额"), condition, args);
     };
     auto detail = [&](const QString &table) {
         return ListQuery{

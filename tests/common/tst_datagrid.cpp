@@ -537,7 +537,7 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
         {QStringLiteral("日期 between ? and ?"), {QStringLiteral("2030-01-01"), QStringLiteral("2030-12-31")}},
     };
     for (const auto &c : cases) {
-        const salon::ListQuery q = salon::groupedSums(env.db(), QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
+        const salon::ListQuery q = salon::groupedSums(QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
                                                       QStringLiteral("折后金额"), QStringLiteral("总金额"), c.condition, c.args);
         const QString grouped = QStringLiteral("select 顾客姓名, %1 from 营业记录%2 group by 顾客姓名 order by 顾客姓名")
                                     .arg(salon::exactSumSql(QStringLiteral("折后金额")),
@@ -545,11 +545,12 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
         const QStringList expected = rows(grouped, c.args);
         QCOMPARE(rows(q.statement(), q.args), expected);
         // Its slices, one after the other, and the list as the grid reads it (side by side).
-        QCOMPARE(q.slices.empty(), QThread::idealThreadCount() < 2);
+        const std::vector<salon::ListQuery> slices = q.slices(env.db());
+        QCOMPARE(slices.empty(), QThread::idealThreadCount() < 2);
         QStringList sliced;
-        for (const salon::ListQuery &part : q.slices)
+        for (const salon::ListQuery &part : slices)
             sliced += rows(part.statement(), part.args);
-        if (!q.slices.empty())
+        if (!slices.empty())
             QCOMPARE(sliced, expected);
         auto *m = DM1->dataset(Dataset::SalespersonBusinessSums);
         salon::openDataset(m, env.db(), q);
@@ -560,17 +561,29 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
         QCOMPARE(listed, expected);
     }
     // The fixture holds what the cases are about.
-    const salon::ListQuery all = salon::groupedSums(env.db(), QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
+    const salon::ListQuery all = salon::groupedSums(QStringLiteral("营业记录"), QStringLiteral("顾客姓名"),
                                                     QStringLiteral("折后金额"), QStringLiteral("总金额"));
     const QStringList whole = rows(all.statement(), {});
     QVERIFY(whole.first().startsWith(QStringLiteral("<null>=")));
     QVERIFY(whole.contains(QStringLiteral("全空=<null>")));
     QVERIFY(whole.contains(QStringLiteral("只在别的日子=5")));
     QVERIFY(whole.contains(QStringLiteral("7=2.25")));
+    // Opened again (as after a restore), the list takes in a group that came meanwhile.
+    auto *list = DM1->dataset(Dataset::SalespersonBusinessSums);
+    env.exec(QStringLiteral("insert into 营业记录(id, 顾客姓名, 折后金额, 日期) values (90005, '新来的', 3, '2024-03-23')"));
+    salon::openDataset(list, env.db(), all);
+    bool found = false;
+    for (int r = 0; r < list->rowCount(); ++r)
+        found = found || (list->value(r, 0).toString() == QStringLiteral("新来的") && list->value(r, 1).toDouble() == 3);
+    QVERIFY(found);
     // A slice that fails fails the list, which is left empty.
-    if (!all.slices.empty()) {
+    if (!all.slices(env.db()).empty()) {
         salon::ListQuery broken = all;
-        broken.slices.back().columns = QStringLiteral("没有的列, 总金额");
+        broken.slices = [&all](const QSqlDatabase &db) {
+            std::vector<salon::ListQuery> slices = all.slices(db);
+            slices.back().columns = QStringLiteral("没有的列, 总金额");
+            return slices;
+        };
         auto *m = DM1->dataset(Dataset::SalespersonBusinessSums);
         QVERIFY_THROWS_EXCEPTION(salon::SqlError, salon::openDataset(m, env.db(), broken));
         QCOMPARE(m->rowCount(), 0);
