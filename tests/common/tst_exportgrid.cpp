@@ -58,6 +58,16 @@ struct Fixture {
         grid.setModel(model);
         salon::openDataset(model, env.db(), kItems);
     }
+    // 60,000 items (项目1 at 0.25 … 项目60000 at 15000), listed again: a list long enough for
+    // the progress dialog and the row-by-row sheet.
+    void fillLong()
+    {
+        salon::Transaction t(env.db());
+        for (int i = 1; i <= 60000; ++i)
+            salon::run(env.db(), QStringLiteral("insert into 服务项目 values (?, ?)"), {QStringLiteral("项目%1").arg(i), i / 4.0});
+        t.commit();
+        salon::openDataset(model, env.db(), kItems);
+    }
 };
 
 } // namespace
@@ -315,13 +325,7 @@ void TestExportGrid::linkIsReplacedNeverWrittenThrough()
 void TestExportGrid::longList()
 {
     Fixture fx;
-    {
-        salon::Transaction t(fx.env.db());
-        for (int i = 1; i <= 60000; ++i)
-            salon::run(fx.env.db(), QStringLiteral("insert into 服务项目 values (?, ?)"), {QStringLiteral("项目%1").arg(i), i / 4.0});
-        t.commit();
-    }
-    salon::openDataset(fx.model, fx.env.db(), kItems);
+    fx.fillLong();
     QCOMPARE(fx.grid.rowCount(), 60000);
 
     fx.env.dlg.answers << fx.env.path(QStringLiteral("long.txt"));
@@ -344,13 +348,7 @@ void TestExportGrid::longList()
 void TestExportGrid::cancelledFromItsProgressLeavesNothing()
 {
     Fixture fx;
-    {
-        salon::Transaction t(fx.env.db());
-        for (int i = 1; i <= 60000; ++i)
-            salon::run(fx.env.db(), QStringLiteral("insert into 服务项目 values (?, ?)"), {QStringLiteral("项目%1").arg(i), i / 4.0});
-        t.commit();
-    }
-    salon::openDataset(fx.model, fx.env.db(), kItems);
+    fx.fillLong();
     auto temporaries = [&] {
         return QDir(fx.env.dir()).entryList({QStringLiteral(".export-*"), QStringLiteral("*.tmp")},
                                             QDir::Hidden | QDir::Files);
