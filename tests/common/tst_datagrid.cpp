@@ -518,12 +518,16 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
     fillLines(env, 3000);
     env.exec(QStringLiteral("insert into 营业记录(id, 顾客姓名, 折后金额, 日期) values (90001, '全空', null, '2024-03-20'), "
                             "(90002, '只在别的日子', 5, '2020-01-01'), (90003, '', 1.5, '2024-03-21'), (90004, 7, 2.25, '2024-03-22')"));
+    // A row as "value=sum", NULL shown as <null>.
+    auto shown = [](const QVariant &group, const QVariant &sum) {
+        return (group.isNull() ? QStringLiteral("<null>") : group.toString()) + QLatin1Char('=')
+               + (sum.isNull() ? QStringLiteral("<null>") : salon::formatNumber(sum.toDouble()));
+    };
     auto rows = [&](const QString &sql, const QVariantList &args) {
         QStringList out;
         QSqlQuery q = salon::run(env.db(), sql, args);
         while (q.next())
-            out << (q.value(0).isNull() ? QStringLiteral("<null>") : q.value(0).toString()) + QLatin1Char('=')
-                       + (q.value(1).isNull() ? QStringLiteral("<null>") : salon::formatNumber(q.value(1).toDouble()));
+            out << shown(q.value(0), q.value(1));
         return out;
     };
     const QVariantList period{QStringLiteral("2024-03-10"), QStringLiteral("2024-04-10")};
@@ -556,8 +560,7 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
         salon::openDataset(m, env.db(), q);
         QStringList listed;
         for (int r = 0; r < m->rowCount(); ++r)
-            listed << (m->value(r, 0).isNull() ? QStringLiteral("<null>") : m->value(r, 0).toString()) + QLatin1Char('=')
-                          + (m->value(r, 1).isNull() ? QStringLiteral("<null>") : salon::formatNumber(m->value(r, 1).toDouble()));
+            listed << shown(m->value(r, 0), m->value(r, 1));
         QCOMPARE(listed, expected);
     }
     // The fixture holds what the cases are about.
@@ -572,10 +575,10 @@ void TestDataGrid::groupedSumsListWhatGroupingLists()
     auto *list = DM1->dataset(Dataset::SalespersonBusinessSums);
     env.exec(QStringLiteral("insert into 营业记录(id, 顾客姓名, 折后金额, 日期) values (90005, '新来的', 3, '2024-03-23')"));
     salon::openDataset(list, env.db(), all);
-    bool found = false;
+    QStringList reopened;
     for (int r = 0; r < list->rowCount(); ++r)
-        found = found || (list->value(r, 0).toString() == QStringLiteral("新来的") && list->value(r, 1).toDouble() == 3);
-    QVERIFY(found);
+        reopened << shown(list->value(r, 0), list->value(r, 1));
+    QVERIFY(reopened.contains(QStringLiteral("新来的=3")));
     // A slice that fails fails the list, which is left empty.
     if (!all.slices(env.db()).empty()) {
         salon::ListQuery broken = all;
