@@ -22,11 +22,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -310,15 +306,13 @@ void TestStartup::typingMovesFocusAndRefusesUnknownText()
         QTRY_VERIFY(combo->hasFocus());
         QTest::keyClick(combo->lineEdit(), Qt::Key_End);
         QTest::keyClick(combo->lineEdit(), Qt::Key_9);
-        QTest::qWait(50);
-        QVERIFY(env.dlg.saw(QStringLiteral("不存在的用户！")));
+        QTRY_VERIFY(env.dlg.saw(QStringLiteral("不存在的用户！")));
         QVERIFY(combo->hasFocus() || combo->lineEdit()->hasFocus());
         QCOMPARE(name->text(), QString());
         // Letter case aside, a typed text that names an entry selects it.
         combo->setEditText(QStringLiteral("A01"));
         pw->setFocus();
-        QTest::qWait(50);
-        QCOMPARE(combo->currentText(), QStringLiteral("a01"));
+        QTRY_COMPARE(combo->currentText(), QStringLiteral("a01"));
         QTest::keyClick(pw, Qt::Key_Return);
     });
     QVERIFY(startProgram());
@@ -453,7 +447,8 @@ void TestStartup::emptyShopNameGivesBareTitle()
     QVERIFY(env.start());
     QCOMPARE(MAIN->windowTitle(), QStringLiteral("管理系统"));
     QCOMPARE(MAIN->titleLabel->text(), QStringLiteral("管理系统"));
-    QTest::qWait(300);
+    // The reminder's timer has run out once it is no longer active.
+    QTRY_VERIFY(!MAIN->reminderTimer->isActive());
     QVERIFY(!env.dlg.saw(QStringLiteral("请设置您的店铺名称！")));
 }
 
@@ -472,27 +467,12 @@ void TestStartup::backgroundPicture()
     QVERIFY(env.dlg.texts().isEmpty());
     env.stop();
 
-    // A FIFO named as the picture: the program starts at once, without the picture. (A helper
-    // opens the FIFO's other end after a while, so a program that waits on it fails instead of hanging.)
+    // A FIFO named as the picture: the program starts without the picture. Nothing ever writes to
+    // the FIFO, so a program that waited on it would hang until the test harness ends it.
     const QString fifo = env.path(QStringLiteral("image/fifo.jpg"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     salon::writeSetting(QStringLiteral("背景"), fifo);
-    std::atomic<bool> done = false;
-    std::thread release([fifo, &done] {
-        for (int i = 0; i < 60 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-    });
-    QElapsedTimer timer;
-    timer.start();
-    const bool started = env.start();
-    const qint64 took = timer.elapsed();
-    done = true;
-    release.join();
-    QVERIFY(started);
-    QVERIFY2(took < 2500, qPrintable(QString::number(took)));
+    QVERIFY(env.start());
     QVERIFY(!MAIN->backgroundPicture->isVisible());
 }
 

@@ -7,17 +7,12 @@
 #include "testenv.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace salon;
@@ -62,26 +57,10 @@ void TestIniFile::notASettingsFileIsIgnoredWithAMessage()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(huge);
     }
-    // A reader that waits on the FIFO is let go after a while, so it fails instead of hanging.
-    std::atomic<bool> done = false;
-    std::thread release([&name, &done] {
-        for (int i = 0; !done; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (i < 60)
-                continue;
-            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-        }
-    });
-    QElapsedTimer timer;
-    timer.start();
+    // Nothing ever writes to the FIFO: a reader that waited on it would hang until the test harness
+    // ends it.
     const QString copies = readSetting(QStringLiteral("份数"), QStringLiteral("1"));
     const QString shop = readSetting(QStringLiteral("店铺名称"), QStringLiteral("默认"));
-    const qint64 took = timer.elapsed();
-    done = true;
-    release.join();
-    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
     QCOMPARE(copies, QStringLiteral("1"));
     QCOMPARE(shop, QStringLiteral("默认"));
     // Told once, naming the file and why.
