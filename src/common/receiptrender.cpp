@@ -333,8 +333,12 @@ void narrowKeepingHeadings(QList<double> &w, const QList<double> &heads, double 
     QList<bool> pinned(w.size(), false);
     for (int round = 0; round <= w.size(); ++round) {
         double pinnedSum = 0, freeSum = 0;
-        for (int i = 0; i < w.size(); ++i)
-            (pinned[i] ? pinnedSum : freeSum) += pinned[i] ? heads[i] : w[i];
+        for (int i = 0; i < w.size(); ++i) {
+            if (pinned[i])
+                pinnedSum += heads[i];
+            else
+                freeSum += w[i];
+        }
         const double room = width - pinnedSum;
         if (room <= 0 || freeSum <= 0)
             break;
