@@ -28,6 +28,8 @@ namespace salon {
 ColumnKind columnKindOf(const QString &field)
 {
     auto ends = [&field](const char *tail) { return field.endsWith(QString::fromUtf8(tail)); };
+    if (ends("姓名"))
+        return ColumnKind::PersonName;
     if (field.contains(QStringLiteral("卡号")))
         return ColumnKind::CardNo;
     if (ends("单号") || field == QStringLiteral("编号"))
@@ -65,6 +67,8 @@ int everydayWidth(const QFontMetrics &fm, ColumnKind kind)
     case ColumnKind::IdNumber: pattern = "99999999999999999X"; break;
     case ColumnKind::Name:
         return fm.horizontalAdvance(QString(10, QChar(0x6C49))) + 1; // ten Chinese characters
+    case ColumnKind::PersonName:
+        return fm.horizontalAdvance(QString(5, QChar(0x6C49))) + 1;
     case ColumnKind::Auto:
     case ColumnKind::Text: return 0;
     }
@@ -228,7 +232,13 @@ public:
             m_src->fetchRows(rows);
         }
         const QVariant v = sourceValue(src, index.column());
-        return role == Qt::EditRole ? v : QVariant(gridText(v));
+        if (role == Qt::EditRole)
+            return v;
+        QString text = gridText(v);
+        // The whole text of a cell drawn cut; over a whole one, the grid's own hint.
+        if (role == Qt::ToolTipRole && !(isCut && isCut(index.column(), text)))
+            return {};
+        return text;
     }
 
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -249,6 +259,7 @@ public:
 
     QHash<int, QString> titles;
     QHash<int, Qt::Alignment> alignments;
+    std::function<bool(int column, const QString &text)> isCut;
 
 private:
     static constexpr int kViewPage = 128;
@@ -351,12 +362,17 @@ private:
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 {
     m_proxy = new DataGridProxy(this);
+    m_proxy->isCut = [this](int column, const QString &text) {
+        return m_view->fontMetrics().horizontalAdvance(text) + cellMargins() >
+               m_view->horizontalHeader()->sectionSize(column);
+    };
     auto *view = new DataGridView(this);
     // The footer is due once the rows are drawn: a short list's is summed right then, so it
     // shows with the rows; a long list's is started off the window's thread.
     view->painted = [this] {
         if (m_footerDue)
             computeFooter(false);
+        scheduleRowCheck();
     };
     m_view = view;
     m_view->setObjectName(QStringLiteral("view"));
@@ -371,6 +387,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     m_footer = new DataGridFooter(this);
@@ -439,6 +456,7 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_columns = columns;
     m_widths.clear();
+    m_rowNeeds.clear();
     applyColumns();
 }
 
@@ -454,6 +472,13 @@ int DataGrid::leastWidth(const QString &field) const
     return s < 0 || m_view->isColumnHidden(s) ? 0 : leastWidth(s);
 }
 
+// As a cell's size hint has it: the room between the style's margins, and the grid line.
+int DataGrid::cellMargins() const
+{
+    return 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) +
+           (m_view->showGrid() ? 1 : 0);
+}
+
 int DataGrid::leastWidth(int section) const
 {
     if (!m_model)
@@ -462,12 +487,14 @@ int DataGrid::leastWidth(int section) const
     ColumnKind kind = m_kinds.value(section, ColumnKind::Auto);
     if (kind == ColumnKind::Auto)
         kind = columnKindOf(field);
-    // As a cell's size hint has it: the text between the style's margins, and the grid line.
-    const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) +
-                        (m_view->showGrid() ? 1 : 0);
+    // A field named otherwise may be titled for what it holds (会员姓名 shown as 顾客姓名).
+    if (kind == ColumnKind::Text && m_proxy->titles.contains(section))
+        kind = columnKindOf(m_proxy->titles.value(section));
+    const int margins = cellMargins();
     const int sample = everydayWidth(m_view->fontMetrics(), kind);
     int least = sample > 0 ? sample + margins : 0;
     least = std::max(least, m_view->horizontalHeader()->sectionSizeHint(section));
+    least = std::max(least, m_rowNeeds.value(field));
     for (int i = 0; i < m_footers.size() && i < m_footerTexts.size(); ++i)
         if (m_footers[i].field == field && !m_footerTexts[i].isEmpty())
             least = std::max(least, m_footer->fontMetrics().horizontalAdvance(m_footerTexts[i]) + 2 * kFooterInset + 1);
@@ -533,6 +560,73 @@ void DataGrid::widenForFooter() const
         if (h->sectionSize(s) < least)
             h->resizeSection(s, least);
     }
+}
+
+// A number is never drawn cut: it is a value the database gave as a number, or a text of digits
+// with signs, points and separators alone (card numbers, phone numbers).
+static bool drawnAsNumber(const QVariant &v, const QString &text)
+{
+    if (isNumericValue(v))
+        return true;
+    bool digit = false;
+    for (QChar ch : text) {
+        if (ch.isDigit())
+            digit = true;
+        else if (!QStringView(u"-+.:/ ").contains(ch))
+            return false;
+    }
+    return digit;
+}
+
+// After a paint, never inside it: the rows just drawn are in memory, so measuring them reads nothing.
+void DataGrid::scheduleRowCheck()
+{
+    if (m_rowCheckQueued)
+        return;
+    m_rowCheckQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rowCheckQueued = false;
+        widenForRows();
+    });
+}
+
+// A column too narrow for a number in the rows shown widens to it (a fitted grid fits again).
+void DataGrid::widenForRows()
+{
+    if (!m_model || rowCount() == 0)
+        return;
+    const QWidget *vp = m_view->viewport();
+    const int top = m_view->rowAt(0);
+    if (top < 0)
+        return;
+    int bottom = m_view->rowAt(vp->height() - 1);
+    if (bottom < 0)
+        bottom = rowCount() - 1;
+    const QFontMetrics fm = m_view->fontMetrics();
+    const int margins = cellMargins() + 1; // and a pixel for the fractions a drawn text rounds up
+    QHeaderView *h = m_view->horizontalHeader();
+    bool wider = false;
+    for (int c : visibleSourceColumns()) {
+        const QString field = m_model->record().fieldName(c);
+        int need = 0;
+        for (int r = top; r <= bottom; ++r) {
+            const int src = m_proxy->sourceRow(r);
+            if (src < 0 || !m_model->isInMemory(src))
+                continue;
+            const QVariant v = m_model->value(src, c);
+            const QString text = gridText(v);
+            if (drawnAsNumber(v, text))
+                need = std::max(need, fm.horizontalAdvance(text) + margins);
+        }
+        if (need > m_rowNeeds.value(field)) {
+            m_rowNeeds.insert(field, need);
+            if (!m_fit && h->sectionSize(c) < need)
+                h->resizeSection(c, need);
+            wider = true;
+        }
+    }
+    if (wider && m_fit)
+        fitToWidth();
 }
 
 void DataGrid::setKeyField(const QString &field)
@@ -789,6 +883,8 @@ void DataGrid::showTotals(const ListTotals &totals) const
             m_footerTexts[i] = totals.count >= 0 ? QString::number(totals.count) : QString();
         }
     }
+    // Totals read off the window's thread come after the first paint: their columns widen now.
+    widenForFooter();
     m_footer->update();
 }
 
@@ -889,6 +985,7 @@ void DataGrid::onRowsChanged(int first, int last)
     for (int i = 0; i < m_footers.size() && i < m_footerTexts.size(); ++i)
         if (m_footers[i].kind == Footer::Count)
             m_footerTexts[i] = QString::number(rowCount());
+    widenForFooter();
     m_footer->update();
 }
 

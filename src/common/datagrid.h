@@ -26,6 +26,9 @@
 // value, texts in pinyin order, empty cells first); Ctrl+click adds the column as a further key.
 // Ctrl+F finds a text in the order shown. Sorting and finding in a long list run off the
 // window's thread under a busy cursor, the window repainting meanwhile.
+// Columns widen to every footer text, whenever it comes, and to every number in the rows drawn
+// (after the paint that drew them); a longer text ends in "…", its whole text in the cell's
+// tooltip. The footer strip scrolls sideways with the rows.
 // Signals: currentRowChanged(modelRow), rowActivated(modelRow) on a double click or Enter on a row,
 // doubleClicked() on any double click (also on an empty list, for the export double clicks),
 // footerUpdated() when the footer's counts and sums are there.
@@ -66,14 +69,15 @@ class DataGridFooter;
 // footer text and an everyday value of its kind, so none of them is cut:
 //   CardNo 19 digits, BillNo a bill or sale number of 12 digits, Barcode 13 digits, Date
 //   yyyy-MM-dd, Time hh:mm:ss, Money an amount such as -99999.99 (points too), Phone 0571-88888888,
-//   IdNumber 18 characters, Name a service, goods or material name of ten Chinese characters.
-//   Text has no sample. Auto takes the kind from the field's name (columnKindOf), so most columns
-//   need no declaration.
-enum class ColumnKind { Auto, Text, CardNo, BillNo, Barcode, Date, Time, Money, Phone, IdNumber, Name };
+//   IdNumber 18 characters, Name a service, goods or material name of ten Chinese characters,
+//   PersonName a person's name of five Chinese characters.
+//   Text has no sample. Auto takes the kind from the field's name (columnKindOf), or else from the
+//   column's title, so most columns need no declaration.
+enum class ColumnKind { Auto, Text, CardNo, BillNo, Barcode, Date, Time, Money, Phone, IdNumber, Name, PersonName };
 
 // The kind a field's name tells: ...卡号, 营业单号 and 编号, 条形码, ...日期, ...时间, amounts
-// (...金额, ...价, 价格, ...积分), ...电话, 身份证号, 服务项目, 商品名称 and 原料名称; anything
-// else Text.
+// (...金额, ...价, 价格, ...积分), ...电话, 身份证号, 服务项目, 商品名称 and 原料名称, ...姓名;
+// anything else Text.
 ColumnKind columnKindOf(const QString &field);
 
 // The width of an everyday value of a kind in a font, the text alone (0 for Text). Other lists
@@ -124,8 +128,9 @@ public:
     // Columns share the grid's width, in proportion to their widths, instead of keeping their own
     // widths; none narrower than its contents need (the list scrolls when they cannot all fit).
     void setFitColumns(bool fit);
-    // The least width of a field's column: its heading, its footer text and an everyday value of
-    // its kind, with the cell's margins; 0 for a field the grid does not show.
+    // The least width of a field's column: its heading, its footer text, an everyday value of its
+    // kind and the widest number its shown rows held, with the cell's margins; 0 for a field the
+    // grid does not show.
     int leastWidth(const QString &field) const;
     // The field currentKey() reads; "rowid" by default. It is hidden unless listed in setColumns.
     void setKeyField(const QString &field);
@@ -184,6 +189,7 @@ private:
     void standAfterSort(int keep);
     void applyColumns();
     int leastWidth(int section) const;
+    int cellMargins() const;
     // Both change only the view's sections, also while the footer is computed for footerText().
     void fitToWidth() const;
     void widenForFooter() const;
@@ -192,6 +198,8 @@ private:
     void showTotals(const ListTotals &totals) const;
     void scheduleFooter() const;
     void showError(const QString &text) const;
+    void scheduleRowCheck();
+    void widenForRows();
     void openFind();
     int sourceColumn(const QString &field) const;
     QList<int> visibleSourceColumns() const;
@@ -206,6 +214,8 @@ private:
     QHash<int, int> m_fitWidths;  // fitted grids: each section's width before fitting
     QHash<int, ColumnKind> m_kinds; // declared kinds by section
     QStringList m_sectionFields;  // the field of each header section, as last laid out
+    QHash<QString, int> m_rowNeeds; // by field: the width the widest number drawn in it needs
+    bool m_rowCheckQueued = false;
     bool m_fit = false;
     int m_lastViewRow = -1;
     QVariant m_keepKey; // the current row's key over a reset

@@ -30,6 +30,12 @@ void addDateRange(QBoxLayout *row, QWidget *owner, QDateEdit *from, QDateEdit *t
     row->addWidget(to);
 }
 
+void showText(QLineEdit *field, const QString &text)
+{
+    field->setText(text);
+    field->home(false);
+}
+
 QLineEdit *makeLineEdit(QWidget *parent, const char *objectName, int minimumWidth, bool readOnly)
 {
     auto *e = new QLineEdit(parent);

@@ -28,6 +28,10 @@ void addDateRange(QBoxLayout *row, QWidget *owner, QDateEdit *from, QDateEdit *t
 // A line edit, at least minimumWidth wide when that is given; a read-only one only shows.
 QLineEdit *makeLineEdit(QWidget *parent, const char *objectName, int minimumWidth = 0, bool readOnly = false);
 
+// Fills a field with a record's text showing its start: a text longer than the field shows its
+// beginning (a name, an address), not its end, where setText leaves the cursor.
+void showText(QLineEdit *field, const QString &text);
+
 // An editable list for typed text: what is typed is not added as an item, and nothing is completed.
 QComboBox *makeTypedList(QWidget *parent, const char *objectName, int minimumWidth = 0);
 

@@ -326,11 +326,45 @@ QList<double> naturalWidths(const ReceiptBlock &b, const TableFonts &tf, double 
     return out;
 }
 
+// Every column narrows alike to fit width, except that none goes below its heading's width (heads,
+// by column), so headings stay on one line while there is room for them all.
+void narrowKeepingHeadings(QList<double> &w, const QList<double> &heads, double width)
+{
+    QList<bool> pinned(w.size(), false);
+    for (int round = 0; round <= w.size(); ++round) {
+        double pinnedSum = 0, freeSum = 0;
+        for (int i = 0; i < w.size(); ++i) {
+            if (pinned[i])
+                pinnedSum += heads[i];
+            else
+                freeSum += w[i];
+        }
+        const double room = width - pinnedSum;
+        if (room <= 0 || freeSum <= 0)
+            break;
+        bool more = false;
+        for (int i = 0; i < w.size(); ++i)
+            if (!pinned[i] && w[i] * room / freeSum < heads[i])
+                pinned[i] = more = true;
+        if (!more) {
+            for (int i = 0; i < w.size(); ++i)
+                w[i] = pinned[i] ? heads[i] : w[i] * room / freeSum;
+            return;
+        }
+    }
+    double sum = 0;
+    for (double x : w)
+        sum += x;
+    for (double &x : w)
+        x *= width / sum;
+}
+
 // Widths of the columns `cols` within `width`: each as wide as its contents, the room left over
 // to the fill columns (to all, by weight, when there is none). Short of room, the fill columns
-// wrap down to four characters; shorter still, every column narrows and its cells shrink.
+// wrap down to four characters; shorter still, the columns narrow, each down to its heading, and
+// their cells shrink.
 QList<double> fitColumns(const ReceiptBlock &b, const QList<int> &cols, const QList<double> &natural,
-                         const QList<double> &least, double width)
+                         const QList<double> &least, const QList<double> &heads, double width)
 {
     QList<double> w;
     QList<int> fill;
@@ -367,12 +401,13 @@ QList<double> fitColumns(const ReceiptBlock &b, const QList<int> &cols, const QL
                 w[i] = least[cols[i]] + (room - leastSum) * (natural[cols[i]] - least[cols[i]]) / (naturalSum - leastSum);
             return w;
         }
-        sum = fixed + leastSum;
         for (int i : fill)
             w[i] = least[cols[i]];
     }
-    for (double &x : w)
-        x *= width / sum;
+    QList<double> h;
+    for (int c : cols)
+        h << heads[c];
+    narrowKeepingHeadings(w, h, width);
     return w;
 }
 
@@ -432,6 +467,9 @@ void layoutTable(QList<Item> &items, const ReceiptBlock &b, const Fonts &fonts, 
         if (b.columns[c].fill || b.columns[c].ownLine)
             least[c] = std::min(natural[c], std::max(advance(tf.head, b.columns[c].heading),
                                                      advance(tf.body, QStringLiteral("四个汉字"))) + 2 * r.pad);
+    QList<double> heads;
+    for (int c = 0; c < n; ++c)
+        heads << advance(tf.head, b.columns[c].heading) + 2 * r.pad;
     int own = -1;
     for (int c = 0; c < n && !grid; ++c)
         if (b.columns[c].ownLine)
@@ -462,7 +500,7 @@ void layoutTable(QList<Item> &items, const ReceiptBlock &b, const Fonts &fonts, 
         for (int c : after)
             afterSum += natural[c];
         const double afterX = afterSum <= right - indent ? indent : -r.pad;
-        const QList<double> wa = fitColumns(b, after, natural, least, right - afterX);
+        const QList<double> wa = fitColumns(b, after, natural, least, heads, right - afterX);
 
         auto twoLines = [&](const QStringList &cells, const QFont &font, bool heading) {
             Item it;
@@ -512,7 +550,7 @@ void layoutTable(QList<Item> &items, const ReceiptBlock &b, const Fonts &fonts, 
     // Without frames the outer columns' padding lies outside, so the cells' text lines up with
     // the text above and below the table.
     const double outer = grid ? 0 : r.pad;
-    const QList<double> ws = fitColumns(b, all, natural, least, width + 2 * outer);
+    const QList<double> ws = fitColumns(b, all, natural, least, heads, width + 2 * outer);
     QList<double> xs;
     double x = -outer;
     for (double w : ws) {

@@ -496,9 +496,9 @@ std::optional<double> Tqiankuanjiezhang::confirmCard(CardStep step)
             return std::nullopt;
         }
         const double balance = m.value(2).toDouble();
-        memberNameEdit->setText(m.value(0).toString());
-        memberPhoneEdit->setText(m.value(1).toString());
-        balanceEdit->setText(formatNumber(balance));
+        showText(memberNameEdit, m.value(0).toString());
+        showText(memberPhoneEdit, m.value(1).toString());
+        showText(balanceEdit, formatNumber(balance));
         return balance;
     } catch (const SqlError &e) {
         showError(e.text(), QStringLiteral("错误"));
@@ -578,9 +578,9 @@ void Tqiankuanjiezhang::saveSettlement()
         voucher.phone = done.phone;
         voucher.balance = formatNumber(done.balanceBefore);
         voucher.balanceAfter = formatNumber(done.balanceAfter);
-        memberNameEdit->setText(done.name);
-        memberPhoneEdit->setText(done.phone);
-        balanceEdit->setText(voucher.balance);
+        showText(memberNameEdit, done.name);
+        showText(memberPhoneEdit, done.phone);
+        showText(balanceEdit, voucher.balance);
     } else {
         voucher.balanceAfter = QStringLiteral("0");
     }

@@ -526,11 +526,11 @@ void Tyingye::lookUpCard()
             return;
         }
         cardNoEdit->setText(card);
-        memberNameEdit->setText(q.value(0).toString());
-        memberPhoneEdit->setText(q.value(1).toString());
-        balanceEdit->setText(gridText(q.value(2)));
-        addressEdit->setText(q.value(3).toString());
-        memberTypeEdit->setText(q.value(4).toString());
+        showText(memberNameEdit, q.value(0).toString());
+        showText(memberPhoneEdit, q.value(1).toString());
+        showText(balanceEdit, gridText(q.value(2)));
+        showText(addressEdit, q.value(3).toString());
+        showText(memberTypeEdit, q.value(4).toString());
         discountBox->setCurrentIndex(-1);
         discountBox->setEditText(gridText(q.value(5)));
     } catch (const SqlError &ex) {
@@ -571,11 +571,11 @@ void Tyingye::takeSearchedMember()
     if (memberResults->rowCount() > 0 && row >= 0) {
         auto text = [&](const char *field) { return gridText(memberResults->value(row, QString::fromUtf8(field))); };
         cardNoEdit->setText(text("会员卡号"));
-        memberNameEdit->setText(text("会员姓名"));
-        balanceEdit->setText(text("卡内金额"));
-        memberPhoneEdit->setText(text("联系电话"));
-        addressEdit->setText(text("地址"));
-        memberTypeEdit->setText(text("会员类型"));
+        showText(memberNameEdit, text("会员姓名"));
+        showText(balanceEdit, text("卡内金额"));
+        showText(memberPhoneEdit, text("联系电话"));
+        showText(addressEdit, text("地址"));
+        showText(memberTypeEdit, text("会员类型"));
         discountBox->setCurrentIndex(-1);
         discountBox->setEditText(text("服务折扣"));
     }
@@ -610,8 +610,8 @@ void Tyingye::takeSearchedWalkIn()
 {
     const int row = walkInResults->currentRow();
     if (walkInResults->rowCount() > 0 && row >= 0) {
-        walkInNameEdit->setText(gridText(walkInResults->value(row, QStringLiteral("顾客姓名"))));
-        walkInPhoneEdit->setText(gridText(walkInResults->value(row, QStringLiteral("联系电话"))));
+        showText(walkInNameEdit, gridText(walkInResults->value(row, QStringLiteral("顾客姓名"))));
+        showText(walkInPhoneEdit, gridText(walkInResults->value(row, QStringLiteral("联系电话"))));
     }
     walkInResultsPanel->hide();
 }
@@ -816,9 +816,9 @@ void Tyingye::saveBill()
                 cardNoEdit->setFocus();
                 return;
             }
-            memberNameEdit->setText(q.value(0).toString());
-            memberPhoneEdit->setText(q.value(1).toString());
-            balanceEdit->setText(gridText(q.value(2)));
+            showText(memberNameEdit, q.value(0).toString());
+            showText(memberPhoneEdit, q.value(1).toString());
+            showText(balanceEdit, gridText(q.value(2)));
         }
         if (member && paid) {
             std::unique_ptr<Tmima> own;

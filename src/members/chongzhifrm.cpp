@@ -182,8 +182,8 @@ void Tchongzhi::lookUpCard()
         return;
     }
     m_card = card;
-    balanceEdit->setText(formatNumber(member->balance));
-    nameEdit->setText(member->name);
+    showText(balanceEdit, formatNumber(member->balance));
+    showText(nameEdit, member->name);
     saveButton->setEnabled(true);
     amountEdit->setFocus();
 }

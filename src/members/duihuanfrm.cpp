@@ -121,10 +121,10 @@ void Tduihuan::fillFor(const QString &card)
     }
     if (!holder)
         return;
-    cardEdit->setText(holder->card);
-    nameEdit->setText(holder->name);
-    phoneEdit->setText(holder->phone);
-    pointsEdit->setText(formatNumber(holder->points));
+    showText(cardEdit, holder->card);
+    showText(nameEdit, holder->name);
+    showText(phoneEdit, holder->phone);
+    showText(pointsEdit, formatNumber(holder->points));
 }
 
 int Tduihuan::exchangeFor(const QString &card)

@@ -146,11 +146,11 @@ void Tguashi::confirmCard()
         error(this, QStringLiteral("请输入正确的会员卡号和密码！"), QStringLiteral("错误"));
         return;
     }
-    nameEdit->setText(holder.name);
-    idNumberEdit->setText(holder.idNumber);
-    balanceEdit->setText(formatNumber(holder.balance));
-    phoneEdit->setText(holder.phone);
-    startDateEdit->setText(holder.startDate);
+    showText(nameEdit, holder.name);
+    showText(idNumberEdit, holder.idNumber);
+    showText(balanceEdit, formatNumber(holder.balance));
+    showText(phoneEdit, holder.phone);
+    showText(startDateEdit, holder.startDate);
     m_confirmed = true;
     m_confirmedCard = card;
     m_confirmedPassword = password;

@@ -2,6 +2,7 @@
 
 #include "data/dm1frm.h"
 #include "common/dialogs.h"
+#include "common/formparts.h"
 #include "common/sql.h"
 #include "members/membertypes.h"
 
@@ -31,7 +32,7 @@ Tkaleibiexiugai::Tkaleibiexiugai(QWidget *parent) : QDialog(parent)
 
 void Tkaleibiexiugai::fill(const QString &name, const QString &service, const QString &goods)
 {
-    nameEdit->setText(name);
+    showText(nameEdit, name);
     serviceDiscountBox->setEditText(service);
     goodsDiscountBox->setEditText(goods);
 }

@@ -337,9 +337,9 @@ std::optional<SaleMember> Tpeijianxiaoshou::confirmMember(const QString &card)
     case SaleCard::Confirmed:
         break;
     }
-    nameEdit->setText(m.name);
-    phoneEdit->setText(m.phone);
-    balanceEdit->setText(numberText(m.balance));
+    showText(nameEdit, m.name);
+    showText(phoneEdit, m.phone);
+    showText(balanceEdit, numberText(m.balance));
     return m;
 }
 
@@ -355,8 +355,8 @@ void Tpeijianxiaoshou::lookUpMember()
     if (!m)
         return;
     saveButton->setFocus();
-    addressEdit->setText(m->address);
-    memberTypeEdit->setText(m->type);
+    showText(addressEdit, m->address);
+    showText(memberTypeEdit, m->type);
     {
         const QSignalBlocker block(discountBox);
         discountBox->setEditText(numberText(m->goodsDiscount));

@@ -176,6 +176,7 @@ private slots:
     void addingLines();
     void removingAndBlankingLines();
     void memberDiscountAndCustomerType();
+    void memberFieldsShowTheirStart();
     void debtRule();
     void servicePicker();
     void searches();
@@ -800,6 +801,23 @@ void TestYingye::memberDiscountAndCustomerType()
     enterCard(w, QStringLiteral("nope"));
     QCOMPARE(env.dlg.texts(), QStringList{QStringLiteral("卡号不正确！")});
     QCOMPARE(w->cardNoEdit->text(), QStringLiteral("nope"));
+}
+
+// Texts longer than their read-only fields show their beginning, where setText leaves the end.
+void TestYingye::memberFieldsShowTheirStart()
+{
+    TestEnv env;
+    MemberRow m = member(QStringLiteral("8001"), QStringLiteral("阿卜杜热合曼买买提江"), 100, QString());
+    m.address = QStringLiteral("浙江省杭州市西湖区文三路九十九号东方通信大厦十八楼一八零八室");
+    m.type = QStringLiteral("钻石至尊贵宾会员年卡特别优惠");
+    addMember(env, m);
+    QVERIFY(env.start());
+    Tyingye *w = openCheckout();
+    enterCard(w, QStringLiteral("8001"));
+    for (QLineEdit *field : {w->memberNameEdit, w->addressEdit, w->memberTypeEdit}) {
+        QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) > field->width(), qPrintable(field->text()));
+        QCOMPARE(field->cursorPosition(), 0);
+    }
 }
 
 void TestYingye::debtRule()

@@ -35,6 +35,7 @@ private slots:
     void labelStaysWithValue();
     void roomToSign();
     void a4TitleAndTotalsOnEveryPage();
+    void a4HeadingsOnOneLine();
     void moneyTexts_data();
     void moneyTexts();
     void samplesForDocs();
@@ -425,6 +426,25 @@ void TestReceiptLayout::a4TitleAndTotalsOnEveryPage()
     // Card numbers are never broken.
     for (const RechargeHistoryRow &r : sampleHistory())
         QVERIFY2(!wordsWith(hw, r.card).isEmpty(), qPrintable(r.card));
+}
+
+// Long names and card numbers take the room, yet every heading of the A4 lists stays whole on
+// one line (a wrapped heading reads back as its pieces), the table inside the printable width.
+void TestReceiptLayout::a4HeadingsOnOneLine()
+{
+    QTemporaryDir dir;
+    // A company's card under its full name.
+    QList<RechargeHistoryRow> history = sampleHistory();
+    history[1].name = QStringLiteral("杭州西湖区文三路丽人坊美容美发连锁有限公司");
+    for (const ReceiptDoc &d : {buildRechargeHistory(history), buildCashReport(sampleReport(5))}) {
+        const QList<Word> words = wordsOf(draw(dir, d));
+        for (const QString &h : d.headings())
+            QVERIFY2(!wordsWith(words, h).isEmpty(), qPrintable(d.name + QStringLiteral(": ") + h + QStringLiteral(" in ") + joined(words)));
+        // The table still fits the printable width.
+        const double side = (paperWidthMm(Paper::A4) - printableWidthMm(Paper::A4)) / 2;
+        for (const Word &w : words)
+            QVERIFY2(w.left >= side - 0.1 && w.right <= side + printableWidthMm(Paper::A4) + 0.1, qPrintable(w.text));
+    }
 }
 
 void TestReceiptLayout::moneyTexts_data()
