@@ -326,7 +326,7 @@ void TestGridWidths::fiveCharacterNamesWhole()
         for (const auto &[item, field] : details) {
             whenModal([&cut, &name, field](QWidget *d) {
                 auto *grid = d->findChild<DataGrid *>(QStringLiteral("DBGridEh1"));
-                QTest::qWaitFor([&] { return cutIn(grid, field, name).isEmpty(); }, 1000);
+                (void)QTest::qWaitFor([&] { return cutIn(grid, field, name).isEmpty(); }, 1000);
                 cut << cutIn(grid, field, name);
                 d->close();
             });
