@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh run|test
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n
-          libfreexl-dev libxlsxwriter-dev libsodium-dev fonts-wqy-zenhei fonts-noto-cjk
+          libfreexl-dev libxlsxwriter-dev libsodium-dev libsqlite3-dev fonts-wqy-zenhei fonts-noto-cjk
           fonts-arphic-ukai python3)
 if [ "${1:-run}" = test ]; then
   packages+=(poppler-utils unzip)

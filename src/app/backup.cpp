@@ -196,6 +196,34 @@ bool checkCandidate(const QSqlDatabase &db, QString *reason)
         for (auto it = theirs.indexes.cbegin(); it != theirs.indexes.cend(); ++it)
             if (ours.indexes.value(it.key()) != it.value())
                 return refuse(QStringLiteral("索引“%1”与本系统的不同").arg(it.key()));
+        // Money, quantities and numbers: a text or an infinity there is greater than any amount,
+        // so it would pass every balance test. The program itself only writes numbers or nothing.
+        for (const QString &table : ours.tables.keys()) {
+            QStringList cases, any;
+            QVariantList names;
+            QSqlQuery c = run(db, QStringLiteral("select name from pragma_table_info(?, 'main') where type in ('REAL', 'INTEGER')"),
+                              {table});
+            while (c.next()) {
+                const QString col = quoted(c.value(0).toString());
+                const QString bad = QStringLiteral("(typeof(%1) in ('text', 'blob') or (typeof(%1) = 'real' and abs(%1) >= 9e999))")
+                                        .arg(col);
+                cases << QStringLiteral("when %1 then ?").arg(bad);
+                any << bad;
+                names << c.value(0);
+            }
+            if (any.isEmpty())
+                continue;
+            // One pass over each table, naming the first column found wrong.
+            const QString column = scalarText(db,
+                                              QStringLiteral("select case %1 end from backup.%2 where %3 limit 1")
+                                                  .arg(cases.join(QLatin1Char(' ')), quoted(table), any.join(QStringLiteral(" or "))),
+                                              names);
+            if (!column.isEmpty())
+                return refuse(QStringLiteral("表“%1”的“%2”中有不是有效数字的值").arg(table, column));
+        }
+        // Without the administrator nobody could log in after the restart.
+        if (scalar(db, QStringLiteral("select count(*) from backup.操作员 where 操作员 = '0001'")).toInt() == 0)
+            return refuse(QStringLiteral("其中没有系统管理员“0001”，恢复后将无人能够登录"));
     } catch (const SqlError &e) {
         return refuse(e.text());
     }

@@ -30,7 +30,8 @@ enum class RestoreResult { Restored, NotADatabase, Failed };
 // open read-only as a sound SQLite database (integrity check) whose schema is the program's own:
 // the same tables, columns and constraints, no trigger or view under any name, no table or index
 // the program does not make (SQLite's own sqlite_sequence, sqlite_stat tables and indexes of
-// UNIQUE constraints aside). Its rows are copied into a fresh database made from the program's
+// UNIQUE constraints aside), or whose rows would break the program: a money, quantity or number
+// column holding a text or an infinity, or no administrator "0001" to log in as. Its rows are copied into a fresh database made from the program's
 // schema, so nothing of the file's schema comes along, and indexes an older backup lacks are there.
 // The replaced database is first kept beside it (keepCopyOf "restore", its path in keptCopy).
 // The connection is closed before the file is replaced; it stays closed after Restored. After

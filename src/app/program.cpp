@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QStyle>
 #include <QStyleFactory>
@@ -114,9 +115,64 @@ void endProgram()
 
 DatabaseLock::~DatabaseLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fileFd >= 0)
+        ::close(m_fileFd);
+    if (m_pathFd >= 0)
+        ::close(m_pathFd);
 }
+
+namespace {
+
+enum class Taken { Held, Busy, Unavailable };
+
+Taken takeLock(int fd)
+{
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc == 0)
+        return Taken::Held;
+    return errno == EWOULDBLOCK ? Taken::Busy : Taken::Unavailable;
+}
+
+// The lock on the path of the database: on a lock file beside it that is never removed, so no
+// two copies can ever hold locks on two different files of that name. *fd is the held lock file.
+Taken lockPath(const QString &dbPath, int *fd)
+{
+    *fd = -1;
+    QString real = QFileInfo(dbPath).canonicalFilePath();
+    if (real.isEmpty())
+        real = QFileInfo(dbPath).absoluteFilePath();
+    const QByteArray name = QFile::encodeName(real + QStringLiteral("-lock"));
+    // A lock file renamed or removed between its opening and its lock is looked up again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int f = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0600);
+        if (f < 0) // a folder the copy cannot write in: an existing lock file is enough to lock
+            f = ::open(name.constData(), O_RDONLY | flags);
+        if (f < 0)
+            return Taken::Unavailable;
+        struct stat held, named;
+        if (::fstat(f, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(f);
+            return Taken::Unavailable;
+        }
+        const Taken t = takeLock(f);
+        if (t != Taken::Held) {
+            ::close(f);
+            return t;
+        }
+        if (::stat(name.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            *fd = f;
+            return Taken::Held;
+        }
+        ::close(f);
+    }
+    return Taken::Unavailable;
+}
+
+} // namespace
 
 std::unique_ptr<DatabaseLock> lockDatabase(const QString &dbPath)
 {
@@ -129,13 +185,22 @@ std::unique_ptr<DatabaseLock> lockDatabase(const QString &dbPath)
         ::close(fd);
         return std::make_unique<DatabaseLock>();
     }
-    int rc;
-    do
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0 && errno == EWOULDBLOCK) {
+    int pathFd = -1;
+    if (lockPath(dbPath, &pathFd) == Taken::Busy) {
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<DatabaseLock>(fd);
+    switch (takeLock(fd)) {
+    case Taken::Held:
+        return std::make_unique<DatabaseLock>(fd, pathFd);
+    case Taken::Busy:
+        ::close(fd);
+        if (pathFd >= 0)
+            ::close(pathFd);
+        return nullptr;
+    case Taken::Unavailable:
+        break;
+    }
+    // As before: a file that takes no lock still lets the copy go on.
+    return std::make_unique<DatabaseLock>(fd, pathFd);
 }

@@ -107,11 +107,21 @@ ConnectionParts connectionParts(const QSqlDatabase &db)
     if (db.driverName() != QLatin1String("QSQLITE") || file.isEmpty() || file == QLatin1String(":memory:")
         || file.startsWith(QLatin1String("file:")))
         return {};
-    return {file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")};
+    // Read-only: a side connection never writes a log frame nor copies the log into the file.
+    ConnectionParts parts{file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"), {}};
+    // Opened again by its path, it would read another file (with the log of this one on top).
+    try {
+        checkDatabaseFile(db);
+    } catch (const SqlError &e) {
+        parts.refusal = e.text();
+    }
+    return parts;
 }
 
 void withOwnConnection(const ConnectionParts &parts, const std::function<void(const QSqlDatabase &)> &work)
 {
+    if (!parts.refusal.isEmpty())
+        throw SqlError(parts.refusal);
     const QString name = QStringLiteral("salon_worker_%1").arg(++connectionNumber);
     std::exception_ptr failure;
     {

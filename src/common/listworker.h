@@ -27,6 +27,7 @@ namespace detail {
 struct ConnectionParts {
     QString file;
     QString options;
+    QString refusal; // set when db's file was found replaced: the work gets it as SqlError
 };
 ConnectionParts connectionParts(const QSqlDatabase &db);
 // Opens a connection to the file on the calling thread, runs work with it, closes it.

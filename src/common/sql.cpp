@@ -6,10 +6,13 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 
 #include <atomic>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace salon {
 
@@ -30,41 +33,129 @@ void countStatement()
         throw SqlError(kInjectedFailure);
 }
 
-// The file each watched connection opened, by connection name.
+// The file each watched connection opened, by connection name, and what it looked like after the
+// program's own last write to it.
 struct OpenedFile {
     QString path;
     dev_t device = 0;
     ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool replaced = false; // the path names another file, or someone else wrote this one
+    bool inPlace = false;  // this very file written over by someone else
+    bool settled = false;  // the log of the connection can no longer reach a file not its own
 };
 QMutex watchedMutex;
 QHash<QString, OpenedFile> watched;
 
-bool statFile(const QString &path, dev_t *device, ino_t *inode)
+struct FileState {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+};
+
+FileState stateOf(const QString &path)
 {
+    FileState s;
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modified = st.st_mtim;
+    return s;
+}
+
+bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// Once the log may hold pages of a file other than the one at the path, closing must not copy it
+// anywhere: SQLite's checkpoint at close would write it into whatever file is there then.
+void noCheckpointAtClose(const QSqlDatabase &db)
+{
+    if (sqlite3 *h = handleOf(db))
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+// Keeps the connection's log (named by the path, not by the file) from ever being read with another
+// file. A file moved or replaced by a rename still is the connection's own: the log goes into it
+// and is emptied, so the file now at the path finds none. A file written over in place is no
+// longer the one the log was written for: the log is dropped from the path unapplied.
+// False when the checkpoint has to wait (a transaction or a half-read list on the connection).
+bool settle(const QSqlDatabase &db, const OpenedFile &f)
+{
+    if (f.inPlace) {
+        noCheckpointAtClose(db);
+        for (const char *side : {"-wal", "-shm"})
+            ::unlink(QFile::encodeName(f.path + QLatin1String(side)).constData());
+        return true;
+    }
+    if (inTransaction(db))
         return false;
-    *device = st.st_dev;
-    *inode = st.st_ino;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next() || q.value(0).toInt() != 0)
+        return false;
+    q.finish();
+    noCheckpointAtClose(db);
     return true;
 }
 
-// Throws when db is watched and its path no longer names the file it opened. The open file keeps
-// its inode alive, so a new file under the name can never carry the same one.
-void checkDatabaseFile(const QSqlDatabase &db)
+// Finds whether db is watched and its file was replaced (see OpenedFile), dealing with its log the
+// first time; throws for a write. The open file keeps its inode alive, so a new file under the
+// name can never carry the same one.
+void checkDatabaseFile(const QSqlDatabase &db, bool writing)
 {
-    OpenedFile opened;
+    OpenedFile f;
     {
         QMutexLocker lock(&watchedMutex);
         const auto it = watched.constFind(db.connectionName());
         if (it == watched.cend())
             return;
-        opened = *it;
+        f = *it;
     }
-    dev_t device;
-    ino_t inode;
-    if (!statFile(opened.path, &device, &inode) || device != opened.device || inode != opened.inode)
-        throw SqlError(databaseFileMovedMessage(opened.path));
+    if (!f.replaced) {
+        const FileState now = stateOf(f.path);
+        if (!now.exists || now.device != f.device || now.inode != f.inode)
+            f.replaced = true;
+        else if (now.size != f.size || !sameTime(now.modified, f.modified))
+            f.replaced = f.inPlace = true;
+    }
+    if (f.replaced && !f.settled) {
+        // Outside the lock: a checkpoint may wait for readers on other threads.
+        f.settled = settle(db, f);
+        QMutexLocker lock(&watchedMutex);
+        const auto it = watched.find(db.connectionName());
+        if (it != watched.end() && it->inode == f.inode && it->device == f.device)
+            *it = f;
+    }
+    if (f.replaced && writing)
+        throw SqlError(databaseFileMovedMessage(f.path));
+}
+
+// After the program's own write (a commit may end in a checkpoint into the file): what the file
+// looks like now is its own doing.
+void noteOwnWrite(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&watchedMutex);
+    const auto it = watched.find(db.connectionName());
+    if (it == watched.end() || it->replaced)
+        return;
+    const FileState now = stateOf(it->path);
+    if (now.exists && now.device == it->device && now.inode == it->inode) {
+        it->size = now.size;
+        it->modified = now.modified;
+    }
 }
 
 bool isWrite(const QString &sql)
@@ -74,13 +165,24 @@ bool isWrite(const QString &sql)
     return write.match(sql).hasMatch();
 }
 
+bool isRead(const QString &sql)
+{
+    static const QRegularExpression read(QStringLiteral("^\\s*select\\b"), QRegularExpression::CaseInsensitiveOption);
+    return read.match(sql).hasMatch();
+}
+
 } // namespace
 
 void watchDatabaseFile(const QSqlDatabase &db)
 {
     OpenedFile opened;
     opened.path = QFileInfo(db.databaseName()).absoluteFilePath();
-    const bool found = statFile(opened.path, &opened.device, &opened.inode);
+    const FileState now = stateOf(opened.path);
+    const bool found = now.exists;
+    opened.device = now.device;
+    opened.inode = now.inode;
+    opened.size = now.size;
+    opened.modified = now.modified;
     QMutexLocker lock(&watchedMutex);
     // Connections that are gone need no watching.
     for (auto it = watched.begin(); it != watched.end();)
@@ -107,10 +209,13 @@ bool injectedFailurePending() { return failAt > 0; }
 
 int statementsCounted() { return counted; }
 
+void checkDatabaseFile(const QSqlDatabase &db) { checkDatabaseFile(db, true); }
+
 QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &args)
 {
-    if (isWrite(sql))
-        checkDatabaseFile(db);
+    // Every statement looks, so a replaced file is found (and its log settled) at once; only
+    // writes are refused.
+    checkDatabaseFile(db, isWrite(sql));
     countStatement();
     for (const QVariant &a : args)
         if (a.typeId() == QMetaType::QString && !static_cast<const QString *>(a.constData())->isValidUtf16())
@@ -123,6 +228,8 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &ar
         q.addBindValue(a);
     if (!q.exec())
         throw SqlError(q.lastError().text());
+    if (!isRead(sql) && !inTransaction(db))
+        noteOwnWrite(db);
     return q;
 }
 
@@ -160,7 +267,7 @@ bool inTransaction(const QSqlDatabase &db) { return openTransactions().value(db.
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    checkDatabaseFile(m_db);
+    checkDatabaseFile(m_db, true);
     countStatement();
     if (!m_db.transaction())
         throw SqlError(m_db.lastError().text());
@@ -173,6 +280,8 @@ Transaction::~Transaction()
     if (m_open) {
         m_db.rollback();
         --openTransactions()[m_db.connectionName()];
+        // A file found replaced inside the transaction gets its log settled now.
+        checkDatabaseFile(m_db, false);
     }
 }
 
@@ -184,6 +293,7 @@ void Transaction::commit()
         throw SqlError(m_db.lastError().text());
     m_open = false;
     --openTransactions()[m_db.connectionName()];
+    noteOwnWrite(m_db);
 }
 
 } // namespace salon

@@ -53,13 +53,19 @@ private:
     bool m_open = false;
 };
 
-// The database file of a connection must stay the file it opened: one deleted, moved or replaced
-// while the program runs would take saves that nobody finds again, and its log left behind would
-// damage a file copied in under that name later. watchDatabaseFile remembers the file (device and
-// inode) its path names now, right after the opening; from then on a Transaction and every
-// statement that writes outside one first check that the path still names that file, and throw
-// SqlError with databaseFileMovedMessage otherwise, before anything is written.
+// The database file of a connection must stay the file it opened, and only the program may write
+// it: one deleted, moved or replaced while the program runs would take saves that nobody finds
+// again, and its log (which belongs to the path, not to the file) would damage a file copied in
+// under that name. watchDatabaseFile remembers the file (device and inode) its path names now,
+// right after the opening, and its size and modification time, again after each of the
+// connection's own commits and writes. From then on every statement run() runs first looks:
+// once the path names another file, the connection's log goes into its own file and is emptied;
+// once the same file was written by someone else, the log is dropped unapplied and never copied
+// into the file, not even at closing. A Transaction and every statement that writes then throw
+// SqlError with databaseFileMovedMessage, before anything is written.
 void watchDatabaseFile(const QSqlDatabase &db);
+// The same look on its own: throws that SqlError when db's file was replaced.
+void checkDatabaseFile(const QSqlDatabase &db);
 QString databaseFileMovedMessage(const QString &path);
 
 // A fault injector for tests, so every move can be shown to be all or nothing. Statements are

@@ -350,6 +350,18 @@ void TestBackup::restoreRefusesWhatIsNotOurDatabase_data()
     QTest::newRow("index of its own")
         << QStringLiteral("backup") << QStringList{QStringLiteral("create unique index 价格唯一 on 服务项目(价格)")}
         << QStringLiteral("索引“价格唯一”");
+    // A balance no bill can exceed, and texts that compare above every amount.
+    QTest::newRow("infinite balance")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("insert into 会员信息(会员卡号,会员姓名,卡内金额) values('8001','张三',9e999)")}
+        << QStringLiteral("表“会员信息”的“卡内金额”中有不是有效数字的值");
+    QTest::newRow("text for a price")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("update 服务项目 set 价格='abc'")}
+        << QStringLiteral("表“服务项目”的“价格”中有不是有效数字的值");
+    QTest::newRow("no administrator")
+        << QStringLiteral("backup") << QStringList{QStringLiteral("delete from 操作员 where 操作员='0001'")}
+        << QStringLiteral("没有系统管理员“0001”");
     QTest::newRow("index changed")
         << QStringLiteral("backup")
         << QStringList{QStringLiteral("drop index 营业记录_欠款"),

@@ -15,7 +15,8 @@ using namespace salon;
 
 namespace {
 
-// Rows of 充值记录 and 收款记录 in another database file, read through a connection of its own.
+// What a database file holds, read through a connection of its own: its integrity check, the
+// members with their balances, and the rows of 充值记录 and 收款记录.
 QString stateOf(const QString &file)
 {
     QString state;
@@ -23,12 +24,36 @@ QString stateOf(const QString &file)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open())
-            state = scalarText(db, QStringLiteral("select (select count(*) from 充值记录) || '/' || (select count(*) from 收款记录)"));
+        try {
+            if (db.open())
+                state = scalarText(db, QStringLiteral("PRAGMA integrity_check")) + QLatin1Char(' ')
+                        + scalarText(db, QStringLiteral("select (select group_concat(会员姓名 || ':' || 卡内金额) from 会员信息)"
+                                                        " || '/' || (select count(*) from 充值记录) || '/' || (select count(*) from 收款记录)"));
+        } catch (const SqlError &e) {
+            state = e.text();
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
     return state;
+}
+
+void runOn(const QString &file, const QString &sql)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(file);
+        if (db.open())
+            salon::run(db, sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+}
+
+QByteArray bytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -46,18 +71,24 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone_data()
     QTest::newRow("deleted") << QStringLiteral("deleted");
     QTest::newRow("moved") << QStringLiteral("moved");
     QTest::newRow("replaced") << QStringLiteral("replaced");
+    QTest::newRow("written over") << QStringLiteral("written over");
 }
 
 void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
 {
     QFETCH(QString, what);
     TestEnv env;
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
     const QString database = databasePath();
     const QString moved = env.path(QStringLiteral("database/moved.db"));
     const QString other = env.path(QStringLiteral("database/other.db"));
+    // Another database of the program's, with the same card under another name.
     QVERIFY(QFile::copy(database, other));
+    runOn(other, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '王五', 500, 'pw')"));
+    const QByteArray otherBytes = bytesOf(other);
     QVERIFY(env.start());
+    // The program's own member is in its log when its file goes.
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
+    QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
     auto *w = openChildWindow<Tchongzhi>(MAIN->rechargeItem, QStringLiteral("会员充值"));
     QVERIFY(w);
     w->cardEdit->setText(QStringLiteral("9001"));
@@ -66,12 +97,18 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
     QTest::keyClick(w->amountEdit, Qt::Key_Return);
     QVERIFY(w->saveButton->isEnabled());
 
-    if (what == QLatin1String("deleted"))
+    const bool inPlace = what == QLatin1String("written over");
+    if (what == QLatin1String("deleted")) {
         QVERIFY(QFile::remove(database));
-    else if (what == QLatin1String("moved"))
+    } else if (what == QLatin1String("moved")) {
         QVERIFY(QFile::rename(database, moved));
-    else
+    } else if (what == QLatin1String("replaced")) {
         QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(database).constData()) == 0);
+    } else { // as cp does: the same file, its bytes written over
+        QFile f(database);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(otherBytes), otherBytes.size());
+    }
 
     env.dlg.answers << true;
     w->saveRecharge();
@@ -79,17 +116,30 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
     QCOMPARE(env.dlg.texts(), QStringList{databaseFileMovedMessage(database)});
     QVERIFY(env.dlg.texts().first().contains(QStringLiteral("重新运行")));
     QVERIFY(env.dlg.previews.isEmpty());
-    // Nothing reached the file the program still has open (wherever it now is), nor the one now
-    // under its name.
-    QCOMPARE(env.scalar(QStringLiteral("select count(*) from 充值记录")).toInt(), 0);
-    QCOMPARE(env.scalar(QStringLiteral("select count(*) from 收款记录")).toInt(), 0);
-    QCOMPARE(env.scalar(QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号='9001'")).toDouble(), 200.0);
-    if (what == QLatin1String("replaced"))
-        QCOMPARE(stateOf(database), QStringLiteral("0/0"));
+    // Nothing reached the file the program still has open, wherever it now is (a file written
+    // over is not the program's any more: what it reads there is no longer its own).
+    if (!inPlace) {
+        QCOMPARE(env.scalar(QStringLiteral("select count(*) from 充值记录")).toInt(), 0);
+        QCOMPARE(env.scalar(QStringLiteral("select count(*) from 收款记录")).toInt(), 0);
+        QCOMPARE(env.scalar(QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号='9001'")).toDouble(), 200.0);
+    }
+    // No page of the program's log is left under the name for a file there now or later.
+    QCOMPARE(QFileInfo(database + QStringLiteral("-wal")).size(), 0);
 
     // A statement that writes on its own, outside a transaction, is refused the same way.
     QVERIFY_THROWS_EXCEPTION(SqlError, run(DM1->db(), QStringLiteral("delete from 会员信息")));
-    QCOMPARE(env.scalar(QStringLiteral("select count(*) from 会员信息")).toInt(), 1);
+    if (!inPlace)
+        QCOMPARE(env.scalar(QStringLiteral("select count(*) from 会员信息")).toInt(), 1);
+
+    // Not even the closing writes into the file now under the name: it is sound and its own.
+    env.stop();
+    if (inPlace)
+        QVERIFY(bytesOf(database) == otherBytes);
+    if (what == QLatin1String("replaced") || inPlace)
+        QCOMPARE(stateOf(database), QStringLiteral("ok 王五:500.0/0/0"));
+    // The program's own rows went into its own file.
+    if (what == QLatin1String("moved"))
+        QCOMPARE(stateOf(moved), QStringLiteral("ok 李四:200.0/0/0"));
 }
 
 QTEST_MAIN(TestDatabaseFile)
