@@ -93,7 +93,16 @@ void TDM1::disconnect()
     qDeleteAll(m_datasets);
     m_datasets.clear();
     if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            // A file replaced or written over since the last statement is found before the
+            // closing, which would otherwise copy the log into whatever file is at the path now.
+            try {
+                salon::checkDatabaseFile(db);
+            } catch (const salon::SqlError &) {
+            }
+            db.close();
+        }
         QSqlDatabase::removeDatabase(m_connection);
     }
 }

@@ -218,12 +218,12 @@ void TestLock::lockCannotBeMinimised()
         aboveMain = lock->parentWidget() == MAIN && lock->isWindow() && lock->windowHandle()
                     && lock->windowHandle()->transientParent() == MAIN->windowHandle();
         lock->setWindowState(Qt::WindowMinimized);
-        QTest::qWait(20);
-        restoredOffered = !lock->isMinimized() && lock->isVisible();
+        restoredOffered = QTest::qWaitFor([lock] { return !lock->isMinimized() && lock->isVisible(); });
         lock->leaveButton->click();
         lock->showMinimized();
-        QTest::qWait(20);
-        restoredLocked = !lock->isMinimized() && lock->isVisible() && QApplication::activeModalWidget() == lock;
+        restoredLocked = QTest::qWaitFor([lock] {
+            return !lock->isMinimized() && lock->isVisible() && QApplication::activeModalWidget() == lock;
+        });
         lock->passwordEdit->setText(QString());
         lock->wakeButton->click();
     });

@@ -63,6 +63,7 @@ class TestDatabaseFile : public QObject {
 private slots:
     void savesRefusedOnceTheFileIsGone_data();
     void savesRefusedOnceTheFileIsGone();
+    void closingAfterAnOverwriteLeavesTheFile();
 };
 
 void TestDatabaseFile::savesRefusedOnceTheFileIsGone_data()
@@ -140,6 +141,29 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
     // The program's own rows went into its own file.
     if (what == QLatin1String("moved"))
         QCOMPARE(stateOf(moved), QStringLiteral("ok 李四:200.0/0/0"));
+}
+
+// Written over while the program only shows it, then the program closed: its log, written for the
+// file as it was, never goes into the file as it is now.
+void TestDatabaseFile::closingAfterAnOverwriteLeavesTheFile()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    const QString other = env.path(QStringLiteral("database/other.db"));
+    QVERIFY(QFile::copy(database, other));
+    runOn(other, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '王五', 500, 'pw')"));
+    const QByteArray otherBytes = bytesOf(other);
+    QVERIFY(env.start());
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
+    QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
+    {
+        QFile f(database);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(otherBytes), otherBytes.size());
+    }
+    env.stop();
+    QVERIFY(bytesOf(database) == otherBytes);
+    QCOMPARE(stateOf(database), QStringLiteral("ok 王五:500.0/0/0"));
 }
 
 QTEST_MAIN(TestDatabaseFile)
