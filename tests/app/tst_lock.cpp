@@ -12,13 +12,10 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
-
-#include <cstdio>
 
 namespace {
 
@@ -40,22 +37,6 @@ void fill(Txiugaimima *w, const QString &oldPw, const QString &newPw, const QStr
     w->repeatPasswordEdit->setText(confirm);
 }
 
-// The environment of a copy of the program started as a process: a runtime folder (and home) of
-// its own under d, as a desktop session and a terminal would have.
-QProcessEnvironment programEnvironment(const QDir &d, const QString &who)
-{
-    const QString home = d.filePath(who);
-    d.mkpath(who + QStringLiteral("/runtime"));
-    QFile::setPermissions(home + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment penv = QProcessEnvironment::systemEnvironment();
-    penv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    penv.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-    penv.insert(QStringLiteral("HOME"), home);
-    penv.insert(QStringLiteral("TMPDIR"), home);
-    return penv;
-}
-
 } // namespace
 
 class TestLock : public QObject {
@@ -69,7 +50,6 @@ private slots:
     void lockCannotBeMinimised();
     void loginAndLockHaveOneSize();
     void aboutBoxClosesOnItsLines();
-    void secondCopyEndsOnAFileRenamedOverTheDatabase();
 };
 
 void TestLock::passwordChangeChecksOldAndConfirmation()
@@ -280,44 +260,6 @@ void TestLock::aboutBoxClosesOnItsLines()
     QCOMPARE(title, QStringLiteral("关于本系统"));
     QCOMPARE(line1, QStringLiteral("美容美发店管理系统"));
     QCOMPARE(line2, QStringLiteral("程序版本：8.0"));
-}
-
-void TestLock::secondCopyEndsOnAFileRenamedOverTheDatabase()
-{
-    // The first copy holds the file it opened; another file then renamed under its name is not
-    // held by anyone, yet the first copy's log beside that name is still in use.
-    QTemporaryDir dir;
-    const QDir d(dir.path());
-    d.mkpath(QStringLiteral("database"));
-    QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(QStringLiteral("salon"))));
-    const QString database = d.filePath(QStringLiteral("database/database.db"));
-    const QString starter = QStringLiteral(SALON_STARTER_FOLDER "/database/database.db");
-    QVERIFY(QFile::copy(starter, database));
-
-    QProcess first;
-    first.setProcessEnvironment(programEnvironment(d, QStringLiteral("desktop")));
-    first.start(d.filePath(QStringLiteral("salon")), {});
-    QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(database + QStringLiteral("-shm")), 10000);
-
-    const QString fresh = d.filePath(QStringLiteral("database/n.db"));
-    QVERIFY(QFile::copy(starter, fresh));
-    QCOMPARE(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(database).constData()), 0);
-
-    QProcess second;
-    second.setProcessEnvironment(programEnvironment(d, QStringLiteral("terminal")));
-    second.start(d.filePath(QStringLiteral("salon")), {});
-    const bool ended = second.waitForFinished(10000);
-    if (!ended)
-        second.kill();
-    second.waitForFinished();
-    QCOMPARE(first.state(), QProcess::Running);
-    first.kill();
-    first.waitForFinished();
-    QVERIFY(ended);
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(second.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_MAIN(TestLock)

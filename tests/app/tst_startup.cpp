@@ -22,6 +22,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +67,58 @@ QProcessEnvironment programEnvironment(const QDir &d, const QString &who)
     return penv;
 }
 
+// A program folder d/name with the program and the starter database.
+bool makeCopy(const QDir &d, const QString &name)
+{
+    return d.mkpath(name + QStringLiteral("/database"))
+           && QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(name + QStringLiteral("/salon")))
+           && QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"),
+                          d.filePath(name + QStringLiteral("/database/database.db")));
+}
+
+// True while some process holds the lock on the file.
+bool heldByAnother(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// The copy in d/first runs (at its login, its database open), then between() runs, then the copy in
+// d/second is started: it must end by itself, silently, the first one still running. Each copy
+// has a runtime folder (and home) of its own, as a desktop session and a terminal would.
+void secondCopyEndsAtOnce(const QDir &d, const QString &first, const QString &second, const QString &database,
+                          const std::function<void()> &between = {})
+{
+    QProcess one;
+    one.setProcessEnvironment(programEnvironment(d, QStringLiteral("desktop")));
+    one.start(d.filePath(first + QStringLiteral("/salon")), {});
+    QVERIFY(one.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(database + QStringLiteral("-shm")), 10000);
+    if (between) {
+        between();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QProcess two;
+    two.setProcessEnvironment(programEnvironment(d, QStringLiteral("terminal")));
+    two.start(d.filePath(second + QStringLiteral("/salon")), {});
+    const bool ended = two.waitForFinished(10000);
+    if (!ended)
+        two.kill();
+    two.waitForFinished();
+    QCOMPARE(one.state(), QProcess::Running); // the first copy waits at its login
+    one.kill();
+    one.waitForFinished();
+    QVERIFY(ended);
+    QCOMPARE(two.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(two.exitCode(), 0);
+    QCOMPARE(two.readAllStandardOutput(), QByteArray());
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -82,6 +139,7 @@ private slots:
     void missingDatabaseEndsWithoutLogin();
     void secondInstanceEndsSilently();
     void hardLinkedCopyEndsSilently();
+    void fileRenamedOverTheDatabaseEndsSecondCopy();
     void shopNameReminderAndCaption();
     void emptyShopNameGivesBareTitle();
     void backgroundPicture();
@@ -346,39 +404,21 @@ void TestStartup::missingDatabaseEndsWithoutLogin()
 
 void TestStartup::secondInstanceEndsSilently()
 {
-    // Copies of the program in a folder of their own; each copy has a runtime folder (and home) of
-    // its own, as a desktop session and a terminal, or two accounts, would.
     QTemporaryDir dir;
     const QDir d(dir.path());
-    d.mkpath(QStringLiteral("database"));
-    QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(QStringLiteral("salon"))));
-    QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"),
-                        d.filePath(QStringLiteral("database/database.db"))));
-    auto environment = [&d](const QString &who) { return programEnvironment(d, who); };
+    QVERIFY(makeCopy(d, QStringLiteral("a")));
+    const QString database = d.filePath(QStringLiteral("a/database/database.db"));
+    secondCopyEndsAtOnce(d, QStringLiteral("a"), QStringLiteral("a"), database);
+    if (QTest::currentTestFailed())
+        return;
 
-    QProcess first;
-    first.setProcessEnvironment(environment(QStringLiteral("desktop")));
-    first.start(d.filePath(QStringLiteral("salon")), {});
-    QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(d.filePath(QStringLiteral("database/database.db-shm"))), 10000);
-
-    QProcess second;
-    second.setProcessEnvironment(environment(QStringLiteral("terminal")));
-    second.start(d.filePath(QStringLiteral("salon")), {});
-    QVERIFY(second.waitForFinished(10000));
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(second.readAllStandardOutput(), QByteArray());
-    QCOMPARE(first.state(), QProcess::Running); // the first copy waits at its login
-    first.kill();
-    first.waitForFinished();
-
-    // A lock left by a dead copy is taken over.
+    // A lock left by a dead copy is taken over: the next copy holds the file, waiting at its login.
     QProcess third;
-    third.setProcessEnvironment(environment(QStringLiteral("terminal")));
-    third.start(d.filePath(QStringLiteral("salon")), {});
+    third.setProcessEnvironment(programEnvironment(d, QStringLiteral("terminal")));
+    third.start(d.filePath(QStringLiteral("a/salon")), {});
     QVERIFY(third.waitForStarted());
-    QVERIFY(!third.waitForFinished(1500));
+    QTRY_VERIFY_WITH_TIMEOUT(heldByAnother(database) || third.state() != QProcess::Running, 10000);
+    QCOMPARE(third.state(), QProcess::Running);
     third.kill();
     third.waitForFinished();
 }
@@ -388,38 +428,31 @@ void TestStartup::hardLinkedCopyEndsSilently()
     // A program folder copied with its files hard-linked (cp -al): two paths, one database file.
     QTemporaryDir dir;
     const QDir d(dir.path());
-    for (const QString &copy : {QStringLiteral("a"), QStringLiteral("b")}) {
-        d.mkpath(copy + QStringLiteral("/database"));
-        QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(copy + QStringLiteral("/salon"))));
-    }
+    QVERIFY(makeCopy(d, QStringLiteral("a")));
+    QVERIFY(d.mkpath(QStringLiteral("b/database")));
+    QVERIFY(QFile::copy(QStringLiteral(SALON_PROGRAM), d.filePath(QStringLiteral("b/salon"))));
     const QString database = d.filePath(QStringLiteral("a/database/database.db"));
-    QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"), database));
     QCOMPARE(::link(QFile::encodeName(database).constData(),
                     QFile::encodeName(d.filePath(QStringLiteral("b/database/database.db"))).constData()),
              0);
-
-    QProcess first;
-    first.setProcessEnvironment(programEnvironment(d, QStringLiteral("desktop")));
-    first.start(d.filePath(QStringLiteral("a/salon")), {});
-    QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(database + QStringLiteral("-shm")), 10000);
-
-    QProcess second;
-    second.setProcessEnvironment(programEnvironment(d, QStringLiteral("terminal")));
-    second.start(d.filePath(QStringLiteral("b/salon")), {});
-    const bool ended = second.waitForFinished(10000);
-    if (!ended)
-        second.kill();
-    second.waitForFinished();
-    QCOMPARE(first.state(), QProcess::Running);
-    first.kill();
-    first.waitForFinished();
-    QVERIFY(ended);
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    secondCopyEndsAtOnce(d, QStringLiteral("a"), QStringLiteral("b"), database);
     // The second copy never opened the file: no log of its own beside its path.
     QVERIFY(!QFileInfo::exists(d.filePath(QStringLiteral("b/database/database.db-wal"))));
+}
+
+void TestStartup::fileRenamedOverTheDatabaseEndsSecondCopy()
+{
+    // Another file renamed under the database's name while a copy runs: nobody holds that file,
+    // yet the log beside the name is the running copy's.
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    QVERIFY(makeCopy(d, QStringLiteral("a")));
+    const QString database = d.filePath(QStringLiteral("a/database/database.db"));
+    secondCopyEndsAtOnce(d, QStringLiteral("a"), QStringLiteral("a"), database, [&] {
+        const QString fresh = d.filePath(QStringLiteral("a/database/n.db"));
+        QVERIFY(QFile::copy(QStringLiteral(SALON_STARTER_FOLDER "/database/database.db"), fresh));
+        QCOMPARE(std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(database).constData()), 0);
+    });
 }
 
 void TestStartup::shopNameReminderAndCaption()
