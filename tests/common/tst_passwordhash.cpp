@@ -3,9 +3,10 @@
 #include "common/passwordhash.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QPasswordDigestor>
 #include <QtTest>
+
+#include <sodium.h>
 
 using namespace salon;
 
@@ -29,6 +30,7 @@ private slots:
     void argon2idVerifiesWithFolding();
     void inflatedCostsAreRefusedAtOnce_data();
     void inflatedCostsAreRefusedAtOnce();
+    void costsJustAboveOursAreRefusedForTheRightPassword();
     void earlierHashesStillVerify();
 };
 
@@ -72,12 +74,28 @@ void TestPasswordHash::inflatedCostsAreRefusedAtOnce()
         parts[3] = costs;
         stored = parts.join(QLatin1Char('$'));
     }
-    QElapsedTimer timer;
-    timer.start();
+    // Far beyond the program's costs: computed, these would take minutes or gigabytes (and the
+    // test run would hit its time limit); refused, they return at once.
     QVERIFY(!verifyPassword(QStringLiteral("pw"), stored));
-    // Computing any of these would take seconds or gigabytes; refusing takes nothing.
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(passwordNeedsRehash(stored));
+}
+
+// A hash of the right password one step above the program's costs would verify if computed; it is
+// refused, so no stored cost beyond the program's own is ever computed.
+void TestPasswordHash::costsJustAboveOursAreRefusedForTheRightPassword()
+{
+    const QByteArray plain = foldAsciiCase(QStringLiteral("pw")).toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    QVERIFY(sodium_init() >= 0);
+    QCOMPARE(crypto_pwhash_str(out, plain.constData(), plain.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE + 1,
+                               crypto_pwhash_MEMLIMIT_INTERACTIVE),
+             0);
+    const QString passes = QString::fromLatin1(out);
+    QVERIFY(crypto_pwhash_str_verify(out, plain.constData(), plain.size()) == 0);
+    QVERIFY(!verifyPassword(QStringLiteral("pw"), passes));
+    QVERIFY(passwordNeedsRehash(passes));
+
+    QVERIFY(!verifyPassword(QStringLiteral("pw"), legacyHash(QStringLiteral("pw"), 20001)));
 }
 
 void TestPasswordHash::earlierHashesStillVerify()
