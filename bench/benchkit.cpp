@@ -1,5 +1,6 @@
 #include "benchkit.h"
 
+#include "common/datagrid.h"
 #include "data/dm1frm.h"
 
 #include <QApplication>
@@ -39,6 +40,40 @@ bool PaintWatch::eventFilter(QObject *o, QEvent *e)
     ms = m_clock.nsecsElapsed() / 1e6;
     if (onPaint)
         onPaint();
+    return true;
+}
+
+FooterWatch::FooterWatch(salon::DataGrid *grid, const QElapsedTimer &clock)
+    : m_grid(grid), m_footer(grid->findChild<QWidget *>(QStringLiteral("footer"), Qt::FindDirectChildrenOnly)), m_clock(clock)
+{
+    if (m_footer)
+        m_footer->installEventFilter(this);
+}
+
+FooterWatch::~FooterWatch()
+{
+    if (m_footer)
+        m_footer->removeEventFilter(this);
+}
+
+bool FooterWatch::shown()
+{
+    if (!m_shown && m_grid && !m_grid->isFooterPending() && (!m_footer || !m_footer->isVisible())) {
+        m_shown = true;
+        ms = m_clock.nsecsElapsed() / 1e6;
+    }
+    return m_shown || !m_grid;
+}
+
+bool FooterWatch::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() != QEvent::Paint || m_shown || !m_grid || m_grid->isFooterPending())
+        return false;
+    // Drawn here, so the time is taken when the totals are on the screen.
+    m_shown = true;
+    o->removeEventFilter(this);
+    QCoreApplication::sendEvent(o, e);
+    ms = m_clock.nsecsElapsed() / 1e6;
     return true;
 }
 

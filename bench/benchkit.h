@@ -12,6 +12,10 @@
 #include <functional>
 #include <vector>
 
+namespace salon {
+class DataGrid;
+}
+
 namespace bench {
 
 // The goals of the speed issue, on the ten-year database or on one three times its size.
@@ -41,6 +45,27 @@ protected:
 private:
     QPointer<QWidget> m_w;
     const QElapsedTimer &m_clock;
+};
+
+// Notes the time at which a grid's footer is drawn with its counts and sums: its first paint once
+// they are there (with no footer strip to draw, the time they came). Made before the step that
+// fills it, so no paint is missed.
+class FooterWatch : public QObject {
+public:
+    FooterWatch(salon::DataGrid *grid, const QElapsedTimer &clock);
+    ~FooterWatch() override;
+    // Drawn with its totals; notes the time when there is nothing to draw.
+    bool shown();
+    double ms = 0;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    QPointer<salon::DataGrid> m_grid;
+    QPointer<QWidget> m_footer;
+    const QElapsedTimer &m_clock;
+    bool m_shown = false;
 };
 
 // Runs the event loop until the widget has painted (or a long wait has passed); the time of

@@ -234,11 +234,12 @@ void timeList(const ListCase &c, const QString &period, PeriodKind kind, const Q
             QElapsedTimer t;
             t.start();
             PaintWatch watch(h->grid->view()->viewport(), t);
+            FooterWatch footerWatch(h->grid, t);
             h->host.show();
             openDataset(&h->model, DM1->db(), list);
             painted = waitForPaint(watch);
-            waitUntil([&] { return !h->grid->isFooterPending(); });
-            footed = msSince(t) - painted;
+            waitUntil([&] { return footerWatch.shown(); });
+            footed = std::max(0.0, footerWatch.ms - painted);
             stall = meter.longestMs();
             waitUntil([&] { return !h->model.isReading(); });
             keysRead = msSince(t);

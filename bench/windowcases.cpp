@@ -79,9 +79,13 @@ Timing watchWhile(const QElapsedTimer &t, const QList<Watched> &grids, StepKind 
     StallMeter meter;
     Timing r;
     std::vector<std::unique_ptr<PaintWatch>> watches;
+    std::vector<std::unique_ptr<FooterWatch>> footers;
     auto watchAll = [&] {
-        for (const Watched &g : grids)
+        for (const Watched &g : grids) {
             watches.push_back(std::make_unique<PaintWatch>(g.grid->view()->viewport(), t));
+            if (kind == StepKind::Query)
+                footers.push_back(std::make_unique<FooterWatch>(g.grid, t));
+        }
     };
     auto allPainted = [&] {
         return std::all_of(watches.begin(), watches.end(), [](const auto &w) { return w->painted; });
@@ -109,10 +113,11 @@ Timing watchWhile(const QElapsedTimer &t, const QList<Watched> &grids, StepKind 
         r.paint = std::max(r.paint, watches[i]->ms);
     }
     if (kind == StepKind::Query) {
-        waitUntil([&] {
-            return std::all_of(grids.begin(), grids.end(), [](const Watched &g) { return !g.grid->isFooterPending(); });
-        });
-        r.footer = msSince(t) - r.paint;
+        waitUntil([&] { return std::all_of(footers.begin(), footers.end(), [](const auto &f) { return f->shown(); }); });
+        double shown = r.paint;
+        for (const auto &f : footers)
+            shown = std::max(shown, f->ms);
+        r.footer = shown - r.paint;
     }
     r.stall = meter.longestMs();
     return r;
@@ -773,14 +778,15 @@ void timeFirstOpening()
     StallMeter meter;
     auto *window = new Tjiluchaxun();
     PaintWatch watch(window->businessLines->view()->viewport(), t);
+    FooterWatch footerWatch(window->businessLines, t);
     window->setWindowTitle(QStringLiteral("前台营业记录查询"));
     QMdiSubWindow *frame = mainArea.addSubWindow(window);
     frame->move(0, 0);
     frame->show();
     mainArea.setActiveSubWindow(frame);
     const double painted = waitForPaint(watch);
-    waitUntil([&] { return !window->businessLines->isFooterPending(); });
-    const double footer = msSince(t) - painted;
+    waitUntil([&] { return footerWatch.shown(); });
+    const double footer = std::max(0.0, footerWatch.ms - painted);
     waitUntil([&] { return window->valueBox->count() > 0; });
     const double values = msSince(t);
     std::printf("first-open paint %.3f footer %.3f values %.3f stall %.3f\n", painted, footer, values, meter.longestMs());

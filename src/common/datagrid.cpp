@@ -391,6 +391,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     m_footer = new DataGridFooter(this);
+    m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->hide();
 
     auto *l = new QVBoxLayout(this);
