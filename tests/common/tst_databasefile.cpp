@@ -56,6 +56,28 @@ QByteArray bytesOf(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Another database of the program's at other, with the same card under another name (its bytes in
+// otherBytes), and the program started with its own member for that card still in its log.
+bool startBesideAnother(TestEnv &env, const QString &other, QByteArray *otherBytes)
+{
+    const QString database = databasePath();
+    if (!QFile::copy(database, other))
+        return false;
+    runOn(other, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '王五', 500, 'pw')"));
+    *otherBytes = bytesOf(other);
+    if (!env.start())
+        return false;
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
+    return QFileInfo(database + QStringLiteral("-wal")).size() > 0;
+}
+
+// As cp does: the same file, its bytes written over.
+bool writeOver(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestDatabaseFile : public QObject {
@@ -82,14 +104,8 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
     const QString database = databasePath();
     const QString moved = env.path(QStringLiteral("database/moved.db"));
     const QString other = env.path(QStringLiteral("database/other.db"));
-    // Another database of the program's, with the same card under another name.
-    QVERIFY(QFile::copy(database, other));
-    runOn(other, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '王五', 500, 'pw')"));
-    const QByteArray otherBytes = bytesOf(other);
-    QVERIFY(env.start());
-    // The program's own member is in its log when its file goes.
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
-    QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
+    QByteArray otherBytes;
+    QVERIFY(startBesideAnother(env, other, &otherBytes));
     auto *w = openChildWindow<Tchongzhi>(MAIN->rechargeItem, QStringLiteral("会员充值"));
     QVERIFY(w);
     w->cardEdit->setText(QStringLiteral("9001"));
@@ -105,10 +121,8 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
         QVERIFY(QFile::rename(database, moved));
     } else if (what == QLatin1String("replaced")) {
         QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(database).constData()) == 0);
-    } else { // as cp does: the same file, its bytes written over
-        QFile f(database);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(otherBytes), otherBytes.size());
+    } else {
+        QVERIFY(writeOver(database, otherBytes));
     }
 
     env.dlg.answers << true;
@@ -149,18 +163,9 @@ void TestDatabaseFile::closingAfterAnOverwriteLeavesTheFile()
 {
     TestEnv env;
     const QString database = databasePath();
-    const QString other = env.path(QStringLiteral("database/other.db"));
-    QVERIFY(QFile::copy(database, other));
-    runOn(other, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '王五', 500, 'pw')"));
-    const QByteArray otherBytes = bytesOf(other);
-    QVERIFY(env.start());
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
-    QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
-    {
-        QFile f(database);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(otherBytes), otherBytes.size());
-    }
+    QByteArray otherBytes;
+    QVERIFY(startBesideAnother(env, env.path(QStringLiteral("database/other.db")), &otherBytes));
+    QVERIFY(writeOver(database, otherBytes));
     env.stop();
     QVERIFY(bytesOf(database) == otherBytes);
     QCOMPARE(stateOf(database), QStringLiteral("ok 王五:500.0/0/0"));
