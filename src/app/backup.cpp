@@ -5,6 +5,7 @@
 #include "common/safefile.h"
 #include "common/sql.h"
 #include "data/schema.h"
+#include "data/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,10 +109,14 @@ Schema schemaOf(const QSqlDatabase &db, const QString &schema)
     return s;
 }
 
-QStringList columnsOf(const QSqlDatabase &db, const QString &table, const QString &schema)
+// A table's columns; numbersOnly: those declared REAL or INTEGER (money, quantities, numbers).
+QStringList columnsOf(const QSqlDatabase &db, const QString &table, const QString &schema, bool numbersOnly = false)
 {
     QStringList cols;
-    QSqlQuery q = run(db, QStringLiteral("select name from pragma_table_info(?, ?)"), {table, schema});
+    QSqlQuery q = run(db,
+                      QStringLiteral("select name from pragma_table_info(?, ?)")
+                          + (numbersOnly ? QStringLiteral(" where type in ('REAL', 'INTEGER')") : QString()),
+                      {table, schema});
     while (q.next())
         cols << q.value(0).toString();
     return cols;
@@ -120,6 +125,28 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table, const QStrin
 QString quoted(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The first money, quantity or number column of the backup's table holding a text or an
+// infinity, which is greater than any amount and so would pass every balance test (the program
+// itself only writes numbers or nothing there); empty when there is none. One pass over the table.
+QString columnWithBadNumber(const QSqlDatabase &db, const QString &table)
+{
+    QStringList cases, any;
+    QVariantList names;
+    for (const QString &name : columnsOf(db, table, QStringLiteral("main"), true)) {
+        const QString bad = QStringLiteral("(typeof(%1) in ('text', 'blob') or (typeof(%1) = 'real' and abs(%1) >= 9e999))")
+                                .arg(quoted(name));
+        cases << QStringLiteral("when %1 then ?").arg(bad);
+        any << bad;
+        names << name;
+    }
+    if (any.isEmpty())
+        return {};
+    return scalarText(db,
+                      QStringLiteral("select case %1 end from backup.%2 where %3 limit 1")
+                          .arg(cases.join(QLatin1Char(' ')), quoted(table), any.join(QStringLiteral(" or "))),
+                      names);
 }
 
 int checkCounter = 0;
@@ -196,33 +223,13 @@ bool checkCandidate(const QSqlDatabase &db, QString *reason)
         for (auto it = theirs.indexes.cbegin(); it != theirs.indexes.cend(); ++it)
             if (ours.indexes.value(it.key()) != it.value())
                 return refuse(QStringLiteral("索引“%1”与本系统的不同").arg(it.key()));
-        // Money, quantities and numbers: a text or an infinity there is greater than any amount,
-        // so it would pass every balance test. The program itself only writes numbers or nothing.
         for (const QString &table : ours.tables.keys()) {
-            QStringList cases, any;
-            QVariantList names;
-            QSqlQuery c = run(db, QStringLiteral("select name from pragma_table_info(?, 'main') where type in ('REAL', 'INTEGER')"),
-                              {table});
-            while (c.next()) {
-                const QString col = quoted(c.value(0).toString());
-                const QString bad = QStringLiteral("(typeof(%1) in ('text', 'blob') or (typeof(%1) = 'real' and abs(%1) >= 9e999))")
-                                        .arg(col);
-                cases << QStringLiteral("when %1 then ?").arg(bad);
-                any << bad;
-                names << c.value(0);
-            }
-            if (any.isEmpty())
-                continue;
-            // One pass over each table, naming the first column found wrong.
-            const QString column = scalarText(db,
-                                              QStringLiteral("select case %1 end from backup.%2 where %3 limit 1")
-                                                  .arg(cases.join(QLatin1Char(' ')), quoted(table), any.join(QStringLiteral(" or "))),
-                                              names);
+            const QString column = columnWithBadNumber(db, table);
             if (!column.isEmpty())
                 return refuse(QStringLiteral("表“%1”的“%2”中有不是有效数字的值").arg(table, column));
         }
         // Without the administrator nobody could log in after the restart.
-        if (scalar(db, QStringLiteral("select count(*) from backup.操作员 where 操作员 = '0001'")).toInt() == 0)
+        if (scalar(db, QStringLiteral("select count(*) from backup.操作员 where 操作员 = ?"), {kAdministrator}).toInt() == 0)
             return refuse(QStringLiteral("其中没有系统管理员“0001”，恢复后将无人能够登录"));
     } catch (const SqlError &e) {
         return refuse(e.text());

@@ -41,10 +41,11 @@ ListQuery groupedSums(const QString &table, const QString &group, const QString 
     const QString walk = QStringLiteral("with recursive 组值(值) as (select min(%2) from %1 union all "
                                         "select (select min(%2) from %1 where %2 > 值) from 组值 where 值 is not null) ")
                              .arg(table, group);
+    const QString nullGroup = QStringLiteral(" union all select %2, %3 from %1 where %2 is null%4 group by %2")
+                                  .arg(table, group, sum, also);
     const QString from = QStringLiteral("(%1select 值 as %3, (select %4 from %2 where %3 = 值%5) as %6 from 组值 "
-                                        "where 值 is not null and exists (select 1 from %2 where %3 = 值%5) "
-                                        "union all select %3, %4 from %2 where %3 is null%5 group by %3)")
-                             .arg(walk, table, group, sum, also, sumName);
+                                        "where 值 is not null and exists (select 1 from %2 where %3 = 值%5)%7)")
+                             .arg(walk, table, group, sum, also, sumName, nullGroup);
     QVariantList all;
     for (int i = 0; i < (condition.isEmpty() ? 0 : 3); ++i)
         all += args;
@@ -69,8 +70,7 @@ ListQuery groupedSums(const QString &table, const QString &group, const QString 
             QString part = QStringLiteral("select %2, %3 as %4 from %1 where %2 in (%5)%6 group by %2")
                                .arg(table, group, sum, sumName, marks, also);
             if (first == 0) {
-                part += QStringLiteral(" union all select %2, %3 from %1 where %2 is null%4 group by %2")
-                            .arg(table, group, sum, also);
+                part += nullGroup;
                 bound += args;
             }
             slices.push_back({.columns = columns, .from = QLatin1Char('(') + part + QLatin1Char(')'), .args = bound, .order = group});

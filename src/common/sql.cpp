@@ -33,27 +33,19 @@ void countStatement()
         throw SqlError(kInjectedFailure);
 }
 
-// The file each watched connection opened, by connection name, and what it looked like after the
-// program's own last write to it.
-struct OpenedFile {
-    QString path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    bool replaced = false; // the path names another file, or someone else wrote this one
-    bool inPlace = false;  // this very file written over by someone else
-    bool settled = false;  // the log of the connection can no longer reach a file not its own
-};
-QMutex watchedMutex;
-QHash<QString, OpenedFile> watched;
-
+// A file as stat() finds it: which file it is, and its size and time as its last writer left them.
 struct FileState {
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
+
+    bool isSameFile(const FileState &o) const { return exists && o.exists && device == o.device && inode == o.inode; }
+    bool isSameWrite(const FileState &o) const
+    {
+        return size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
 };
 
 FileState stateOf(const QString &path)
@@ -70,7 +62,17 @@ FileState stateOf(const QString &path)
     return s;
 }
 
-bool sameTime(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+// The file each watched connection opened, by connection name, as it was after the program's own
+// last write to it.
+struct OpenedFile {
+    QString path;
+    FileState file;
+    bool replaced = false; // the path names another file, or someone else wrote this one
+    bool inPlace = false;  // this very file written over by someone else
+    bool settled = false;  // the log of the connection can no longer reach a file not its own
+};
+QMutex watchedMutex;
+QHash<QString, OpenedFile> watched;
 
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
@@ -126,9 +128,9 @@ void checkDatabaseFile(const QSqlDatabase &db, bool writing)
     }
     if (!f.replaced) {
         const FileState now = stateOf(f.path);
-        if (!now.exists || now.device != f.device || now.inode != f.inode)
+        if (!now.isSameFile(f.file))
             f.replaced = true;
-        else if (now.size != f.size || !sameTime(now.modified, f.modified))
+        else if (!now.isSameWrite(f.file))
             f.replaced = f.inPlace = true;
     }
     if (f.replaced && !f.settled) {
@@ -136,7 +138,7 @@ void checkDatabaseFile(const QSqlDatabase &db, bool writing)
         f.settled = settle(db, f);
         QMutexLocker lock(&watchedMutex);
         const auto it = watched.find(db.connectionName());
-        if (it != watched.end() && it->inode == f.inode && it->device == f.device)
+        if (it != watched.end() && it->file.isSameFile(f.file))
             *it = f;
     }
     if (f.replaced && writing)
@@ -152,10 +154,8 @@ void noteOwnWrite(const QSqlDatabase &db)
     if (it == watched.end() || it->replaced)
         return;
     const FileState now = stateOf(it->path);
-    if (now.exists && now.device == it->device && now.inode == it->inode) {
-        it->size = now.size;
-        it->modified = now.modified;
-    }
+    if (now.isSameFile(it->file))
+        it->file = now;
 }
 
 bool isWrite(const QString &sql)
@@ -177,17 +177,12 @@ void watchDatabaseFile(const QSqlDatabase &db)
 {
     OpenedFile opened;
     opened.path = QFileInfo(db.databaseName()).absoluteFilePath();
-    const FileState now = stateOf(opened.path);
-    const bool found = now.exists;
-    opened.device = now.device;
-    opened.inode = now.inode;
-    opened.size = now.size;
-    opened.modified = now.modified;
+    opened.file = stateOf(opened.path);
     QMutexLocker lock(&watchedMutex);
     // Connections that are gone need no watching.
     for (auto it = watched.begin(); it != watched.end();)
         it = QSqlDatabase::contains(it.key()) ? std::next(it) : watched.erase(it);
-    if (found)
+    if (opened.file.exists)
         watched.insert(db.connectionName(), opened);
     else
         watched.remove(db.connectionName());
