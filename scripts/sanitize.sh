@@ -27,7 +27,10 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
 # The build runs the folder tool, so the options hold from here on.
 rm -rf "$logs"
 mkdir -p "$logs"
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_init_order=1:check_initialization_order=1:detect_stack_use_after_return=1:log_path=$logs/asan"
+# intercept_tls_get_addr=0: GCC's sanitizer runtime (up to 13) reads through some dynamic TLS
+# blocks it takes for an old glibc header in its __tls_get_addr interception, and LeakSanitizer then
+# dies with signal 11 at exit on some kernels. Leak detection stays on; only that interception goes.
+export ASAN_OPTIONS="intercept_tls_get_addr=0:detect_leaks=1:halt_on_error=1:strict_init_order=1:check_initialization_order=1:detect_stack_use_after_return=1:log_path=$logs/asan"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
