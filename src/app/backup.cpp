@@ -109,14 +109,11 @@ Schema schemaOf(const QSqlDatabase &db, const QString &schema)
     return s;
 }
 
-// A table's columns; numbersOnly: those declared REAL or INTEGER (money, quantities, numbers).
-QStringList columnsOf(const QSqlDatabase &db, const QString &table, const QString &schema, bool numbersOnly = false)
+// A table's columns.
+QStringList columnsOf(const QSqlDatabase &db, const QString &table, const QString &schema)
 {
     QStringList cols;
-    QSqlQuery q = run(db,
-                      QStringLiteral("select name from pragma_table_info(?, ?)")
-                          + (numbersOnly ? QStringLiteral(" where type in ('REAL', 'INTEGER')") : QString()),
-                      {table, schema});
+    QSqlQuery q = run(db, QStringLiteral("select name from pragma_table_info(?, ?)"), {table, schema});
     while (q.next())
         cols << q.value(0).toString();
     return cols;
@@ -127,56 +124,35 @@ QString quoted(QString name)
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// The first money, quantity or number column of the backup's table holding a text or an
-// infinity, which is greater than any amount and so would pass every balance test (the program
-// itself only writes numbers or nothing there); empty when there is none. One pass over the table.
-QString columnWithBadNumber(const QSqlDatabase &db, const QString &table)
+// Why a money, quantity or number column of the backup's table cannot be taken, or empty. Refused
+// are a text or an infinity, which is greater than any amount and so would pass every balance test
+// (the program itself only writes numbers or nothing there), and in a REAL column (money, points,
+// quantities, discounts) a value of more than 12 integer digits, which no salon's figure reaches
+// and the footers' sums cannot carry. One pass over the table.
+QString badNumberIn(const QSqlDatabase &db, const QString &table)
 {
-    QStringList cases, any;
-    QVariantList names;
-    for (const QString &name : columnsOf(db, table, QStringLiteral("main"), true)) {
-        const QString bad = QStringLiteral("(typeof(%1) in ('text', 'blob') or (typeof(%1) = 'real' and abs(%1) >= 9e999))")
-                                .arg(quoted(name));
-        cases << QStringLiteral("when %1 then ?").arg(bad);
-        any << bad;
-        names << name;
+    QStringList cases, any, reasons;
+    QSqlQuery q = run(db, QStringLiteral("select name, type from pragma_table_info(?, 'main') where type in ('REAL', 'INTEGER')"),
+                      {table});
+    while (q.next()) {
+        const QString name = q.value(0).toString(), column = quoted(name);
+        auto add = [&](const QString &bad, const QString &why) {
+            cases << QStringLiteral("when %1 then %2").arg(bad).arg(reasons.size());
+            any << bad;
+            reasons << QStringLiteral("表“%1”的“%2”中%3").arg(table, name, why);
+        };
+        add(QStringLiteral("(typeof(%1) in ('text', 'blob') or (typeof(%1) = 'real' and abs(%1) >= 9e999))").arg(column),
+            QStringLiteral("有不是有效数字的值"));
+        if (q.value(1).toString() == QLatin1String("REAL"))
+            add(QStringLiteral("(typeof(%1) in ('integer', 'real') and abs(%1) >= 1e12)").arg(column),
+                QStringLiteral("有整数部分超过12位的数值"));
     }
     if (any.isEmpty())
         return {};
-    return scalarText(db,
-                      QStringLiteral("select case %1 end from backup.%2 where %3 limit 1")
-                          .arg(cases.join(QLatin1Char(' ')), quoted(table), any.join(QStringLiteral(" or "))),
-                      names);
+    const QVariant found = scalar(db, QStringLiteral("select case %1 end from backup.%2 where %3 limit 1")
+                                          .arg(cases.join(QLatin1Char(' ')), quoted(table), any.join(QStringLiteral(" or "))));
+    return found.isValid() ? reasons.value(found.toInt()) : QString();
 }
-
-int checkCounter = 0;
-
-// Opens path read-only under its own connection name for the life of the object.
-class ReadOnlyDatabase {
-public:
-    explicit ReadOnlyDatabase(const QString &path)
-        : m_name(QStringLiteral("restore_check_%1").arg(++checkCounter))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        m_open = db.open();
-    }
-    ~ReadOnlyDatabase()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool isOpen() const { return m_open; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    bool m_open = false;
-};
 
 // A backup is taken only when its schema is the program's own: the same tables with the same
 // statements (columns, types, defaults, constraints), no trigger, no view, and no index that the
@@ -224,9 +200,9 @@ bool checkCandidate(const QSqlDatabase &db, QString *reason)
             if (ours.indexes.value(it.key()) != it.value())
                 return refuse(QStringLiteral("索引“%1”与本系统的不同").arg(it.key()));
         for (const QString &table : ours.tables.keys()) {
-            const QString column = columnWithBadNumber(db, table);
-            if (!column.isEmpty())
-                return refuse(QStringLiteral("表“%1”的“%2”中有不是有效数字的值").arg(table, column));
+            const QString why = badNumberIn(db, table);
+            if (!why.isEmpty())
+                return refuse(why);
         }
         // Without the administrator nobody could log in after the restart.
         if (scalar(db, QStringLiteral("select count(*) from backup.操作员 where 操作员 = ?"), {kAdministrator}).toInt() == 0)
@@ -236,6 +212,8 @@ bool checkCandidate(const QSqlDatabase &db, QString *reason)
     }
     return true;
 }
+
+int stageCounter = 0;
 
 enum class Staged { Made, Refused, Failed };
 
@@ -281,7 +259,7 @@ Staged copyRows(const QSqlDatabase &db, const QString &source, QString *why)
 // reason in why, when source is not a sound database of this program's.
 Staged stageRestore(const QString &path, const QString &source, QString *why)
 {
-    const QString name = QStringLiteral("restore_stage_%1").arg(++checkCounter);
+    const QString name = QStringLiteral("restore_stage_%1").arg(++stageCounter);
     Staged result = Staged::Failed;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -356,13 +334,13 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
     const QString tmp = makeTempBeside(target, QStringLiteral(".backup-"), error);
     if (tmp.isEmpty())
         return false;
-    // A connection of its own: the program's connection may hold a list's query half read,
-    // which would stop VACUUM; in WAL mode this one sees every committed row just the same.
+    // Through the program's own connection, which reads its own file and its own log (another
+    // one, opening the path, could read another file with this log on top). A file moved, replaced
+    // or written over, before or while it is copied, is refused as a save is.
     try {
-        ReadOnlyDatabase source(db.databaseName());
-        if (!source.isOpen())
-            throw SqlError(source.db().lastError().text());
-        run(source.db(), QStringLiteral("VACUUM INTO ?"), {tmp});
+        checkDatabaseFile(db);
+        copyDatabase(db, tmp);
+        checkDatabaseFile(db);
     } catch (const SqlError &e) {
         removeTemp(tmp);
         if (error)

@@ -6,9 +6,10 @@
 
 namespace salon {
 
-// Writes a consistent copy of the committed state of db's database file to target (VACUUM INTO
-// on a read-only connection of its own) through a temporary file that is
-// then renamed over it, so an earlier file of that name is replaced whole or not at all.
+// Writes a consistent copy of the committed state of db's database to target (copyDatabase, on
+// db itself) through a temporary file that is then renamed over it, so an earlier file of that
+// name is replaced whole or not at all. Refused with the message of checkDatabaseFile when db's
+// file was moved, replaced or written over, before or during the copy.
 // The target's folder must exist. Stale temporaries left there by a killed backup go first.
 // False with a reason on failure, and no temporary file or journal left behind.
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr);
@@ -31,7 +32,7 @@ enum class RestoreResult { Restored, NotADatabase, Failed };
 // the same tables, columns and constraints, no trigger or view under any name, no table or index
 // the program does not make (SQLite's own sqlite_sequence, sqlite_stat tables and indexes of
 // UNIQUE constraints aside), or whose rows would break the program: a money, quantity or number
-// column holding a text or an infinity, or no administrator "0001" to log in as. Its rows are copied into a fresh database made from the program's
+// column holding a text or an infinity, a REAL one a value of more than 12 integer digits, or no administrator "0001" to log in as. Its rows are copied into a fresh database made from the program's
 // schema, so nothing of the file's schema comes along, and indexes an older backup lacks are there.
 // The replaced database is first kept beside it (keepCopyOf "restore", its path in keptCopy).
 // The connection is closed before the file is replaced; it stays closed after Restored. After

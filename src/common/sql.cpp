@@ -1,5 +1,8 @@
 #include "common/sql.h"
 
+#include "common/filedigest.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,8 @@
 #include <QSqlError>
 
 #include <atomic>
+#include <cstdio>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,11 +67,19 @@ FileState stateOf(const QString &path)
     return s;
 }
 
+// The file at path is still file as the program's own last write left it (times and size too).
+bool isStill(const QString &path, const FileState &file)
+{
+    const FileState now = stateOf(path);
+    return now.isSameFile(file) && now.isSameWrite(file);
+}
+
 // The file each watched connection opened, by connection name, as it was after the program's own
-// last write to it.
+// last write to it, with the digest of its bytes then (taken in the background).
 struct OpenedFile {
     QString path;
     FileState file;
+    std::shared_ptr<BackgroundDigest> content;
     bool replaced = false; // the path names another file, or someone else wrote this one
     bool inPlace = false;  // this very file written over by someone else
     bool settled = false;  // the log of the connection can no longer reach a file not its own
@@ -82,6 +95,35 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
+std::shared_ptr<BackgroundDigest> digestNow(const QString &path, const FileState &file)
+{
+    return std::make_shared<BackgroundDigest>(path, [path, file] { return isStill(path, file); });
+}
+
+// Whether the file at f.path, found with other times or another size than the program's own last
+// write left (now), still holds the bytes of that write: touched, or the same bytes copied back.
+bool holdsOwnBytes(const OpenedFile &f, const FileState &now)
+{
+    if (!f.content)
+        return false;
+    // A write just before may still be being digested: that digest is the one to compare with.
+    return holdsDigested(f.path, f.content->wait()) && isStill(f.path, now);
+}
+
+// The log under a name of its own beside it, where neither SQLite nor anyone opening the file
+// finds it, and no confirmed save in it is lost. False when there was none or it cannot be moved.
+bool setLogAside(const QString &path)
+{
+    const QString log = path + QStringLiteral("-wal");
+    if (!QFileInfo::exists(log))
+        return false;
+    const QString base = log + QStringLiteral(".aside-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    return std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) == 0;
+}
+
 // Once the log may hold pages of a file other than the one at the path, closing must not copy it
 // anywhere: SQLite's checkpoint at close would write it into whatever file is there then.
 void noCheckpointAtClose(const QSqlDatabase &db)
@@ -93,14 +135,15 @@ void noCheckpointAtClose(const QSqlDatabase &db)
 // Keeps the connection's log (named by the path, not by the file) from ever being read with another
 // file. A file moved or replaced by a rename still is the connection's own: the log goes into it
 // and is emptied, so the file now at the path finds none. A file written over in place is no
-// longer the one the log was written for: the log is dropped from the path unapplied.
+// longer the one the log was written for: the log is set aside unapplied (never deleted: it holds
+// saves already confirmed), and its index, which holds none, goes.
 // False when the checkpoint has to wait (a transaction or a half-read list on the connection).
 bool settle(const QSqlDatabase &db, const OpenedFile &f)
 {
     if (f.inPlace) {
         noCheckpointAtClose(db);
-        for (const char *side : {"-wal", "-shm"})
-            ::unlink(QFile::encodeName(f.path + QLatin1String(side)).constData());
+        setLogAside(f.path);
+        ::unlink(QFile::encodeName(f.path + QStringLiteral("-shm")).constData());
         return true;
     }
     if (inTransaction(db))
@@ -128,10 +171,20 @@ void checkDatabaseFile(const QSqlDatabase &db, bool writing)
     }
     if (!f.replaced) {
         const FileState now = stateOf(f.path);
-        if (!now.isSameFile(f.file))
+        if (!now.isSameFile(f.file)) {
             f.replaced = true;
-        else if (!now.isSameWrite(f.file))
+        } else if (!now.isSameWrite(f.file)) {
+            // Times change without a byte changing (touch, the same bytes copied back): only other
+            // bytes make the file someone else's.
+            if (holdsOwnBytes(f, now)) {
+                QMutexLocker lock(&watchedMutex);
+                const auto it = watched.find(db.connectionName());
+                if (it != watched.end() && !it->replaced && it->file.isSameFile(now))
+                    it->file = now;
+                return;
+            }
             f.replaced = f.inPlace = true;
+        }
     }
     if (f.replaced && !f.settled) {
         // Outside the lock: a checkpoint may wait for readers on other threads.
@@ -154,8 +207,10 @@ void noteOwnWrite(const QSqlDatabase &db)
     if (it == watched.end() || it->replaced)
         return;
     const FileState now = stateOf(it->path);
-    if (now.isSameFile(it->file))
+    if (now.isSameFile(it->file) && !now.isSameWrite(it->file)) {
         it->file = now;
+        it->content = digestNow(it->path, now);
+    }
 }
 
 bool isWrite(const QString &sql)
@@ -178,6 +233,8 @@ void watchDatabaseFile(const QSqlDatabase &db)
     OpenedFile opened;
     opened.path = QFileInfo(db.databaseName()).absoluteFilePath();
     opened.file = stateOf(opened.path);
+    if (opened.file.exists)
+        opened.content = digestNow(opened.path, opened.file);
     QMutexLocker lock(&watchedMutex);
     // Connections that are gone need no watching.
     for (auto it = watched.begin(); it != watched.end();)
@@ -186,6 +243,35 @@ void watchDatabaseFile(const QSqlDatabase &db)
         watched.insert(db.connectionName(), opened);
     else
         watched.remove(db.connectionName());
+}
+
+void copyDatabase(const QSqlDatabase &db, const QString &file)
+{
+    sqlite3 *source = handleOf(db);
+    if (!source)
+        throw SqlError(QStringLiteral("数据库连接不可用"));
+    sqlite3 *target = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        if (sqlite3_backup *b = sqlite3_backup_init(target, "main", source, "main")) {
+            rc = sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+            rc = rc == SQLITE_DONE ? sqlite3_errcode(target) : rc;
+        } else {
+            rc = sqlite3_errcode(target);
+        }
+    }
+    // The pages come with the source's mark of a logged file; a copy is a file on its own, as
+    // VACUUM INTO leaves one.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    const QString why = rc == SQLITE_OK ? QString()
+                        : target        ? QString::fromUtf8(sqlite3_errmsg(target))
+                                        : QString::fromUtf8(sqlite3_errstr(rc));
+    if (sqlite3_close(target) != SQLITE_OK && rc == SQLITE_OK)
+        throw SqlError(QStringLiteral("无法关闭“%1”").arg(QDir::toNativeSeparators(file)));
+    if (rc != SQLITE_OK)
+        throw SqlError(why);
 }
 
 QString databaseFileMovedMessage(const QString &path)

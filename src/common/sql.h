@@ -58,15 +58,24 @@ private:
 // again, and its log (which belongs to the path, not to the file) would damage a file copied in
 // under that name. watchDatabaseFile remembers the file (device and inode) its path names now,
 // right after the opening, and its size and modification time, again after each of the
-// connection's own commits and writes. From then on every statement run() runs first looks:
-// once the path names another file, the connection's log goes into its own file and is emptied;
-// once the same file was written by someone else, the log is dropped unapplied and never copied
-// into the file, not even at closing. A Transaction and every statement that writes then throw
-// SqlError with databaseFileMovedMessage, before anything is written.
+// connection's own commits and writes; each time the file itself changed, a digest of its bytes is
+// taken in the background. From then on every statement run() runs first looks: once the path
+// names another file, the connection's log goes into its own file and is emptied. Once the same
+// file has other times or another size, its bytes are compared with the digest: the same bytes
+// (touched, copied back) leave it the program's own; other bytes (or no digest to tell) make it
+// written over: the log is set aside unapplied under a name of its own ("-wal.aside-<time>"),
+// never deleted and never copied into the file, not even at closing. A Transaction and every
+// statement that writes then throw SqlError with databaseFileMovedMessage, before anything is
+// written.
 void watchDatabaseFile(const QSqlDatabase &db);
 // The same look on its own: throws that SqlError when db's file was replaced.
 void checkDatabaseFile(const QSqlDatabase &db);
 QString databaseFileMovedMessage(const QString &path);
+
+// Writes what db reads, its own file with its own log on top, to file (missing or empty) as a
+// database on its own, through SQLite's online backup; a list half read on db does not stop it.
+// Throws SqlError.
+void copyDatabase(const QSqlDatabase &db, const QString &file);
 
 // A fault injector for tests, so every move can be shown to be all or nothing. Statements are
 // counted where they run: each run() (and so each scalar()), and a Transaction's begin and commit.

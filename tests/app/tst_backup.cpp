@@ -277,9 +277,14 @@ void TestBackup::restoreBringsRowsBackAfterRestart()
     TestEnv env;
     QVERIFY(env.start());
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    // The largest figure a restore takes: twelve integer digits.
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('年卡',999999999999.99)"));
     const QString saved = env.path(QStringLiteral("saved"));
     env.dlg.answers << saved;
     MAIN->backupItem->trigger();
+    // A file on its own, without a log, as it may be carried elsewhere (read-only too).
+    QCOMPARE(fileBytes(saved + QStringLiteral(".bak")).mid(18, 2), QByteArray("\x01\x01"));
+    QVERIFY(!QFile::exists(saved + QStringLiteral(".bak-wal")));
     env.exec(QStringLiteral("delete from 服务项目"));
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('染发',120)"));
     env.dlg.clear();
@@ -303,8 +308,8 @@ void TestBackup::restoreBringsRowsBackAfterRestart()
     env.stop();
 
     QVERIFY(env.start());
-    QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from 服务项目")).toString(),
-             QStringLiteral("剪发"));
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目 || ':' || 价格) from 服务项目")).toString(),
+             QStringLiteral("剪发:30.0,年卡:999999999999.99"));
 }
 
 void TestBackup::restoreRefusesWhatIsNotOurDatabase_data()
@@ -355,6 +360,15 @@ void TestBackup::restoreRefusesWhatIsNotOurDatabase_data()
         << QStringLiteral("backup")
         << QStringList{QStringLiteral("insert into 会员信息(会员卡号,会员姓名,卡内金额) values('8001','张三',9e999)")}
         << QStringLiteral("表“会员信息”的“卡内金额”中有不是有效数字的值");
+    // Beyond what the footers' sums carry; integer columns keep only the check above.
+    QTest::newRow("balance of 1e308")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("insert into 会员信息(会员卡号,会员姓名,卡内金额) values('8001','张三',1e308)")}
+        << QStringLiteral("表“会员信息”的“卡内金额”中有整数部分超过12位的数值");
+    QTest::newRow("13-digit quantity")
+        << QStringLiteral("backup")
+        << QStringList{QStringLiteral("insert into 原料管理(原料名称,单位,进价,数量) values('染膏','支',1,-1000000000000)")}
+        << QStringLiteral("表“原料管理”的“数量”中有整数部分超过12位的数值");
     QTest::newRow("text for a price")
         << QStringLiteral("backup")
         << QStringList{QStringLiteral("update 服务项目 set 价格='abc'")}

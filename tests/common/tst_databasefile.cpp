@@ -1,8 +1,13 @@
-// The database file deleted, moved or replaced under the running program: every save is refused
-// with a message asking for a restart, and nothing is written to any file.
+// The database file deleted, moved or replaced under the running program: every save and backup is
+// refused with a message asking for a restart, nothing is written to any file, and no confirmed
+// save is lost. A file whose times alone changed stays the program's own.
 #include "data/dm1frm.h"
+#include "app/backup.h"
 #include "app/mainfrm.h"
 #include "common/appfolder.h"
+#include "common/dates.h"
+#include "common/filedigest.h"
+#include "common/printreceipt.h"
 #include "common/sql.h"
 #include "members/chongzhifrm.h"
 #include "testenv.h"
@@ -10,6 +15,12 @@
 
 #include <QFile>
 #include <QtTest>
+
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace salon;
 
@@ -78,6 +89,31 @@ bool writeOver(const QString &file, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// The logs set aside beside the database.
+QStringList logsSetAside()
+{
+    return QDir(QFileInfo(databasePath()).absolutePath())
+        .entryList({QFileInfo(databasePath()).fileName() + QStringLiteral("-wal.aside-*")}, QDir::Files);
+}
+
+Tchongzhi *openRecharge()
+{
+    return openChildWindow<Tchongzhi>(MAIN->rechargeItem, QStringLiteral("会员充值"));
+}
+
+// Recharges card by amount in the window, answering no to the printing; the messages shown.
+QStringList recharge(TestEnv &env, Tchongzhi *w, const QString &card, const QString &amount)
+{
+    env.dlg.clear();
+    w->cardEdit->setText(card);
+    QTest::keyClick(w->cardEdit, Qt::Key_Return);
+    w->amountEdit->setText(amount);
+    QTest::keyClick(w->amountEdit, Qt::Key_Return);
+    env.dlg.answers << false;
+    w->saveRecharge();
+    return env.dlg.texts();
+}
+
 } // namespace
 
 class TestDatabaseFile : public QObject {
@@ -86,6 +122,11 @@ private slots:
     void savesRefusedOnceTheFileIsGone_data();
     void savesRefusedOnceTheFileIsGone();
     void closingAfterAnOverwriteLeavesTheFile();
+    void fileWithItsOwnBytesStaysTheProgramsOwn_data();
+    void fileWithItsOwnBytesStaysTheProgramsOwn();
+    void digestTellsOtherBytesAnywhere();
+    void backupOfAReplacedFileRefused_data();
+    void backupOfAReplacedFileRefused();
 };
 
 void TestDatabaseFile::savesRefusedOnceTheFileIsGone_data()
@@ -138,8 +179,13 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
         QCOMPARE(env.scalar(QStringLiteral("select count(*) from 收款记录")).toInt(), 0);
         QCOMPARE(env.scalar(QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号='9001'")).toDouble(), 200.0);
     }
-    // No page of the program's log is left under the name for a file there now or later.
+    // No page of the program's log is left under the name for a file there now or later; a log
+    // kept from the file written over is set aside whole, never deleted.
     QCOMPARE(QFileInfo(database + QStringLiteral("-wal")).size(), 0);
+    const QStringList aside = logsSetAside();
+    QCOMPARE(aside.size(), inPlace ? 1 : 0);
+    if (inPlace)
+        QVERIFY(QFileInfo(QFileInfo(database).absolutePath() + QLatin1Char('/') + aside.first()).size() > 0);
 
     // A statement that writes on its own, outside a transaction, is refused the same way.
     QVERIFY_THROWS_EXCEPTION(SqlError, run(DM1->db(), QStringLiteral("delete from 会员信息")));
@@ -169,6 +215,117 @@ void TestDatabaseFile::closingAfterAnOverwriteLeavesTheFile()
     env.stop();
     QVERIFY(bytesOf(database) == otherBytes);
     QCOMPARE(stateOf(database), QStringLiteral("ok 王五:500.0/0/0"));
+}
+
+void TestDatabaseFile::fileWithItsOwnBytesStaysTheProgramsOwn_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("touched") << QStringLiteral("touched");
+    QTest::newRow("truncated to its own size") << QStringLiteral("truncated");
+    QTest::newRow("its own bytes copied back") << QStringLiteral("copied back");
+}
+
+// Saves confirmed before the file's times changed are kept, and saves go on after it.
+void TestDatabaseFile::fileWithItsOwnBytesStaysTheProgramsOwn()
+{
+    QFETCH(QString, what);
+    TestEnv env;
+    const QString database = databasePath();
+    QVERIFY(env.start());
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
+    auto *w = openRecharge();
+    QVERIFY(w);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
+
+    // Another modification time, a second back, whatever else is done to the file.
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(database).constData(), &before), 0);
+    if (what == QLatin1String("truncated")) {
+        QVERIFY(::truncate(QFile::encodeName(database).constData(), before.st_size) == 0);
+    } else if (what == QLatin1String("copied back")) {
+        QVERIFY(writeOver(database, bytesOf(database)));
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec - 1, before.st_mtim.tv_nsec}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(database).constData(), times, 0), 0);
+
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    QCOMPARE(env.scalar(QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号='9001'")).toDouble(), 500.0);
+    QVERIFY(logsSetAside().isEmpty());
+    env.stop();
+    QCOMPARE(stateOf(database), QStringLiteral("ok 李四:500.0/3/3"));
+}
+
+// A file written over with bytes that differ only deep inside it, of the same size, is told from
+// one that holds the digested bytes.
+void TestDatabaseFile::digestTellsOtherBytesAnywhere()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("f"));
+    QByteArray bytes(3 * (1 << 20) + 12345, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 4096);
+    writeFile(file, bytes);
+    const FileDigest digest = digestOf(file);
+    QVERIFY(digest.isValid());
+    QVERIFY(holdsDigested(file, digest));
+    QByteArray changed = bytes;
+    changed[changed.size() - 100] = char(changed[changed.size() - 100] + 1);
+    writeFile(file, changed);
+    QVERIFY(!holdsDigested(file, digest));
+    writeFile(file, bytes + QByteArray(1, '\0'));
+    QVERIFY(!holdsDigested(file, digest));
+    writeFile(file, bytes);
+    QVERIFY(holdsDigested(file, digest));
+    QVERIFY(!holdsDigested(dir.filePath(QStringLiteral("missing")), digest));
+}
+
+void TestDatabaseFile::backupOfAReplacedFileRefused_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("noticed"); // a statement ran between the change and the backup
+    QTest::newRow("replaced, right after") << QStringLiteral("replaced") << false;
+    QTest::newRow("replaced, noticed") << QStringLiteral("replaced") << true;
+    QTest::newRow("written over, right after") << QStringLiteral("written over") << false;
+    QTest::newRow("written over, noticed") << QStringLiteral("written over") << true;
+}
+
+// The manual backup and the one at exit, of a file not the program's any more: refused, and an
+// existing backup of that name is left as it was.
+void TestDatabaseFile::backupOfAReplacedFileRefused()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, noticed);
+    TestEnv env;
+    const QString database = databasePath();
+    const QString other = env.path(QStringLiteral("database/other.db"));
+    QByteArray otherBytes;
+    QVERIFY(startBesideAnother(env, other, &otherBytes));
+    const QString manual = env.path(QStringLiteral("backup/manual"));
+    const QString atExit = env.path(QStringLiteral("backup/") + todayText() + QStringLiteral(".bak"));
+    for (const QString &f : {QString(manual + QStringLiteral(".bak")), atExit})
+        writeFile(f, "the day's good backup");
+
+    if (what == QLatin1String("replaced"))
+        QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(database).constData()) == 0);
+    else
+        QVERIFY(writeOver(database, otherBytes));
+    if (noticed)
+        QCOMPARE(env.scalar(QStringLiteral("select count(*) from 会员信息")).toInt(), 1);
+
+    env.dlg.answers << manual << true;
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.texts().last(),
+             QStringLiteral("备份数据失败，请重试！!\n") + databaseFileMovedMessage(database));
+    env.dlg.clear();
+    env.dlg.answers << true;
+    QVERIFY(MAIN->close());
+    QCOMPARE(env.dlg.texts().last(), QStringLiteral("备份数据失败，请重试！\n") + databaseFileMovedMessage(database));
+    QVERIFY(!env.dlg.saw(QStringLiteral("退出系统前软件已经自动进行数据备份")));
+    for (const QString &f : {QString(manual + QStringLiteral(".bak")), atExit})
+        QCOMPARE(fileBytes(f), QByteArray("the day's good backup"));
+    QVERIFY(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden).size() == 2);
 }
 
 QTEST_MAIN(TestDatabaseFile)
