@@ -95,7 +95,8 @@ SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill)
         double points = 0;
         if (bill.member) {
             points = pointsFor(l.discounted, ratio);
-            expectOneRow(run(db, QStringLiteral("update 会员信息 set 积分=积分+? where 会员卡号=?"), {points, bill.card}),
+            expectOneRow(run(db, QStringLiteral("update 会员信息 set 积分=coalesce(积分,0)+? where 会员卡号=?"),
+                             {points, bill.card}),
                          bill.card);
             saved.points += points;
         }
@@ -111,7 +112,7 @@ SavedBill saveBill(const QSqlDatabase &db, const CheckoutBill &bill)
     }
 
     if (bill.paid && bill.member) {
-        expectOneRow(run(db, QStringLiteral("update 会员信息 set 卡内金额=卡内金额-? where 会员卡号=?"),
+        expectOneRow(run(db, QStringLiteral("update 会员信息 set 卡内金额=coalesce(卡内金额,0)-? where 会员卡号=?"),
                          {saved.total, bill.card}),
                      bill.card);
         run(db,

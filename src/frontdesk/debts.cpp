@@ -60,7 +60,7 @@ SettledDebt settleDebts(const QSqlDatabase &db, const DebtSettlement &s)
         done.balanceBefore = m.value(2).toDouble();
         if (done.amount > done.balanceBefore)
             throw SqlError(kSettleBalanceTooLow);
-        const QSqlQuery u = run(db, QStringLiteral("update 会员信息 set 卡内金额=卡内金额-? where 会员卡号=?"),
+        const QSqlQuery u = run(db, QStringLiteral("update 会员信息 set 卡内金额=coalesce(卡内金额,0)-? where 会员卡号=?"),
                                 {done.amount, card});
         if (u.numRowsAffected() != 1)
             throw SqlError(QStringLiteral("会员卡“%1”的记录不唯一或已不存在，操作已取消！").arg(card));

@@ -852,7 +852,9 @@ void Tyingye::saveBill()
 
     const double total = billTotal(lines);
     if (member && paid) {
-        const std::optional<double> balance = parseStoredNumber(balanceEdit->text());
+        // An empty balance (NULL in the table) is no money, as the save counts it.
+        const std::optional<double> balance =
+            balanceEdit->text().isEmpty() ? std::optional<double>(0) : parseStoredNumber(balanceEdit->text());
         if (!balance) {
             error(this, notANumberMessage(balanceEdit->text()));
             return;

@@ -60,7 +60,7 @@ void addPoints(const QSqlDatabase &db, const QString &card, double points)
 {
     const QString current = requireCard(db, card);
     const QSqlQuery q =
-        run(db, QStringLiteral("update 会员信息 set 积分=积分+? where 会员卡号=?"), {points, current});
+        run(db, QStringLiteral("update 会员信息 set 积分=coalesce(积分,0)+? where 会员卡号=?"), {points, current});
     expectOneMember(q, current);
 }
 
@@ -69,7 +69,7 @@ QString refundToCard(const QSqlDatabase &db, const QString &card, double amount,
 {
     const QString current = requireCard(db, card);
     const QSqlQuery q =
-        run(db, QStringLiteral("update 会员信息 set 卡内金额=卡内金额+? where 会员卡号=?"), {amount, current});
+        run(db, QStringLiteral("update 会员信息 set 卡内金额=coalesce(卡内金额,0)+? where 会员卡号=?"), {amount, current});
     expectOneMember(q, current);
     QString named = name ? *name
                          : scalarText(db, QStringLiteral("select 会员姓名 from 会员信息 where 会员卡号=?"), {current});

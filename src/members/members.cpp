@@ -61,7 +61,7 @@ RechargeDone rechargeCard(const QSqlDatabase &db, const Recharge &r)
     const std::optional<MemberFound> before = findMember(db, r.card);
     if (!before)
         throw SqlError(QStringLiteral("此卡号不存在!"));
-    expectOneRow(run(db, QStringLiteral("update 会员信息 set 卡内金额=卡内金额+? where 会员卡号=?"), {r.amount, r.card}),
+    expectOneRow(run(db, QStringLiteral("update 会员信息 set 卡内金额=coalesce(卡内金额,0)+? where 会员卡号=?"), {r.amount, r.card}),
                  r.card);
     const QString time = nowTimeText();
     run(db,

@@ -67,7 +67,7 @@ QString sellGoods(const QSqlDatabase &db, const GoodsSale &sale)
     if (sale.member) {
         if (isLostCard(db, card))
             throw SqlError(QStringLiteral("此卡号已经挂失，不能使用!"));
-        const QSqlQuery q = run(db, QStringLiteral("update 会员信息 set 卡内金额=卡内金额-? where 会员卡号=?"),
+        const QSqlQuery q = run(db, QStringLiteral("update 会员信息 set 卡内金额=coalesce(卡内金额,0)-? where 会员卡号=?"),
                                 {sale.paid, card});
         expectOneRow(q, QStringLiteral("卡号不正确！"));
         run(db,
@@ -91,7 +91,7 @@ QString sellGoods(const QSqlDatabase &db, const GoodsSale &sale)
         const double points = pointsFor(discounted, *ratio);
         if (sale.member) {
             const QSqlQuery q =
-                run(db, QStringLiteral("update 会员信息 set 积分=积分+? where 会员卡号=?"), {points, card});
+                run(db, QStringLiteral("update 会员信息 set 积分=coalesce(积分,0)+? where 会员卡号=?"), {points, card});
             expectOneRow(q, QStringLiteral("卡号不正确！"));
         }
         run(db,

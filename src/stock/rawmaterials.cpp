@@ -36,8 +36,8 @@ void deleteRecordCorrectingStock(const QSqlDatabase &db, const QString &table, c
     record.finish();
     if (quantity.isNull())
         throw SqlError(QStringLiteral("该记录没有数量，不能更正库存！"));
-    const QString update = sign < 0 ? QStringLiteral("update 原料管理 set 数量=数量-? where 原料名称=? and 单位=?")
-                                    : QStringLiteral("update 原料管理 set 数量=数量+? where 原料名称=? and 单位=?");
+    const QString update = sign < 0 ? QStringLiteral("update 原料管理 set 数量=coalesce(数量,0)-? where 原料名称=? and 单位=?")
+                                    : QStringLiteral("update 原料管理 set 数量=coalesce(数量,0)+? where 原料名称=? and 单位=?");
     run(db, update, {quantity, name, unit});
     QSqlQuery del = run(db, QStringLiteral("delete from %1 where rowid=?").arg(table), {rowid});
     if (del.numRowsAffected() != 1)
@@ -63,7 +63,7 @@ void saveRawPurchase(const QSqlDatabase &db, const QList<RawPurchaseLine> &lines
             {decimalProduct(l.price, l.quantity), textValue(l.name), textValue(l.unit), l.price, l.quantity, date,
              operatorNo, textValue(l.note)});
         // Name and unit identify a stock row; a later line of this save finds a row an earlier one made.
-        QSqlQuery update = run(db, QStringLiteral("update 原料管理 set 进价=?, 数量=数量+? where 原料名称=? and 单位=?"),
+        QSqlQuery update = run(db, QStringLiteral("update 原料管理 set 进价=?, 数量=coalesce(数量,0)+? where 原料名称=? and 单位=?"),
                                {l.price, l.quantity, textValue(l.name), textValue(l.unit)});
         const int touched = update.numRowsAffected();
         if (touched == 0)
@@ -90,7 +90,7 @@ QString saveRawConsumption(const QSqlDatabase &db, const QList<RawConsumptionLin
         stock.finish();
         if (!priced)
             throw SqlError(QStringLiteral("库存中没有单位为“%2”的原料“%1”，不能支出！").arg(l.name, l.unit));
-        QSqlQuery update = run(db, QStringLiteral("update 原料管理 set 数量=数量-? where 原料名称=? and 单位=?"),
+        QSqlQuery update = run(db, QStringLiteral("update 原料管理 set 数量=coalesce(数量,0)-? where 原料名称=? and 单位=?"),
                                {l.quantity, textValue(l.name), textValue(l.unit)});
         if (update.numRowsAffected() != 1)
             throw SqlError(QStringLiteral("原料“%1”（%2）的库存未能更新，支出未保存！").arg(l.name, l.unit));

@@ -19,7 +19,7 @@ void deleteGoodsStockIn(const QSqlDatabase &db, const QVariant &rowid)
     if (quantity.isNull())
         throw SqlError(QStringLiteral("该入库记录没有数量，不能更正库存！"));
     // The record keeps no barcode: every stock row of that name and unit gives the quantity back.
-    run(db, QStringLiteral("update 商品管理 set 数量=数量-? where 商品名称=? and 单位=?"), {quantity, name, unit});
+    run(db, QStringLiteral("update 商品管理 set 数量=coalesce(数量,0)-? where 商品名称=? and 单位=?"), {quantity, name, unit});
     QSqlQuery del = run(db, QStringLiteral("delete from 商品入库记录 where rowid=?"), {rowid});
     if (del.numRowsAffected() != 1)
         throw SqlError(QStringLiteral("该入库记录已不存在，请刷新列表！"));

@@ -1,6 +1,7 @@
 // The bill save as a module function: what it writes, and that a refusal or a failure writes nothing.
 #include "frontdesk/checkout.h"
 #include "members/cards.h"
+#include "members/members.h"
 #include "windowfixture.h"
 
 #include <QSqlQuery>
@@ -45,6 +46,8 @@ private slots:
     void walkInBill();
     void unpaidBillsFollowTheDebtSetting();
     void receiptOfASavedBill();
+    void emptyBalanceCountsFromZero_data();
+    void emptyBalanceCountsFromZero();
 };
 
 void TestCheckout::refusalsWriteNothing_data()
@@ -56,6 +59,8 @@ void TestCheckout::refusalsWriteNothing_data()
     // The window read a balance of 100; it went down before the save.
     QTest::newRow("balance lowered since the look-up")
         << "update 会员信息 set 卡内金额=99.99" << "8001" << true << kBalanceTooLow;
+    QTest::newRow("no balance at all")
+        << "update 会员信息 set 卡内金额=NULL" << "8001" << true << kBalanceTooLow;
     QTest::newRow("card replaced since the look-up")
         << "update 会员信息 set 会员卡号='9001'" << "8001" << true << "卡号不正确！";
     QTest::newRow("card lost") << "insert into 挂失记录 (旧卡号,新卡号) values ('8001','9001')" << "8001" << false
@@ -218,6 +223,42 @@ void TestCheckout::receiptOfASavedBill()
     env.exec(QStringLiteral("update 会员信息 set 卡内金额=200"));
     QCOMPARE(readBillReceipt(env.db(), 1).balance, QStringLiteral("200"));
     QVERIFY(readBillReceipt(env.db(), 99).lines.isEmpty());
+}
+
+void TestCheckout::emptyBalanceCountsFromZero_data()
+{
+    QTest::addColumn<double>("recharge"); // put on the card before the bill; 0: none
+    QTest::addColumn<QList<double>>("amounts");
+    QTest::addColumn<QString>("after"); // 卡内金额|积分
+    QTest::newRow("recharged, then paid by card") << 100.0 << QList<double>{30, 12.5} << "57.5|42.5";
+    QTest::newRow("free bill paid by card") << 0.0 << QList<double>{0} << "0|0";
+}
+
+void TestCheckout::emptyBalanceCountsFromZero()
+{
+    QFETCH(double, recharge);
+    QFETCH(QList<double>, amounts);
+    QFETCH(QString, after);
+    // A restored backup may hold a member whose balance is NULL.
+    TestEnv env;
+    QVERIFY(env.connect());
+    addMember(env, {.card = QStringLiteral("8001"), .name = QStringLiteral("张三"), .password = QStringLiteral("")});
+    env.exec(QStringLiteral("update 会员信息 set 卡内金额=NULL"));
+    if (recharge != 0) {
+        Recharge r;
+        r.card = QStringLiteral("8001");
+        r.amount = recharge;
+        r.paid = recharge;
+        r.date = QStringLiteral("2025-01-02");
+        rechargeCard(env.db(), r);
+    }
+    try {
+        saveBill(env.db(), memberBill(QStringLiteral("8001"), amounts));
+    } catch (const SqlError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QCOMPARE(queryRows(env, QStringLiteral("select 卡内金额, 积分 from 会员信息"), QStringLiteral("NULL")),
+             QStringList{after});
 }
 
 QTEST_MAIN(TestCheckout)

@@ -126,6 +126,7 @@ private slots:
     void lineSettledMeanwhileIsRefused();
     void changedTicksAreShownBeforeCharging();
     void settleFunctionRefusals();
+    void cardWithNoBalanceSettlesAsZero();
     void longNumbersShowWhole();
 };
 
@@ -567,6 +568,35 @@ void TestQiankuanjiezhang::settleFunctionRefusals()
     cents.expectedAmount = 0.3;
     QCOMPARE(attempt(cents), QString());
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 收款记录 where 类别='补收现金'")).toInt(), 1);
+}
+
+void TestQiankuanjiezhang::cardWithNoBalanceSettlesAsZero()
+{
+    // A restored backup may hold a card whose balance is NULL.
+    TestEnv env;
+    standardFixture(env);
+    env.exec(QStringLiteral("update 会员信息 set 卡内金额=NULL where 会员卡号='B002'"));
+    addLine(env, {5, 10, QString(), 0, QStringLiteral("2025-03-06")}); // a free service left unpaid
+    QVERIFY(env.connect());
+    DebtSettlement s;
+    s.by = SettleBy::Card;
+    s.card = QStringLiteral("B002");
+    s.date = QStringLiteral("2025-03-10");
+    s.time = QStringLiteral("10:00:00");
+    s.operatorNo = QStringLiteral("0001");
+    s.lineIds = {3};
+    try {
+        settleDebts(env.db(), s);
+        QFAIL("settled");
+    } catch (const SqlError &e) {
+        QCOMPARE(e.text(), kSettleBalanceTooLow);
+    }
+    s.lineIds = {5};
+    const SettledDebt done = settleDebts(env.db(), s);
+    QCOMPARE(done.balanceAfter, 0.0);
+    QCOMPARE(queryRows(env, QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号='B002'"), QStringLiteral("NULL")),
+             QStringList{QStringLiteral("0")});
+    QCOMPARE(lineState(env, 5), QStringLiteral("已付款|2025-03-10|会员|B002|李四|0001|是"));
 }
 
 void TestQiankuanjiezhang::longNumbersShowWhole()

@@ -162,6 +162,7 @@ private slots:
     void dateOnlyForTheAdministrator();
     void memberBillEqualToBalance();
     void oneCentOverIsRefused();
+    void emptyBalanceIsNoMoney();
     void points_data();
     void points();
     void zeroPointsRatioWritesNothing();
@@ -325,6 +326,43 @@ void TestYingye::oneCentOverIsRefused()
     QCOMPARE(snapshot(env), before);
     QCOMPARE(w->billLines->text(2, 6), QStringLiteral("52.01"));
     QCOMPARE(w->billNoLabel->text(), QStringLiteral("1"));
+}
+
+void TestYingye::emptyBalanceIsNoMoney()
+{
+    // A restored backup may hold a card whose balance is NULL: the card shows no balance and pays
+    // exactly as a balance of 0 would.
+    TestEnv env;
+    addMember(env, member(QStringLiteral("8001"), QStringLiteral("张三"), 0, QStringLiteral("a1")));
+    const QString emptyCard = QStringLiteral("update 会员信息 set 卡内金额=NULL");
+    env.exec(emptyCard);
+    QVERIFY(env.start());
+    Tyingye *w = openCheckout();
+
+    // A free service passes and leaves a balance of 0.
+    enterCard(w, QStringLiteral("8001"));
+    QCOMPARE(w->balanceEdit->text(), QString());
+    addLine(w, QStringLiteral("修眉"), QStringLiteral("0"));
+    answerPassword(QStringLiteral("a1"));
+    env.dlg.answers << false;
+    w->saveButton->click();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(env.dlg.texts(), (QStringList{kWait, kAskPrint}));
+    QCOMPARE(queryRows(env, QStringLiteral("select 卡内金额, 积分 from 会员信息"), QStringLiteral("NULL")),
+             QStringList{QStringLiteral("0|0")});
+    QCOMPARE(env.count(QStringLiteral("会员刷卡记录")), 1);
+
+    // Anything more is too much for it.
+    env.exec(emptyCard);
+    const QStringList before = snapshot(env);
+    env.dlg.clear();
+    enterCard(w, QStringLiteral("8001"));
+    addLine(w, QStringLiteral("剪发"), QStringLiteral("30"));
+    answerPassword(QStringLiteral("a1"));
+    w->saveButton->click();
+    QVERIFY(modalQueueEmpty());
+    QCOMPARE(env.dlg.texts(), QStringList{kTooLow});
+    QCOMPARE(snapshot(env), before);
 }
 
 void TestYingye::points_data()

@@ -45,6 +45,7 @@ private slots:
     void refusalsBeforeAnythingIsWritten();
     void cardReplacedAfterTheLookUp();
     void printFailureKeepsTheRecharge();
+    void emptyBalanceTakesTheWholeAmount();
 };
 
 void TestRecharge::rechargeWithDiscountAndVoucher()
@@ -274,6 +275,26 @@ void TestRecharge::printFailureKeepsTheRecharge()
     QCOMPARE(env.dlg.shown.size(), 2);
     QCOMPARE(env.dlg.shown[1].icon, MsgIcon::Error);
     QCOMPARE(balanceOf(env, QStringLiteral("9001")), 300.0);
+    QCOMPARE(journalRows(env), 2);
+}
+
+void TestRecharge::emptyBalanceTakesTheWholeAmount()
+{
+    // A restored backup may hold a card whose balance is NULL: the recharge must still reach it.
+    TestEnv env;
+    addMember(env, {.card = QStringLiteral("9001"), .name = QStringLiteral("李四"), .password = QStringLiteral("pw")});
+    env.exec(QStringLiteral("update 会员信息 set 卡内金额=NULL"));
+    QVERIFY(env.start());
+    Tchongzhi *w = openRecharge();
+    QVERIFY(w);
+    enter(w, QStringLiteral("9001"), QStringLiteral("100"), QStringLiteral("100"));
+    QCOMPARE(w->balanceEdit->text(), QStringLiteral("0"));
+    env.dlg.answers << false;
+    w->saveRecharge();
+    QCOMPARE(queryRows(env, QStringLiteral("select 卡内金额 from 会员信息"), QStringLiteral("NULL")),
+             QStringList{QStringLiteral("100")});
+    QCOMPARE(w->lastVoucher().balanceBefore, QStringLiteral("0"));
+    QCOMPARE(w->lastVoucher().balanceAfter, QStringLiteral("100"));
     QCOMPARE(journalRows(env), 2);
 }
 

@@ -70,6 +70,7 @@ private slots:
     void saleReceiptFromTheDatabase();
     void returnOfWalkInLine();
     void returnOfMemberLine();
+    void emptyBalanceAndStockCountFromZero();
     void returnGoesToTheCurrentCard();
     void returnWithNoCardLeftMovesNothing();
     void returnPutsStockBackOnce();
@@ -393,6 +394,32 @@ void TestGoodsMoves::returnOfMemberLine()
              QStringList{QStringLiteral("A001|O'Brien|95|95|无|销售退货")});
     QCOMPARE(env.count(QStringLiteral("商品销售记录")), 0);
     QCOMPARE(env.scalar(QStringLiteral("select count(*) from 收款记录")).toInt(), 0);
+}
+
+void TestGoodsMoves::emptyBalanceAndStockCountFromZero()
+{
+    // A restored backup may hold NULL in a balance or a stock count.
+    TestEnv env;
+    QVERIFY(env.connect());
+    addGoods(env, QStringLiteral("6901"), QStringLiteral("洗发水"), QStringLiteral("瓶"), 40, 50, 0);
+    addMember(env, {.card = QStringLiteral("A001"), .name = QStringLiteral("张三"), .password = QStringLiteral("123"),
+                    .goodsDiscount = 10});
+    const auto empty = [&] {
+        env.exec(QStringLiteral("update 会员信息 set 卡内金额=NULL"));
+        env.exec(QStringLiteral("update 商品管理 set 数量=NULL"));
+    };
+    const auto state = [&] {
+        return queryRows(env,
+                         QStringLiteral("select 卡内金额, 积分, (select 数量 from 商品管理) from 会员信息"),
+                         QStringLiteral("NULL"));
+    };
+    empty();
+    const QString no =
+        sellGoods(env.db(), memberSale(QStringLiteral("A001"), {line(QStringLiteral("6901"), 50, 1)}, 50));
+    QCOMPARE(state(), QStringList{QStringLiteral("-50|50|-1")});
+    empty();
+    returnSaleLine(env.db(), lineRowid(env, no), QStringLiteral("0001"));
+    QCOMPARE(state(), QStringList{QStringLiteral("50|0|1")});
 }
 
 void TestGoodsMoves::returnGoesToTheCurrentCard()

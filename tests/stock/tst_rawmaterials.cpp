@@ -46,6 +46,7 @@ private slots:
     void purchaseIsWhollyOrNotAtAll();
     void consumptionNumbersPricesAndLowersStock();
     void consumptionOfAnUnknownMaterialStoresNothing();
+    void emptyStockCountsFromZero();
     void purchaseWindow();
     void purchaseWindowRefusals_data();
     void purchaseWindowRefusals();
@@ -148,6 +149,19 @@ void TestRawMaterials::consumptionOfAnUnknownMaterialStoresNothing()
     QCOMPARE(saveRawConsumption(env.db(), {{QStringLiteral("洗发水"), QStringLiteral("瓶"), 1, QString()}},
                                 QStringLiteral("2024-03-05"), QStringLiteral("0001")),
              QStringLiteral("0000000001"));
+}
+
+void TestRawMaterials::emptyStockCountsFromZero()
+{
+    // A restored backup may hold a stock row whose 数量 is NULL.
+    TestEnv env;
+    QVERIFY(env.connect());
+    env.exec(QStringLiteral("insert into 原料管理(原料名称,单位,进价,数量) values ('洗发水','瓶',10,NULL),('染发膏','盒',20,NULL)"));
+    saveRawPurchase(env.db(), {{QStringLiteral("洗发水"), QStringLiteral("瓶"), 12, 3, QString()}},
+                    QStringLiteral("2024-03-05"), QStringLiteral("0001"));
+    saveRawConsumption(env.db(), {{QStringLiteral("染发膏"), QStringLiteral("盒"), 2, QString()}},
+                       QStringLiteral("2024-03-05"), QStringLiteral("0001"));
+    QCOMPARE(stock(env), (QStringList{QStringLiteral("洗发水|瓶|12|3"), QStringLiteral("染发膏|盒|20|-2")}));
 }
 
 void TestRawMaterials::purchaseWindow()

@@ -98,6 +98,8 @@ private slots:
     void deletingOneOfTwinsCorrectsTheStockOnce_data();
     void deletingOneOfTwinsCorrectsTheStockOnce();
     void deletionEdges();
+    void deletionOnAnEmptyStockCountsFromZero_data();
+    void deletionOnAnEmptyStockCountsFromZero();
     void periods();
     void historyWindowsLookAlike();
     void exports();
@@ -216,6 +218,42 @@ void TestStockRecords::deletionEdges()
     QVERIFY_THROWS_EXCEPTION(SqlError, deleteRawConsumptionRecord(env.db(), 1));
     QCOMPARE(queryRows(env, QStringLiteral("select 数量 from 原料管理")), QStringList{QStringLiteral("-10")});
     QCOMPARE(env.count(QStringLiteral("原料支出记录")), 1);
+}
+
+void TestStockRecords::deletionOnAnEmptyStockCountsFromZero_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("stockAfter");
+    QTest::newRow("goods stock-in") << Kind::GoodsStockIn << "-4";
+    QTest::newRow("raw purchase") << Kind::RawPurchase << "-4";
+    QTest::newRow("raw consumption") << Kind::RawConsumption << "4";
+}
+
+void TestStockRecords::deletionOnAnEmptyStockCountsFromZero()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, stockAfter);
+    // A restored backup may hold a stock row whose 数量 is NULL.
+    TestEnv env;
+    QVERIFY(env.connect());
+    env.exec(QStringLiteral("insert into 商品管理 values ('A001','护发素','瓶',10,15,NULL)"));
+    env.exec(QStringLiteral("insert into 原料管理 values ('护发素','瓶',10,NULL)"));
+    const QString name = QStringLiteral("护发素");
+    const QString date = QStringLiteral("2024-05-01");
+    QString stockTable = QStringLiteral("原料管理");
+    if (kind == Kind::GoodsStockIn) {
+        addStockIn(env, name, QStringLiteral("瓶"), 4, date);
+        deleteGoodsStockIn(env.db(), 1);
+        stockTable = QStringLiteral("商品管理");
+    } else if (kind == Kind::RawPurchase) {
+        addPurchase(env, name, 4, date);
+        deleteRawPurchaseRecord(env.db(), 1);
+    } else {
+        addConsumption(env, name, 4, date);
+        deleteRawConsumptionRecord(env.db(), 1);
+    }
+    QCOMPARE(queryRows(env, QStringLiteral("select 数量 from %1").arg(stockTable), QStringLiteral("NULL")),
+             QStringList{stockAfter});
 }
 
 void TestStockRecords::periods()
