@@ -254,9 +254,9 @@ void copyDatabase(const QSqlDatabase &db, const QString &file)
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         if (sqlite3_backup *b = sqlite3_backup_init(target, "main", source, "main")) {
-            rc = sqlite3_backup_step(b, -1);
-            sqlite3_backup_finish(b);
-            rc = rc == SQLITE_DONE ? sqlite3_errcode(target) : rc;
+            const int step = sqlite3_backup_step(b, -1);
+            const int finish = sqlite3_backup_finish(b);
+            rc = step == SQLITE_DONE ? finish : step;
         } else {
             rc = sqlite3_errcode(target);
         }
@@ -265,9 +265,7 @@ void copyDatabase(const QSqlDatabase &db, const QString &file)
     // VACUUM INTO leaves one.
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    const QString why = rc == SQLITE_OK ? QString()
-                        : target        ? QString::fromUtf8(sqlite3_errmsg(target))
-                                        : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString why = QString::fromUtf8(target && sqlite3_errcode(target) == rc ? sqlite3_errmsg(target) : sqlite3_errstr(rc));
     if (sqlite3_close(target) != SQLITE_OK && rc == SQLITE_OK)
         throw SqlError(QStringLiteral("无法关闭“%1”").arg(QDir::toNativeSeparators(file)));
     if (rc != SQLITE_OK)

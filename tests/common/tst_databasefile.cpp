@@ -253,6 +253,11 @@ void TestDatabaseFile::fileWithItsOwnBytesStaysTheProgramsOwn()
     QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
     QCOMPARE(env.scalar(QStringLiteral("select 卡内金额 from 会员信息 where 会员卡号='9001'")).toDouble(), 500.0);
     QVERIFY(logsSetAside().isEmpty());
+    // And the backups go on.
+    const QString backup = env.path(QStringLiteral("backup/after.bak"));
+    QString why;
+    QVERIFY2(backupDatabase(DM1->db(), backup, &why), qPrintable(why));
+    QCOMPARE(stateOf(backup), QStringLiteral("ok 李四:500.0/3/3"));
     env.stop();
     QCOMPARE(stateOf(database), QStringLiteral("ok 李四:500.0/3/3"));
 }
