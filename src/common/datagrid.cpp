@@ -83,6 +83,17 @@ namespace {
 // The footer's cells leave this much room on each side of their text.
 constexpr int kFooterInset = 3;
 
+// Bound values alike in type as well: SQLite binds 1 and '1' apart, so they read other rows.
+bool sameValues(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].metaType() != b[i].metaType() || a[i] != b[i])
+            return false;
+    return true;
+}
+
 } // namespace
 
 void openDataset(ListDataset *dataset, const QSqlDatabase &db, const ListQuery &query) { dataset->open(db, query); }
@@ -174,6 +185,8 @@ public:
         m_sorting = false;
     }
     const QList<Key> &keys() const { return m_keys; }
+    // The dataset whose rows are shown (until a reset has ended, the one before).
+    ListDataset *source() const { return m_src; }
     // True while a reset only puts the same rows in another order.
     bool sorting() const { return m_sorting; }
     // The rows in the order shown; null when that is the dataset's own order.
@@ -444,6 +457,7 @@ void DataGrid::setModel(ListDataset *model)
     m_model = model;
     m_keepKey = QVariant();
     m_pendingKey = QVariant();
+    m_topAfterResort = false;
     m_proxy->setSource(model);
     if (model == before)
         return;
@@ -911,8 +925,19 @@ void DataGrid::onAboutToReset()
     const QModelIndex cur = m_view->currentIndex();
     if (cur.isValid())
         m_lastViewRow = cur.row();
-    if (!m_proxy->sorting()) {
-        m_keepKey = m_model && cur.isValid() ? m_model->rowKey(m_proxy->sourceRow(cur.row())) : QVariant();
+    if (m_proxy->sorting()) {
+        // Taken as the sorted rows come, not as the sort starts: keys read while a long list is
+        // sorted may have put the grid on its kept row meanwhile.
+        m_rowBeforeSort = cur.isValid() ? m_proxy->sourceRow(cur.row()) : -1;
+    } else {
+        // The list shown until now and the row stood on in it, from the dataset still shown
+        // (setModel may already have named another).
+        ListDataset *shown = m_proxy->source();
+        const bool listed = shown && !shown->query().isEmpty();
+        m_listBefore = listed ? shown : nullptr;
+        m_statementBefore = listed ? shown->query().statement() : QString();
+        m_argsBefore = listed ? shown->query().args : QVariantList();
+        m_keepKey = shown && cur.isValid() ? shown->rowKey(m_proxy->sourceRow(cur.row())) : QVariant();
         // Still waiting for the row kept over the reset before, and not moved meanwhile.
         if (m_pendingKey.isValid() && cur.isValid() && cur.row() == m_pendingRow)
             m_keepKey = m_pendingKey;
@@ -937,10 +962,17 @@ void DataGrid::onReset()
     if (m_proxy->keys().isEmpty())
         m_view->horizontalHeader()->setSortIndicatorShown(false);
     // A new order of the same rows leaves counts and sums as they are; a long list is not summed again.
+    bool newList = false;
     if (!m_proxy->sorting()) {
         updateFooter();
+        newList = !m_model || !m_listBefore || m_listBefore != m_model ||
+                  m_model->query().statement() != m_statementBefore || !sameValues(m_model->query().args, m_argsBefore);
         const int n = rowCount();
-        if (n > 0) {
+        if (n > 0 && newList) {
+            // Another period or filter: its first rows, not wherever the row stood on before
+            // happens to fall in it.
+            standAtTop();
+        } else if (n > 0) {
             // The row the operator stood on, wherever it went; else the same place in the list,
             // until the row's key has been read.
             const int keep = m_keepKey.isValid() ? viewRow(m_model->rowOfKey(m_keepKey)) : -1;
@@ -954,8 +986,11 @@ void DataGrid::onReset()
         }
         m_keepKey = QVariant();
     }
-    if (m_proxy->takeResortPending())
+    if (m_proxy->takeResortPending()) {
+        if (newList)
+            m_topAfterResort = true;
         QTimer::singleShot(0, this, &DataGrid::resort);
+    }
 }
 
 // Rows added as a long list's keys come in, or dropped at the end of its reading.
@@ -1026,7 +1061,6 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order, bool add)
     const int c = sourceColumn(field);
     if (c < 0)
         return;
-    const int keep = currentRow();
     if (m_view->currentIndex().row() != m_pendingRow)
         m_pendingKey = QVariant();
     QList<DataGridProxy::Key> keys = add ? m_proxy->keys() : QList<DataGridProxy::Key>{};
@@ -1040,15 +1074,16 @@ void DataGrid::sortBy(const QString &field, Qt::SortOrder order, bool add)
     }
     m_view->horizontalHeader()->setSortIndicatorShown(true);
     m_view->horizontalHeader()->setSortIndicator(keys.first().column, keys.first().order);
-    standAfterSort(keep);
+    standAfterSort();
 }
 
 // A long list opened again while sorted: sorted again once it shows.
 void DataGrid::resort()
 {
+    // A new list still on its first row stands on the first row of the sorted order.
+    const bool top = std::exchange(m_topAfterResort, false) && m_view->currentIndex().row() == 0;
     if (!m_model || m_proxy->keys().isEmpty())
         return;
-    const int keep = currentRow();
     if (m_view->currentIndex().row() != m_pendingRow)
         m_pendingKey = QVariant();
     try {
@@ -1057,12 +1092,25 @@ void DataGrid::resort()
         showError(e.text());
         return;
     }
-    standAfterSort(keep);
+    if (top)
+        standAtTop();
+    else
+        standAfterSort();
 }
 
-// On the row stood on before the sort, or the row kept over a reset whose key is read now.
-void DataGrid::standAfterSort(int keep)
+void DataGrid::standAtTop()
 {
+    if (rowCount() == 0)
+        return;
+    const QList<int> cols = visibleSourceColumns();
+    m_view->setCurrentIndex(m_proxy->index(0, cols.isEmpty() ? 0 : cols.first()));
+    m_view->scrollToTop();
+}
+
+// On the row stood on until the sort, or the row kept over a reset whose key is read now.
+void DataGrid::standAfterSort()
+{
+    int keep = m_rowBeforeSort;
     if (m_pendingKey.isValid()) {
         const int kept = m_model->rowOfKey(m_pendingKey);
         m_pendingKey = QVariant();

@@ -17,13 +17,16 @@
 // once in little memory; a list that selects rowid and has an order is read that way (dated lists
 // are ordered by 日期, rowid, others by rowid). A grid shows its dataset: setModel() makes the
 // dataset read its keys, and the grid's going lets the dataset go of them.
-// Every reset of the dataset (openDataset) sorts the list again by the keys the operator chose,
-// keeps the current row by its key (or else the position in the list; on a long list still being
-// read, the row is taken up again once its key has been read) and recomputes the footer once the
-// first rows are drawn: a long list's count and sums are read off the window's thread and shown
-// when they come (footerText() computes them at once); column widths the operator set are kept
-// by field. A click on a heading sorts by that column (a second click reverses it; numbers by
-// value, texts in pinyin order, empty cells first); Ctrl+click adds the column as a further key.
+// Every reset of the dataset (openDataset) sorts the list again by the keys the operator chose.
+// Read again for the same list (the same statement with the same values: a refresh after a save
+// or a deletion) it keeps the current row by its key (or else the position in the list; on a long
+// list still being read, the row is taken up again once its key has been read); another list
+// (another period, other conditions) opens at its top, its first row current. The footer is
+// recomputed once the first rows are drawn: a long list's count and sums are read off the
+// window's thread and shown when they come (footerText() computes them at once); column widths
+// the operator set are kept by field. A click on a heading sorts by that column (a second click
+// reverses it; numbers by value, texts in pinyin order, empty cells first); Ctrl+click adds the
+// column as a further key.
 // Ctrl+F finds a text in the order shown. Sorting and finding in a long list run off the
 // window's thread under a busy cursor, the window repainting meanwhile.
 // Columns widen to every footer text, whenever it comes, and to every number in the rows drawn
@@ -186,7 +189,8 @@ private:
     void onRowsChanged(int first, int last);
     void onHeaderClicked(int section);
     void resort();
-    void standAfterSort(int keep);
+    void standAfterSort();
+    void standAtTop();
     void applyColumns();
     int leastWidth(int section) const;
     int cellMargins() const;
@@ -219,8 +223,15 @@ private:
     bool m_fit = false;
     int m_lastViewRow = -1;
     QVariant m_keepKey; // the current row's key over a reset
+    // The list shown before a reset: the dataset, its statement and bound values. A reset that
+    // reads another list opens it at its top; one that reads the same list again keeps the row.
+    QPointer<ListDataset> m_listBefore;
+    QString m_statementBefore;
+    QVariantList m_argsBefore;
+    bool m_topAfterResort = false; // a new long list sorted once it shows: stand on its first row
     QVariant m_pendingKey; // a kept row's key not read yet, and the row stood on meanwhile
     int m_pendingRow = -1;
+    int m_rowBeforeSort = -1; // the dataset row stood on when a sort puts the rows in order
 
     struct Footer {
         enum Kind { Text, Count, Sum, Value };

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QtTest>
+#include <climits>
 
 using salon::DataGrid;
 using salon::ListDataset;
@@ -39,6 +40,9 @@ private slots:
     void longListWorkedOffTheWindowsThread();
     void keptRowIsTakenUpWhenItsKeyIsRead();
     void longListLetsGoWhenItsLastGridGoes();
+    void newQueryOpensAtItsTop_data();
+    void newQueryOpensAtItsTop();
+    void sameQueryKeepsTheOperatorsRow();
 };
 
 namespace {
@@ -82,6 +86,25 @@ salon::ListQuery linesByDate(const QString &where = QString())
     return {.columns = QStringLiteral("rowid, 顾客姓名, 折后金额, 日期"),
             .from = QStringLiteral("营业记录") + where,
             .order = QStringLiteral("日期, rowid")};
+}
+
+// The business lines of the days from..to, by date, as a record window lists a period.
+salon::ListQuery linesOf(const QString &from, const QString &to)
+{
+    salon::ListQuery q = linesByDate(QStringLiteral(" where 日期 between ? and ?"));
+    q.args = {from, to};
+    return q;
+}
+
+// True when the grid stands on the row with that key: current, highlighted and on screen.
+bool standsOn(const DataGrid &g, const QVariant &key)
+{
+    const QModelIndex cur = g.view()->currentIndex();
+    if (!cur.isValid() || g.currentKey() != key)
+        return false;
+    if (!g.view()->selectionModel()->isRowSelected(cur.row(), QModelIndex()))
+        return false;
+    return g.view()->viewport()->rect().contains(g.view()->visualRect(cur));
 }
 
 // The rows of a list read directly, every column.
@@ -817,6 +840,131 @@ void TestDataGrid::longListLetsGoWhenItsLastGridGoes()
     salon::openDataset(m, env.db(), linesByDate(QStringLiteral(" where rowid <= 20")));
     again.setModel(nullptr);
     QCOMPARE(m->rowCount(), 20);
+}
+
+void TestDataGrid::newQueryOpensAtItsTop_data()
+{
+    QTest::addColumn<bool>("background"); // the month's keys read in the background
+    QTest::addColumn<QString>("sorted");  // the heading the operator sorted by, descending
+    QTest::addColumn<int>("chosen");      // the day's row the operator stood on; -1: none chosen
+    QTest::newRow("first row of the day") << false << QString() << -1;
+    QTest::newRow("row chosen in the day") << false << QString() << 150;
+    QTest::newRow("keys in the background") << true << QString() << -1;
+    QTest::newRow("sorted") << false << QStringLiteral("顾客姓名") << -1;
+    QTest::newRow("sorted, keys in the background") << true << QStringLiteral("顾客姓名") << 150;
+}
+
+// A list switched from one day to the month holding it opens at the month's first row, not on
+// the day's row deep inside it, also before and after its keys have been read.
+void TestDataGrid::newQueryOpensAtItsTop()
+{
+    QFETCH(bool, background);
+    QFETCH(QString, sorted);
+    QFETCH(int, chosen);
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillLines(env);
+    DataGrid g;
+    g.setColumns({{QStringLiteral("顾客姓名"), QString(), 90}, {QStringLiteral("折后金额"), QString(), 70},
+                  {QStringLiteral("日期"), QString(), 90}});
+    g.resize(400, 300);
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    g.setModel(m);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    salon::openDataset(m, env.db(), linesOf(QStringLiteral("2024-03-20"), QStringLiteral("2024-03-20")));
+    if (!sorted.isEmpty())
+        g.sortBy(sorted, Qt::DescendingOrder);
+    QVERIFY(g.rowCount() > 150);
+    if (chosen >= 0)
+        QVERIFY(g.setCurrentRow(g.modelRow(chosen)));
+    const QVariant dayRow = g.currentKey();
+    QVERIFY(dayRow.isValid());
+
+    const salon::ListQuery month = linesOf(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    QList<QVariantList> expected = readDirectly(env.db(), month);
+    if (!sorted.isEmpty())
+        expected = sortedBy(expected, 1, Qt::DescendingOrder);
+    // The day's row stands deep in the month.
+    const auto deep =
+        std::find_if(expected.cbegin(), expected.cend(), [&](const QVariantList &r) { return r[0] == dayRow; });
+    QVERIFY(deep - expected.cbegin() > 100);
+
+    const int atOnce = ListDataset::setKeysReadAtOnce(background ? 0 : INT_MAX);
+    salon::openDataset(m, env.db(), month);
+    ListDataset::setKeysReadAtOnce(atOnce);
+    QCOMPARE(m->isReading(), background);
+    QTableView *v = g.view();
+    // The first row is current as soon as the rows show.
+    QCOMPARE(v->currentIndex().row(), 0);
+    QVERIFY(v->selectionModel()->isRowSelected(0, QModelIndex()));
+    QCOMPARE(v->verticalScrollBar()->value(), 0);
+    auto atTop = [&] {
+        return v->currentIndex().row() == 0 && v->verticalScrollBar()->value() == 0 && standsOn(g, expected[0][0]);
+    };
+    QTRY_VERIFY(atTop());
+    QTRY_VERIFY(!m->isReading());
+    QVERIFY(atTop());
+    QCOMPARE(g.rowCount(), expected.size());
+}
+
+// The row the operator chose in a list stays current, highlighted and on screen over a heading
+// sort and over every reading of the same list; the next period opens at its top again.
+void TestDataGrid::sameQueryKeepsTheOperatorsRow()
+{
+    TestEnv env;
+    QVERIFY(env.connect());
+    fillLines(env);
+    DataGrid g;
+    g.setColumns({{QStringLiteral("顾客姓名"), QString(), 90}, {QStringLiteral("折后金额"), QString(), 70},
+                  {QStringLiteral("日期"), QString(), 90}});
+    g.resize(400, 300);
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    g.setModel(m);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QTableView *v = g.view();
+    auto month = [] { return linesOf(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")); };
+    salon::openDataset(m, env.db(), linesOf(QStringLiteral("2024-03-20"), QStringLiteral("2024-03-20")));
+    salon::openDataset(m, env.db(), month());
+    QVERIFY(standsOn(g, readDirectly(env.db(), month()).first()[0]));
+    QCOMPARE(v->verticalScrollBar()->value(), 0);
+
+    // The operator scrolls down and clicks a line.
+    const QModelIndex line = v->model()->index(3000, m->fieldIndex(QStringLiteral("顾客姓名")));
+    v->scrollTo(line);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(line).center());
+    const QVariant key = g.currentKey();
+    QCOMPARE(key, readDirectly(env.db(), month())[3000][0]);
+    QVERIFY(standsOn(g, key));
+
+    // A heading click.
+    QHeaderView *h = v->horizontalHeader();
+    const int amount = m->fieldIndex(QStringLiteral("折后金额"));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(amount) + h->sectionSize(amount) / 2, h->height() / 2));
+    QVERIFY(h->isSortIndicatorShown());
+    QVERIFY(standsOn(g, key));
+
+    // A refresh after a bill was saved before it.
+    env.exec(QStringLiteral("insert into 营业记录(id, 营业单号, 顾客姓名, 折后金额, 日期) "
+                            "values (20001, 1, '新', 1, '2024-03-01')"));
+    g.refresh();
+    QCOMPARE(g.rowCount(), readDirectly(env.db(), month()).size());
+    QVERIFY(standsOn(g, key));
+
+    // The window lists the same period again, its query built anew and its keys read in the background.
+    const int atOnce = ListDataset::setKeysReadAtOnce(0);
+    salon::openDataset(m, env.db(), month());
+    ListDataset::setKeysReadAtOnce(atOnce);
+    QTRY_VERIFY(!m->isReading());
+    QTRY_VERIFY(standsOn(g, key));
+
+    // All dates: another list, at its top in the order shown.
+    salon::openDataset(m, env.db(), linesByDate());
+    QTRY_VERIFY(standsOn(g, g.value(g.modelRow(0), QStringLiteral("rowid"))));
+    QCOMPARE(v->currentIndex().row(), 0);
+    QCOMPARE(v->verticalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(TestDataGrid)

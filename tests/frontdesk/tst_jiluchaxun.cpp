@@ -17,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 using namespace salon;
@@ -116,6 +118,7 @@ private slots:
     void deletion_data();
     void deletion();
     void deletionIsForTheAdministrator();
+    void anotherPeriodOpensAtItsFirstLine();
 };
 
 void TestJiluchaxun::opensWithEveryLine()
@@ -386,6 +389,56 @@ void TestJiluchaxun::deletionIsForTheAdministrator()
     w->deleteButton->click();
     QCOMPARE(admin.dlg.texts().last(), QStringLiteral("该营业记录已经不存在，可能已被删除！请重新查询。"));
     QCOMPARE(admin.count(QStringLiteral("充值记录")), 1);
+}
+
+// 当天 switched to this month: the month's list opens at its first line, not on the day's first
+// line deep inside it; the same query read again (after a deletion, or 查询 once more) keeps the
+// operator on the line stood on.
+void TestJiluchaxun::anotherPeriodOpensAtItsFirstLine()
+{
+    TestEnv env;
+    // 100 paid walk-in lines a day in April 2025, ids in date order.
+    env.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                            "insert into 营业记录(id, 营业单号, 顾客姓名, 服务项目, 总金额, 折后金额, 付款情况, 付款方式, "
+                            "日期, 时间) select i, i, '散客', '洗剪吹', 10, 10, '已付款', '散客', "
+                            "printf('2025-04-%02d', (i - 1) / 100 + 1), '09:00:00' from n"));
+    QVERIFY(env.start());
+    setClock([] { return QDateTime(QDate(2025, 4, 20), QTime(10, 0)); });
+    Tjiluchaxun *w = openQuery();
+    QVERIFY(w);
+    DataGrid *g = w->businessLines;
+    QTableView *v = g->view();
+    // Current, highlighted and on screen.
+    auto standsOn = [&](qint64 id) {
+        const QModelIndex cur = v->currentIndex();
+        return cur.isValid() && g->currentValue(QStringLiteral("id")).toLongLong() == id &&
+               v->selectionModel()->isRowSelected(cur.row(), QModelIndex()) &&
+               v->viewport()->rect().contains(v->visualRect(cur));
+    };
+    w->allDatesBox->setChecked(false);
+    w->queryButton->click();
+    QCOMPARE(g->rowCount(), 100);
+    QVERIFY(standsOn(1901));
+
+    w->fromDate->setDate(QDate(2025, 4, 1));
+    w->queryButton->click();
+    QCOMPARE(g->rowCount(), 2000);
+    QVERIFY(standsOn(1));
+    QCOMPARE(v->currentIndex().row(), 0);
+    QCOMPARE(v->verticalScrollBar()->value(), 0);
+
+    // The operator clicks a line further down and deletes it: the list stands on the next one.
+    const QModelIndex line = v->model()->index(gridRowWith(g, QStringLiteral("id"), 1500), v->currentIndex().column());
+    v->scrollTo(line);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(line).center());
+    QVERIFY(standsOn(1500));
+    env.dlg.answers << true;
+    w->deleteButton->click();
+    QCOMPARE(env.dlg.shown.last().text, kDeleted);
+    QCOMPARE(g->rowCount(), 1999);
+    QVERIFY(standsOn(1501));
+    w->queryButton->click();
+    QVERIFY(standsOn(1501));
 }
 
 QTEST_MAIN(TestJiluchaxun)
