@@ -842,6 +842,18 @@ void TestDataGrid::longListLetsGoWhenItsLastGridGoes()
     QCOMPARE(m->rowCount(), 20);
 }
 
+// g on screen, showing the data module's business lines by name, amount and date.
+static ListDataset *showLines(DataGrid &g)
+{
+    g.setColumns({{QStringLiteral("顾客姓名"), QString(), 90}, {QStringLiteral("折后金额"), QString(), 70},
+                  {QStringLiteral("日期"), QString(), 90}});
+    g.resize(400, 300);
+    auto *m = DM1->dataset(Dataset::BusinessLines);
+    g.setModel(m);
+    g.show();
+    return m;
+}
+
 void TestDataGrid::newQueryOpensAtItsTop_data()
 {
     QTest::addColumn<bool>("background"); // the month's keys read in the background
@@ -865,12 +877,7 @@ void TestDataGrid::newQueryOpensAtItsTop()
     QVERIFY(env.connect());
     fillLines(env);
     DataGrid g;
-    g.setColumns({{QStringLiteral("顾客姓名"), QString(), 90}, {QStringLiteral("折后金额"), QString(), 70},
-                  {QStringLiteral("日期"), QString(), 90}});
-    g.resize(400, 300);
-    auto *m = DM1->dataset(Dataset::BusinessLines);
-    g.setModel(m);
-    g.show();
+    auto *m = showLines(g);
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     salon::openDataset(m, env.db(), linesOf(QStringLiteral("2024-03-20"), QStringLiteral("2024-03-20")));
     if (!sorted.isEmpty())
@@ -916,12 +923,7 @@ void TestDataGrid::sameQueryKeepsTheOperatorsRow()
     QVERIFY(env.connect());
     fillLines(env);
     DataGrid g;
-    g.setColumns({{QStringLiteral("顾客姓名"), QString(), 90}, {QStringLiteral("折后金额"), QString(), 70},
-                  {QStringLiteral("日期"), QString(), 90}});
-    g.resize(400, 300);
-    auto *m = DM1->dataset(Dataset::BusinessLines);
-    g.setModel(m);
-    g.show();
+    auto *m = showLines(g);
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     QTableView *v = g.view();
     auto month = [] { return linesOf(QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31")); };
