@@ -363,9 +363,7 @@ bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QStr
 {
     const QString base = QFileInfo(db.databaseName()).absoluteFilePath() + QStringLiteral(".before-") + what +
                          QLatin1Char('-') + now().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
+    const QString name = unusedName(base);
     if (!backupDatabase(db, name, error))
         return false;
     if (kept)

@@ -200,12 +200,6 @@ BackgroundDigest::BackgroundDigest(const QString &path, std::function<bool()> un
 
 BackgroundDigest::~BackgroundDigest() { m_job->stop = true; }
 
-bool BackgroundDigest::isDone() const
-{
-    std::lock_guard lock(m_job->mutex);
-    return m_job->done;
-}
-
 FileDigest BackgroundDigest::wait() const
 {
     std::unique_lock lock(m_job->mutex);

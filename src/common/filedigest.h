@@ -36,7 +36,6 @@ public:
     BackgroundDigest(const BackgroundDigest &) = delete;
     BackgroundDigest &operator=(const BackgroundDigest &) = delete;
 
-    bool isDone() const;
     // Waits for the digest and returns it.
     FileDigest wait() const;
 

@@ -92,4 +92,12 @@ bool replaceFile(const QString &fileName, const QByteArray &bytes, const QString
     return moveIntoPlace(tmp, fileName, error);
 }
 
+QString unusedName(const QString &base)
+{
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
 } // namespace salon

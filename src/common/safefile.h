@@ -25,6 +25,9 @@ void startWriteback(QFileDevice &f);
 // Syncs the finished temporary file and renames it over fileName.
 bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error);
 
+// base when no file (nor link) has that name, else base followed by "-2", "-3"... the first free.
+QString unusedName(const QString &base);
+
 // The three steps for bytes held in memory.
 bool replaceFile(const QString &fileName, const QByteArray &bytes, const QString &prefix, QString *error = nullptr);
 

@@ -1,6 +1,7 @@
 #include "common/sql.h"
 
 #include "common/filedigest.h"
+#include "common/safefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -117,10 +118,8 @@ bool setLogAside(const QString &path)
     const QString log = path + QStringLiteral("-wal");
     if (!QFileInfo::exists(log))
         return false;
-    const QString base = log + QStringLiteral(".aside-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString aside = base;
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = base + QLatin1Char('-') + QString::number(n);
+    const QString aside = unusedName(
+        log + QStringLiteral(".aside-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")));
     return std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) == 0;
 }
 

@@ -147,7 +147,7 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
     const QString other = env.path(QStringLiteral("database/other.db"));
     QByteArray otherBytes;
     QVERIFY(startBesideAnother(env, other, &otherBytes));
-    auto *w = openChildWindow<Tchongzhi>(MAIN->rechargeItem, QStringLiteral("会员充值"));
+    auto *w = openRecharge();
     QVERIFY(w);
     w->cardEdit->setText(QStringLiteral("9001"));
     QTest::keyClick(w->cardEdit, Qt::Key_Return);
