@@ -328,7 +328,7 @@ void removeStaleTemporaries(const QString &folder, int idleSeconds)
     }
 }
 
-bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error)
+bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error, const CopyProgress &progress)
 {
     removeStaleTemporaries(QFileInfo(target).absolutePath(), kStaleAfterSeconds);
     const QString tmp = makeTempBeside(target, QStringLiteral(".backup-"), error);
@@ -339,7 +339,7 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
     // or written over, before or while it is copied, is refused as a save is.
     try {
         checkDatabaseFile(db);
-        copyDatabase(db, tmp);
+        copyDatabase(db, tmp, progress);
         checkDatabaseFile(db);
     } catch (const SqlError &e) {
         removeTemp(tmp);

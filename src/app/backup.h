@@ -1,5 +1,7 @@
 // Backup, restore and initialisation of the database as a whole.
 #pragma once
+#include "common/sql.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -11,8 +13,11 @@ namespace salon {
 // name is replaced whole or not at all. Refused with the message of checkDatabaseFile when db's
 // file was moved, replaced or written over, before or during the copy.
 // The target's folder must exist. Stale temporaries left there by a killed backup go first.
-// False with a reason on failure, and no temporary file or journal left behind.
-bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr);
+// False with a reason on failure, and no temporary file or journal left behind; progress is told
+// between the steps of a big copy (copyDatabase), and stopped by it the backup fails with
+// kCopyStopped, target untouched.
+bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr,
+                    const CopyProgress &progress = {});
 
 // Removes what a backup or restore of this program killed part-way left in folder: its hidden
 // temporary copies and their journals, when untouched for idleSeconds (0: all of them; only

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <stdexcept>
 
 namespace salon {
@@ -70,12 +71,22 @@ private:
 void watchDatabaseFile(const QSqlDatabase &db);
 // The same look on its own: throws that SqlError when db's file was replaced.
 void checkDatabaseFile(const QSqlDatabase &db);
+// Waits for the digest of db's file that is being taken in the background, if any (for tests,
+// which look at the file from outside once the program has nothing more to do with it).
+void waitForFileDigest(const QSqlDatabase &db);
 QString databaseFileMovedMessage(const QString &path);
+
+// Told between the steps of a long copy the pages done and the pages in all; false stops the copy.
+using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
+// The text of the SqlError of a copy stopped by its progress.
+inline const QString kCopyStopped = QStringLiteral("已取消");
 
 // Writes what db reads, its own file with its own log on top, to file (missing or empty) as a
 // database on its own, through SQLite's online backup; a list half read on db does not stop it.
-// Throws SqlError.
-void copyDatabase(const QSqlDatabase &db, const QString &file);
+// A big database is copied a few megabytes a step, progress told after each step, so the caller
+// can repaint; db's own writes between steps reach the copy too, another program's start it again.
+// Throws SqlError (kCopyStopped when progress stopped it).
+void copyDatabase(const QSqlDatabase &db, const QString &file, const CopyProgress &progress = {});
 
 // A fault injector for tests, so every move can be shown to be all or nothing. Statements are
 // counted where they run: each run() (and so each scalar()), and a Transaction's begin and commit.
