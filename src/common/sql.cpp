@@ -12,10 +12,13 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <vector>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,18 +42,21 @@ void countStatement()
         throw SqlError(kInjectedFailure);
 }
 
-// A file as stat() finds it: which file it is, and its size and time as its last writer left them.
+// A file as stat() finds it: which file it is, and its size and times as its last writer left them.
+// The change time too: anyone can set a file's modification time back, nobody its change time.
 struct FileState {
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
+    timespec changed{};
 
     bool isSameFile(const FileState &o) const { return exists && o.exists && device == o.device && inode == o.inode; }
     bool isSameWrite(const FileState &o) const
     {
-        return size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+        return size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+               && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
 
@@ -65,6 +71,7 @@ FileState stateOf(const QString &path)
     s.inode = st.st_ino;
     s.size = st.st_size;
     s.modified = st.st_mtim;
+    s.changed = st.st_ctim;
     return s;
 }
 
@@ -75,15 +82,46 @@ bool isStill(const QString &path, const FileState &file)
     return now.isSameFile(file) && now.isSameWrite(file);
 }
 
+// A descriptor of the database file at path, to read it for its digest: opened once for each file
+// and never closed. Closing any descriptor of a file drops every POSIX lock the process holds on it,
+// SQLite's among them, which tell other programs that the file's log is in use. -1 when it cannot
+// be opened.
+int heldDescriptor(const QString &path)
+{
+    struct Held {
+        dev_t device;
+        ino_t inode;
+        int fd;
+    };
+    static QMutex mutex;
+    static std::vector<Held> held;
+    const FileState named = stateOf(path);
+    QMutexLocker lock(&mutex);
+    for (const Held &h : held)
+        if (named.exists && h.device == named.device && h.inode == named.inode)
+            return h.fd;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    ::fstat(fd, &st);
+    held.push_back({st.st_dev, st.st_ino, fd});
+    return fd;
+}
+
 // The file each watched connection opened, by connection name, as it was after the program's own
 // last write to it, with the digest of its bytes then (taken in the background).
 struct OpenedFile {
     QString path;
+    int fd = -1; // held open for the run (heldDescriptor)
     FileState file;
+    qint64 pageSize = 0;
     std::shared_ptr<BackgroundDigest> content;
-    bool replaced = false; // the path names another file, or someone else wrote this one
-    bool inPlace = false;  // this very file written over by someone else
-    bool settled = false;  // the log of the connection can no longer reach a file not its own
+    quint64 logGeneration = 0; // the log the program's own saves went into last
+    bool replaced = false;     // the path names another file, or someone else wrote this one
+    bool inPlace = false;      // this very file written over by someone else
+    bool settled = false;      // the log of the connection can no longer reach a file not its own
+    QString savedIn;           // where the saves confirmed are, once the file is not the program's
 };
 QMutex watchedMutex;
 QHash<QString, OpenedFile> watched;
@@ -96,31 +134,61 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-std::shared_ptr<BackgroundDigest> digestNow(const QString &path, const FileState &file)
+QString logOf(const QString &path) { return path + QStringLiteral("-wal"); }
+
+std::shared_ptr<BackgroundDigest> digestNow(const OpenedFile &f)
 {
-    return std::make_shared<BackgroundDigest>(path, [path, file] { return isStill(path, file); });
+    return std::make_shared<BackgroundDigest>(f.fd, f.pageSize,
+                                              [path = f.path, file = f.file] { return isStill(path, file); });
 }
 
-// Whether the file at f.path, found with other times or another size than the program's own last
-// write left (now), still holds the bytes of that write: touched, or the same bytes copied back.
-bool holdsOwnBytes(const OpenedFile &f, const FileState &now)
+enum class Look { Own, WrittenOver, Replaced };
+
+// What the file at f.path is, found with other times or another size than the program's own last
+// write left: still the program's own when it holds the bytes of that write (touched, the same
+// bytes copied back), or what SQLite's checkpoint of the file's log made of them (another program's
+// checkpoint, of its saves and the program's). Then *state and *digest get the file as it is.
+Look lookAtBytes(const OpenedFile &f, FileState *state, FileDigest *digest)
 {
-    if (!f.content)
-        return false;
     // A write just before may still be being digested: that digest is the one to compare with.
-    return holdsDigested(f.path, f.content->wait()) && isStill(f.path, now);
+    const FileDigest before = f.content ? f.content->wait() : FileDigest();
+    if (!before.isValid())
+        return Look::WrittenOver;
+    // A checkpoint still copying pages changes the file under the reading (within one tick of the
+    // clock its times may not show it): a file that does not pass is looked at again a moment later.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(20);
+        const FileState from = stateOf(f.path);
+        if (!from.isSameFile(f.file))
+            return Look::Replaced;
+        const FileDigest now = digestOf(f.fd, f.pageSize);
+        const bool own = isCheckpointOf(before, now, {}) || isCheckpointOf(before, now, loggedPages(logOf(f.path), f.pageSize));
+        const FileState to = stateOf(f.path);
+        if (own && to.isSameFile(from) && to.isSameWrite(from)) {
+            *state = to;
+            *digest = now;
+            return Look::Own;
+        }
+    }
+    return Look::WrittenOver;
 }
 
 // The log under a name of its own beside it, where neither SQLite nor anyone opening the file
-// finds it, and no confirmed save in it is lost. False when there was none or it cannot be moved.
-bool setLogAside(const QString &path)
+// finds it, and no confirmed save in it is lost; its index, which holds none, goes, so the next
+// program to open the file starts a log of its own. The log's new name; empty when there was none
+// or it cannot be moved.
+QString setLogAside(const QString &path)
 {
-    const QString log = path + QStringLiteral("-wal");
+    const QString log = logOf(path);
     if (!QFileInfo::exists(log))
-        return false;
+        return {};
     const QString aside = unusedName(
         log + QStringLiteral(".aside-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")));
-    return std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) == 0;
+    if (std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) != 0)
+        return {};
+    ::unlink(QFile::encodeName(path + QStringLiteral("-shm")).constData());
+    return aside;
 }
 
 // Once the log may hold pages of a file other than the one at the path, closing must not copy it
@@ -131,28 +199,75 @@ void noCheckpointAtClose(const QSqlDatabase &db)
         sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
-// Keeps the connection's log (named by the path, not by the file) from ever being read with another
-// file. A file moved or replaced by a rename still is the connection's own: the log goes into it
-// and is emptied, so the file now at the path finds none. A file written over in place is no
-// longer the one the log was written for: the log is set aside unapplied (never deleted: it holds
-// saves already confirmed), and its index, which holds none, goes.
-// False when the checkpoint has to wait (a transaction or a half-read list on the connection).
-bool settle(const QSqlDatabase &db, const OpenedFile &f)
+// The log copied into the connection's own file and emptied. False when the checkpoint has to wait
+// (a reader on this connection or another).
+bool checkpointAll(const QSqlDatabase &db)
 {
-    if (f.inPlace) {
-        noCheckpointAtClose(db);
-        setLogAside(f.path);
-        ::unlink(QFile::encodeName(f.path + QStringLiteral("-shm")).constData());
-        return true;
-    }
-    if (inTransaction(db))
-        return false;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next() || q.value(0).toInt() != 0)
         return false;
     q.finish();
     noCheckpointAtClose(db);
     return true;
+}
+
+// The name the open file fd has now; empty when it has none.
+QString currentName(int fd)
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0)
+        return {};
+    const QFileInfo link(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    return link.isSymLink() ? link.symLinkTarget() : QString();
+}
+
+// Keeps the connection's log (named by the path, not by the file) from ever being read with another
+// file, and every save it confirmed where it can be found (f.savedIn names it).
+// - A file written over in place is no longer the one the log was written for: a log of the
+//   program's own saves is set aside unapplied (never deleted); one SQLite started again since (all
+//   the program's saves copied into the file first) is left to whoever writes it.
+// - A file moved by a rename still is the connection's own: the log goes into it and is emptied,
+//   so the file now at the path finds none.
+// - A file left without a name (replaced by a rename, or deleted) is gone once the program ends:
+//   it is first copied, with its log, beside the path under a name of its own.
+// False when that has to wait (a transaction, a half-read list).
+bool settle(const QSqlDatabase &db, OpenedFile &f)
+{
+    if (f.inPlace) {
+        noCheckpointAtClose(db);
+        if (f.logGeneration != 0 && logGeneration(logOf(f.path)) == f.logGeneration)
+            f.savedIn = setLogAside(f.path);
+        return true;
+    }
+    if (inTransaction(db)) // what a copy read now would hold the transaction's unconfirmed rows too
+        return false;
+    const QString name = currentName(f.fd);
+    if (name.isEmpty() && f.savedIn.isEmpty()) {
+        const QString kept = unusedName(f.path + QStringLiteral(".kept-")
+                                        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")));
+        try {
+            copyDatabase(db, kept);
+            f.savedIn = kept;
+        } catch (const SqlError &) {
+            QFile::remove(kept);
+            // Then at least the saves since the last checkpoint stay.
+            noCheckpointAtClose(db);
+            f.savedIn = setLogAside(f.path);
+            return true;
+        }
+    }
+    if (checkpointAll(db)) {
+        if (!name.isEmpty())
+            f.savedIn = name;
+        return true;
+    }
+    if (name.isEmpty()) {
+        // The copy holds everything: the log need not wait for its readers.
+        noCheckpointAtClose(db);
+        setLogAside(f.path);
+        return true;
+    }
+    return false;
 }
 
 // Finds whether db is watched and its file was replaced (see OpenedFile), dealing with its log the
@@ -169,20 +284,30 @@ void checkDatabaseFile(const QSqlDatabase &db, bool writing)
         f = *it;
     }
     if (!f.replaced) {
-        const FileState now = stateOf(f.path);
+        FileState now = stateOf(f.path);
         if (!now.isSameFile(f.file)) {
             f.replaced = true;
         } else if (!now.isSameWrite(f.file)) {
-            // Times change without a byte changing (touch, the same bytes copied back): only other
-            // bytes make the file someone else's.
-            if (holdsOwnBytes(f, now)) {
+            // Times change without a byte changing, and SQLite's checkpoints change bytes without
+            // anyone writing over the file: only other bytes make the file someone else's.
+            FileDigest digest;
+            switch (lookAtBytes(f, &now, &digest)) {
+            case Look::Own: {
                 QMutexLocker lock(&watchedMutex);
                 const auto it = watched.find(db.connectionName());
-                if (it != watched.end() && !it->replaced && it->file.isSameFile(now))
+                if (it != watched.end() && !it->replaced && it->file.isSameFile(now)) {
                     it->file = now;
+                    it->content = std::make_shared<BackgroundDigest>(std::move(digest));
+                }
                 return;
             }
-            f.replaced = f.inPlace = true;
+            case Look::WrittenOver:
+                f.replaced = f.inPlace = true;
+                break;
+            case Look::Replaced:
+                f.replaced = true;
+                break;
+            }
         }
     }
     if (f.replaced && !f.settled) {
@@ -194,21 +319,22 @@ void checkDatabaseFile(const QSqlDatabase &db, bool writing)
             *it = f;
     }
     if (f.replaced && writing)
-        throw SqlError(databaseFileMovedMessage(f.path));
+        throw SqlError(databaseFileMovedMessage(f.path, f.savedIn));
 }
 
 // After the program's own write (a commit may end in a checkpoint into the file): what the file
-// looks like now is its own doing.
+// looks like now is its own doing, and the log holds its saves.
 void noteOwnWrite(const QSqlDatabase &db)
 {
     QMutexLocker lock(&watchedMutex);
     const auto it = watched.find(db.connectionName());
     if (it == watched.end() || it->replaced)
         return;
+    it->logGeneration = logGeneration(logOf(it->path));
     const FileState now = stateOf(it->path);
     if (now.isSameFile(it->file) && !now.isSameWrite(it->file)) {
         it->file = now;
-        it->content = digestNow(it->path, now);
+        it->content = digestNow(*it);
     }
 }
 
@@ -232,8 +358,14 @@ void watchDatabaseFile(const QSqlDatabase &db)
     OpenedFile opened;
     opened.path = QFileInfo(db.databaseName()).absoluteFilePath();
     opened.file = stateOf(opened.path);
-    if (opened.file.exists)
-        opened.content = digestNow(opened.path, opened.file);
+    if (opened.file.exists) {
+        opened.fd = heldDescriptor(opened.path);
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+            opened.pageSize = q.value(0).toLongLong();
+        opened.content = digestNow(opened);
+        opened.logGeneration = logGeneration(logOf(opened.path));
+    }
     QMutexLocker lock(&watchedMutex);
     // Connections that are gone need no watching.
     for (auto it = watched.begin(); it != watched.end();)
@@ -286,10 +418,12 @@ void copyDatabase(const QSqlDatabase &db, const QString &file, const CopyProgres
         throw SqlError(why);
 }
 
-QString databaseFileMovedMessage(const QString &path)
+QString databaseFileMovedMessage(const QString &path, const QString &savedIn)
 {
-    return QStringLiteral("数据库文件“%1”已被删除、移动或替换，本次操作没有保存！\n请退出本程序，再重新运行。")
-        .arg(QDir::toNativeSeparators(path));
+    QString text = QStringLiteral("数据库文件“%1”已被删除、移动或替换，本次操作没有保存！\n").arg(QDir::toNativeSeparators(path));
+    if (!savedIn.isEmpty())
+        text += QStringLiteral("此前保存的数据保留在文件“%1”中。\n").arg(QDir::toNativeSeparators(savedIn));
+    return text + QStringLiteral("请退出本程序，再重新运行。");
 }
 
 void failStatement(int n)

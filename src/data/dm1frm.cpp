@@ -48,12 +48,14 @@ bool TDM1::connectTo(const QString &path)
     if (!fi.exists() || !fi.isFile())
         return false;
     {
+        // Before the opening: a change of the file's mode is a change of its change time, which
+        // the program would otherwise look into as someone else's.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         const bool ok = db.open() && prepareConnection(db);
         if (ok) {
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             salon::addMissingIndexes(db);
             return true;
         }

@@ -96,6 +96,19 @@ QStringList logsSetAside()
         .entryList({QFileInfo(databasePath()).fileName() + QStringLiteral("-wal.aside-*")}, QDir::Files);
 }
 
+// A file's path beside the database.
+QString beside(const QString &name) { return QFileInfo(databasePath()).absoluteDir().filePath(name); }
+
+// The copies of a database file left without a name, kept beside the path (paths).
+QStringList keptCopies()
+{
+    QStringList kept;
+    for (const QString &name : QDir(QFileInfo(databasePath()).absolutePath())
+                                   .entryList({QFileInfo(databasePath()).fileName() + QStringLiteral(".kept-*")}, QDir::Files))
+        kept << beside(name);
+    return kept;
+}
+
 Tchongzhi *openRecharge()
 {
     return openChildWindow<Tchongzhi>(MAIN->rechargeItem, QStringLiteral("会员充值"));
@@ -168,8 +181,15 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
 
     env.dlg.answers << true;
     w->saveRecharge();
-    // One message, the refusal; no success, no question, no voucher.
-    QCOMPARE(env.dlg.texts(), QStringList{databaseFileMovedMessage(database)});
+    // One message, the refusal, naming where the saves are; no success, no question, no voucher.
+    const bool nameless = what == QLatin1String("deleted") || what == QLatin1String("replaced");
+    const QStringList kept = keptCopies();
+    QCOMPARE(kept.size(), nameless ? 1 : 0);
+    const QString savedIn = nameless  ? kept.first()
+                            : inPlace ? beside(logsSetAside().value(0))
+                                      : moved;
+    QCOMPARE(env.dlg.texts(), QStringList{databaseFileMovedMessage(database, savedIn)});
+    QVERIFY(env.dlg.texts().first().contains(QDir::toNativeSeparators(savedIn)));
     QVERIFY(env.dlg.texts().first().contains(QStringLiteral("重新运行")));
     QVERIFY(env.dlg.previews.isEmpty());
     // Nothing reached the file the program still has open, wherever it now is (a file written
@@ -198,9 +218,10 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
         QVERIFY(bytesOf(database) == otherBytes);
     if (what == QLatin1String("replaced") || inPlace)
         QCOMPARE(stateOf(database), QStringLiteral("ok 王五:500.0/0/0"));
-    // The program's own rows went into its own file.
-    if (what == QLatin1String("moved"))
-        QCOMPARE(stateOf(moved), QStringLiteral("ok 李四:200.0/0/0"));
+    // The program's own rows went into its own file, or one kept beside the path when it has no
+    // name left.
+    if (what == QLatin1String("moved") || nameless)
+        QCOMPARE(stateOf(savedIn), QStringLiteral("ok 李四:200.0/0/0"));
 }
 
 // Written over while the program only shows it, then the program closed: its log, written for the
@@ -263,27 +284,38 @@ void TestDatabaseFile::fileWithItsOwnBytesStaysTheProgramsOwn()
 }
 
 // A file written over with bytes that differ only deep inside it, of the same size, is told from
-// one that holds the digested bytes.
+// one that holds the digested bytes, down to the page; so is a file that grew.
 void TestDatabaseFile::digestTellsOtherBytesAnywhere()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("f"));
+    auto digest = [&file] {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        const FileDigest d = digestOf(fd, 4096);
+        ::close(fd);
+        return d;
+    };
     QByteArray bytes(3 * (1 << 20) + 12345, '\0');
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i * 7 + i / 4096);
     writeFile(file, bytes);
-    const FileDigest digest = digestOf(file);
-    QVERIFY(digest.isValid());
-    QVERIFY(holdsDigested(file, digest));
+    const FileDigest before = digest();
+    QVERIFY(before.isValid());
+    QCOMPARE(before.pages.size(), size_t(bytes.size() / 4096 + 1));
+    QVERIFY(changedPages(before, digest()).empty());
+    const qint64 last = bytes.size() / 4096;
     QByteArray changed = bytes;
-    changed[changed.size() - 100] = char(changed[changed.size() - 100] + 1);
+    changed[changed.size() - 10] = char(changed[changed.size() - 10] + 1);
     writeFile(file, changed);
-    QVERIFY(!holdsDigested(file, digest));
-    writeFile(file, bytes + QByteArray(1, '\0'));
-    QVERIFY(!holdsDigested(file, digest));
+    QCOMPARE(changedPages(before, digest()), std::vector<qint64>{last});
+    changed = bytes;
+    changed[5000] = char(changed[5000] + 1);
+    writeFile(file, changed);
+    QCOMPARE(changedPages(before, digest()), std::vector<qint64>{1});
+    writeFile(file, bytes + QByteArray(5000, '\0'));
+    QCOMPARE(changedPages(before, digest()), (std::vector<qint64>{last, last + 1}));
     writeFile(file, bytes);
-    QVERIFY(holdsDigested(file, digest));
-    QVERIFY(!holdsDigested(dir.filePath(QStringLiteral("missing")), digest));
+    QVERIFY(changedPages(before, digest()).empty());
 }
 
 void TestDatabaseFile::backupOfAReplacedFileRefused_data()
@@ -321,12 +353,15 @@ void TestDatabaseFile::backupOfAReplacedFileRefused()
 
     env.dlg.answers << manual << true;
     MAIN->backupItem->trigger();
+    // The saves are in a copy kept beside the path, or in the log set aside.
+    const QString savedIn = what == QLatin1String("replaced") ? keptCopies().value(0) : beside(logsSetAside().value(0));
+    QVERIFY(QFileInfo(savedIn).isFile());
     QCOMPARE(env.dlg.texts().last(),
-             QStringLiteral("备份数据失败，请重试！!\n") + databaseFileMovedMessage(database));
+             QStringLiteral("备份数据失败，请重试！!\n") + databaseFileMovedMessage(database, savedIn));
     env.dlg.clear();
     env.dlg.answers << true;
     QVERIFY(MAIN->close());
-    QCOMPARE(env.dlg.texts().last(), QStringLiteral("备份数据失败，请重试！\n") + databaseFileMovedMessage(database));
+    QCOMPARE(env.dlg.texts().last(), QStringLiteral("备份数据失败，请重试！\n") + databaseFileMovedMessage(database, savedIn));
     QVERIFY(!env.dlg.saw(QStringLiteral("退出系统前软件已经自动进行数据备份")));
     for (const QString &f : {QString(manual + QStringLiteral(".bak")), atExit})
         QCOMPARE(fileBytes(f), QByteArray("the day's good backup"));
