@@ -115,8 +115,8 @@ void endProgram()
 
 DatabaseLock::~DatabaseLock()
 {
-    if (m_fileFd >= 0)
-        ::close(m_fileFd);
+    // The database file's descriptor is left for the end of the process to close: a list still
+    // being read on a connection of its own at the end would lose SQLite's locks with it.
     if (m_pathFd >= 0)
         ::close(m_pathFd);
 }

@@ -3,7 +3,8 @@
 #include <QString>
 #include <memory>
 
-// Holds the locks on one database file and on its path for the life of the object.
+// Holds the locks on one database file and on its path for the life of the object (the one on the
+// file until the process ends).
 class DatabaseLock {
 public:
     explicit DatabaseLock(int fileFd = -1, int pathFd = -1) : m_fileFd(fileFd), m_pathFd(pathFd) {}
