@@ -138,6 +138,7 @@ private slots:
     void fileWithItsOwnBytesStaysTheProgramsOwn_data();
     void fileWithItsOwnBytesStaysTheProgramsOwn();
     void digestTellsOtherBytesAnywhere();
+    void checkpointBeforeAnotherWriteIsTheProgramsOwn();
     void backupOfAReplacedFileRefused_data();
     void backupOfAReplacedFileRefused();
 };
@@ -316,6 +317,49 @@ void TestDatabaseFile::digestTellsOtherBytesAnywhere()
     QCOMPARE(changedPages(before, digest()), (std::vector<qint64>{last, last + 1}));
     writeFile(file, bytes);
     QVERIFY(changedPages(before, digest()).empty());
+}
+
+// Another connection's checkpoint, then its write of a row, which goes on in the same log (a reader
+// keeps SQLite from starting it over): the file holds the checkpointed pages, older than their
+// latest frames in the log. The program's own bytes all the same; a page changed besides is not.
+void TestDatabaseFile::checkpointBeforeAnotherWriteIsTheProgramsOwn()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    QVERIFY(env.start());
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
+    auto *w = openRecharge();
+    QVERIFY(w);
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    waitForFileDigest(DM1->db());
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(database);
+        QVERIFY(reader.open());
+        QVERIFY(reader.transaction());
+        QCOMPARE(scalar(reader, QStringLiteral("select 卡内金额 from 会员信息")).toDouble(), 300.0);
+        const QByteArray before = bytesOf(database);
+        runOn(database, QStringLiteral("PRAGMA wal_checkpoint"));
+        QVERIFY(bytesOf(database) != before);
+        runOn(database, QStringLiteral("update 会员信息 set 联系电话 = '13900000000'"));
+        reader.rollback();
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    QVERIFY(logsSetAside().isEmpty());
+
+    // The same checkpoint once more, with one byte of a page it did not write changed as well.
+    waitForFileDigest(DM1->db());
+    runOn(database, QStringLiteral("PRAGMA wal_checkpoint"));
+    QByteArray bytes = bytesOf(database);
+    bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1);
+    QVERIFY(writeOver(database, bytes));
+    const QStringList shown = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first().startsWith(databaseFileMovedMessage(database).section(QLatin1Char('\n'), 0, 0)));
+    env.stop();
+    QCOMPARE(bytesOf(database), bytes);
 }
 
 void TestDatabaseFile::backupOfAReplacedFileRefused_data()
