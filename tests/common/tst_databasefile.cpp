@@ -14,6 +14,8 @@
 #include "windowfixture.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <QTemporaryDir>
@@ -127,6 +129,98 @@ QStringList recharge(TestEnv &env, Tchongzhi *w, const QString &card, const QStr
     return env.dlg.texts();
 }
 
+// One value read from file through a connection of its own, opened after the program let go of it.
+QString valueIn(const QString &file, const QString &sql)
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        try {
+            if (db.open())
+                value = scalarText(db, sql);
+        } catch (const SqlError &e) {
+            value = e.text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return value;
+}
+
+// Another SQLite program's statements on file, in one run of its own; false when it failed.
+bool otherProgram(const QString &file, const QStringList &statements, QString *output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(SALON_PEER), QStringList{QStringLiteral("sql"), file} + statements);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return ok;
+}
+
+// The program in a process of its own on a folder, answering a line for each command.
+class ProgramProcess {
+public:
+    ~ProgramProcess() { kill(); }
+    bool start(const QString &dir)
+    {
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_p.start(QStringLiteral(SALON_PEER), {QStringLiteral("program"), dir});
+        return m_p.waitForStarted() && answer() == QLatin1String("ready");
+    }
+    QString ask(const QString &command)
+    {
+        m_p.write(command.toUtf8() + '\n');
+        return answer();
+    }
+    pid_t pid() const { return pid_t(m_p.processId()); }
+    // As a power cut or the task manager ends it: nothing of the program's own closing runs.
+    void kill()
+    {
+        if (m_p.state() == QProcess::NotRunning)
+            return;
+        m_p.kill();
+        m_p.waitForFinished();
+    }
+
+private:
+    QString answer()
+    {
+        while (!m_p.canReadLine())
+            if (!m_p.waitForReadyRead(30000))
+                return QStringLiteral("no answer");
+        return QString::fromUtf8(m_p.readLine()).trimmed();
+    }
+    QProcess m_p;
+};
+
+// The process whose lock on SQLite's shared-lock bytes of file keeps a writer out (0: none). A
+// connection in WAL mode holds it while open: it tells another program closing the file that it
+// is not the last, so the log is neither checkpointed nor deleted under it.
+pid_t sharedLockHolder(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000002;
+    lock.l_len = 510;
+    const int rc = ::fcntl(fd, F_GETLK, &lock);
+    ::close(fd);
+    return rc == 0 && lock.l_type != F_UNLCK ? lock.l_pid : 0;
+}
+
+// The first line of the refusal, the one that names the database file.
+QString refusalFirstLine(const QString &database)
+{
+    return databaseFileMovedMessage(database).section(QLatin1Char('\n'), 0, 0);
+}
+
 } // namespace
 
 class TestDatabaseFile : public QObject {
@@ -141,6 +235,13 @@ private slots:
     void checkpointBeforeAnotherWriteIsTheProgramsOwn();
     void backupOfAReplacedFileRefused_data();
     void backupOfAReplacedFileRefused();
+    void otherProgramsReadLeavesTheLog_data();
+    void otherProgramsReadLeavesTheLog();
+    void otherProgramsCheckpointLeavesTheProgramSaving_data();
+    void otherProgramsCheckpointLeavesTheProgramSaving();
+    void otherBytesWithTheSameSizeAndTimeRefused();
+    void renamedFileKeptBesideTheDatabase_data();
+    void renamedFileKeptBesideTheDatabase();
 };
 
 void TestDatabaseFile::savesRefusedOnceTheFileIsGone_data()
@@ -410,6 +511,176 @@ void TestDatabaseFile::backupOfAReplacedFileRefused()
     for (const QString &f : {QString(manual + QStringLiteral(".bak")), atExit})
         QCOMPARE(fileBytes(f), QByteArray("the day's good backup"));
     QVERIFY(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden).size() == 2);
+}
+
+void TestDatabaseFile::otherProgramsReadLeavesTheLog_data()
+{
+    QTest::addColumn<QStringList>("moment");
+    QTest::newRow("opened") << QStringList{};
+    // A save first, so the checkpoint has something to copy into the file.
+    QTest::newRow("after its own checkpoint") << QStringList{QStringLiteral("recharge 9001 100"), QStringLiteral("checkpoint")};
+    QTest::newRow("after its file was touched") << QStringList{QStringLiteral("touch")};
+    QTest::newRow("after a backup") << QStringList{QStringLiteral("backup <folder>/backup/moment.bak")};
+}
+
+// The program holds its lock on the file whatever it did: another program that opens and closes
+// the file then knows it is not the last one, and leaves the program's log alone. Without the lock
+// it checkpoints the log and deletes it, and the program goes on writing a deleted file: confirmed
+// saves are gone once the program is killed.
+void TestDatabaseFile::otherProgramsReadLeavesTheLog()
+{
+    QFETCH(QStringList, moment);
+    TestEnv env;
+    const QString database = databasePath();
+    runOn(database, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '张三', 200, 'pw')"));
+    ProgramProcess program;
+    QVERIFY(program.start(env.dir()));
+    int recharges = 0;
+    for (QString command : moment) {
+        command.replace(QLatin1String("<folder>"), env.dir());
+        QVERIFY2(program.ask(command).startsWith(QLatin1String("ok")), qPrintable(command));
+        recharges += command.startsWith(QLatin1String("recharge"));
+    }
+
+    QCOMPARE(sharedLockHolder(database), program.pid());
+    QVERIFY(QFileInfo::exists(database + QStringLiteral("-wal")));
+    QString members;
+    QVERIFY(otherProgram(database, {QStringLiteral("select count(*) from 会员信息")}, &members));
+    QCOMPARE(members, QStringLiteral("1"));
+    QVERIFY(QFileInfo::exists(database + QStringLiteral("-wal")));
+
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(program.ask(QStringLiteral("recharge 9001 100")),
+                 QStringLiteral("ok %1").arg(200 + 100 * ++recharges));
+    program.kill();
+    QCOMPARE(stateOf(database), QStringLiteral("ok 张三:%1.0/%2/%2").arg(200 + 100 * recharges).arg(recharges));
+}
+
+void TestDatabaseFile::otherProgramsCheckpointLeavesTheProgramSaving_data()
+{
+    const QString phone = QStringLiteral("update 会员信息 set 联系电话='13800000001' where 会员卡号='9001'");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("its checkpoint") << QStringList{phone, QStringLiteral("PRAGMA wal_checkpoint")};
+    // One commit of some thousands of pages: SQLite checkpoints after a commit past a thousand.
+    QTest::newRow("its commit past the auto-checkpoint")
+        << QStringList{phone,
+                       QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 地址, 密码)"
+                                      " with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000)"
+                                      " select 'P' || i, '访客', replace(hex(zeroblob(1000)), '00', '长'), 'pw' from n")};
+}
+
+// Another program writing the database and copying the shared log into the file (its checkpoint,
+// by hand or by SQLite after a big commit) changes the file's bytes: that is no file written over,
+// the program saves on, and what both confirmed is in the file once both have ended.
+void TestDatabaseFile::otherProgramsCheckpointLeavesTheProgramSaving()
+{
+    QFETCH(QStringList, statements);
+    TestEnv env;
+    const QString database = databasePath();
+    QVERIFY(env.start());
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
+    auto *w = openRecharge();
+    QVERIFY(w);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    waitForFileDigest(DM1->db());
+
+    struct stat before, after;
+    QCOMPARE(::stat(QFile::encodeName(database).constData(), &before), 0);
+    QVERIFY(otherProgram(database, statements));
+    // The other program's checkpoint did reach the file.
+    QCOMPARE(::stat(QFile::encodeName(database).constData(), &after), 0);
+    QVERIFY(after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    QVERIFY(logsSetAside().isEmpty());
+    QVERIFY(otherProgram(database, {QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9002', '赵六', 50, 'pw')")}));
+    env.stop();
+    QVERIFY(logsSetAside().isEmpty());
+    QCOMPARE(valueIn(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(valueIn(database, QStringLiteral("select (select 联系电话 || ':' || 卡内金额 from 会员信息 where 会员卡号='9001')"
+                                              " || '/' || (select count(*) from 充值记录) || '/' || (select count(*) from 收款记录)"
+                                              " || '/' || (select 会员姓名 from 会员信息 where 会员卡号='9002')")),
+             QStringLiteral("13800000001:500.0/3/3/赵六"));
+}
+
+// Other bytes of the same size written over the file, its modification time then set back to the
+// nanosecond (as a copy keeping times does): still another file, the time of its change tells.
+void TestDatabaseFile::otherBytesWithTheSameSizeAndTimeRefused()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    QByteArray otherBytes;
+    QVERIFY(startBesideAnother(env, env.path(QStringLiteral("database/other.db")), &otherBytes));
+    auto *w = openRecharge();
+    QVERIFY(w);
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    waitForFileDigest(DM1->db());
+
+    struct stat before, after;
+    QCOMPARE(::stat(QFile::encodeName(database).constData(), &before), 0);
+    QCOMPARE(qint64(otherBytes.size()), qint64(before.st_size));
+    QVERIFY(writeOver(database, otherBytes));
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(database).constData(), times, 0), 0);
+    QCOMPARE(::stat(QFile::encodeName(database).constData(), &after), 0);
+    QVERIFY(after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec);
+
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith(refusalFirstLine(database)), qPrintable(texts.first()));
+    QVERIFY(texts.first().contains(QStringLiteral("重新运行")));
+    // The log, with the recharge confirmed before, set aside and named to the operator.
+    const QStringList aside = logsSetAside();
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(texts.first().contains(QDir::toNativeSeparators(QFileInfo(database).absolutePath() + QLatin1Char('/') + aside.first())));
+    env.stop();
+    QVERIFY(bytesOf(database) == otherBytes);
+}
+
+void TestDatabaseFile::renamedFileKeptBesideTheDatabase_data()
+{
+    QTest::addColumn<bool>("renamedOver"); // false: deleted
+    QTest::newRow("another file renamed over it") << true;
+    QTest::newRow("deleted") << false;
+}
+
+// The program's file, which the path no longer names, is written whole with its log under a name of
+// its own beside the database, so the saves confirmed in it are found again; the file now at the
+// path is left as it is.
+void TestDatabaseFile::renamedFileKeptBesideTheDatabase()
+{
+    QFETCH(bool, renamedOver);
+    TestEnv env;
+    const QString database = databasePath();
+    const QString other = env.path(QStringLiteral("database/other.db"));
+    QByteArray otherBytes;
+    QVERIFY(startBesideAnother(env, other, &otherBytes));
+    auto *w = openRecharge();
+    QVERIFY(w);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+
+    if (renamedOver)
+        QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(database).constData()) == 0);
+    else
+        QVERIFY(QFile::remove(database));
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith(refusalFirstLine(database)), qPrintable(texts.first()));
+
+    const QDir folder = QFileInfo(database).absoluteDir();
+    const QStringList kept = folder.entryList(QDir::Files).filter(
+        QRegularExpression(QStringLiteral("^database\\.db\\.kept-\\d{4}-\\d\\d-\\d\\d-\\d{6}(-\\d+)?$")));
+    QCOMPARE(kept.size(), 1);
+    const QString keptFile = folder.filePath(kept.first());
+    QVERIFY2(texts.first().contains(QDir::toNativeSeparators(keptFile)), qPrintable(texts.first()));
+    env.stop();
+    QCOMPARE(stateOf(keptFile), QStringLiteral("ok 李四:400.0/2/2"));
+    if (renamedOver)
+        QVERIFY(bytesOf(database) == otherBytes);
+    else
+        QVERIFY(!QFileInfo::exists(database));
 }
 
 QTEST_MAIN(TestDatabaseFile)

@@ -1,0 +1,183 @@
+// A process of its own on a program folder's database, for the tests of what other processes do to
+// the file while the program runs: SQLite's locks belong to a process, so one test process cannot
+// show them.
+//
+//   salon_peer sql FILE STATEMENT...
+//     Another SQLite program, as the sqlite3 shell is: plain SQLite on FILE, each statement run in
+//     turn, each result row printed with its columns joined by '|'. Exit 1 with the error on stderr.
+//
+//   salon_peer program DIR
+//     The program itself on the folder DIR, its data module open on DIR's database, answering
+//     one line on stdout for each command line on stdin ("ok ..." or "error <text>"):
+//       recharge CARD AMOUNT   a recharge by operator 0001 today, all of it paid; ok <balance after>
+//       checkpoint             the program's own PRAGMA wal_checkpoint; ok <its row>
+//       touch                  the file's modification time a second back, then a statement run,
+//                              so the program looks at the file; ok
+//       backup FILE            a backup of the database to FILE; ok
+//       select ...             the line run as a statement of the program's; ok <first value>
+//     "ready" once open. Every answer is given once the program has no digest of the file left to
+//     take, so whatever the test then finds is what the program did.
+#include "app/backup.h"
+#include "common/appfolder.h"
+#include "common/dates.h"
+#include "common/sql.h"
+#include "data/dm1frm.h"
+#include "members/members.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <cstdio>
+#include <exception>
+#include <fcntl.h>
+#include <iostream>
+#include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+int runStatements(const char *file, char **statements, int count)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return 1;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    int result = 0;
+    for (int i = 0; i < count && result == 0; ++i) {
+        const char *sql = statements[i];
+        while (result == 0 && sql && *sql) {
+            sqlite3_stmt *stmt = nullptr;
+            const char *tail = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &stmt, &tail) != SQLITE_OK) {
+                result = 1;
+                break;
+            }
+            sql = tail;
+            if (!stmt) // only blanks or a comment left
+                continue;
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                std::string row;
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                    if (c > 0)
+                        row += '|';
+                    if (const unsigned char *text = sqlite3_column_text(stmt, c))
+                        row += reinterpret_cast<const char *>(text);
+                }
+                std::printf("%s\n", row.c_str());
+            }
+            if (rc != SQLITE_DONE)
+                result = 1;
+            sqlite3_finalize(stmt);
+        }
+    }
+    if (result != 0)
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+    if (sqlite3_close(db) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        result = 1;
+    }
+    return result;
+}
+
+// One answer is one line: a message's own line breaks are written as "\n".
+void answer(const QString &text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    std::cout << line.toStdString() << std::endl;
+}
+
+QString rowText(QSqlQuery q)
+{
+    QStringList columns;
+    if (q.next())
+        for (int c = 0; c < q.record().count(); ++c)
+            columns << q.value(c).toString();
+    return columns.join(QLatin1Char('|'));
+}
+
+QString command(const QString &line)
+{
+    const QSqlDatabase db = DM1->db();
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString verb = words.value(0);
+    if (verb == QLatin1String("recharge") && words.size() == 3) {
+        salon::Recharge r;
+        r.card = words[1];
+        r.amount = r.paid = words[2].toDouble();
+        r.date = salon::todayText();
+        r.operatorNo = QStringLiteral("0001");
+        return QStringLiteral("ok ") + QString::number(salon::rechargeCard(db, r).balanceAfter);
+    }
+    if (verb == QLatin1String("checkpoint") && words.size() == 1)
+        return QStringLiteral("ok ") + rowText(salon::run(db, QStringLiteral("PRAGMA wal_checkpoint")));
+    if (verb == QLatin1String("touch") && words.size() == 1) {
+        const QByteArray path = QFile::encodeName(salon::databasePath());
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0)
+            return QStringLiteral("error cannot stat the database file");
+        const timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec - 1, st.st_mtim.tv_nsec}};
+        if (::utimensat(AT_FDCWD, path.constData(), times, 0) != 0)
+            return QStringLiteral("error cannot set the database file's time");
+        salon::run(db, QStringLiteral("select count(*) from 操作员"));
+        return QStringLiteral("ok");
+    }
+    if (verb == QLatin1String("backup") && words.size() >= 2) {
+        QString why;
+        if (!salon::backupDatabase(db, line.section(QLatin1Char(' '), 1).trimmed(), &why))
+            return QStringLiteral("error ") + why;
+        return QStringLiteral("ok");
+    }
+    if (verb == QLatin1String("select"))
+        return QStringLiteral("ok ") + salon::scalarText(db, line);
+    return QStringLiteral("error unknown command: ") + line;
+}
+
+int runProgram(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    salon::setAppDir(QString::fromLocal8Bit(argv[2]));
+    DM1 = new TDM1();
+    if (!DM1->connectTo(salon::databasePath())) {
+        answer(QStringLiteral("error cannot open ") + salon::databasePath());
+        return 1;
+    }
+    salon::waitForFileDigest(DM1->db());
+    answer(QStringLiteral("ready"));
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        QString reply;
+        try {
+            reply = command(QString::fromStdString(line).trimmed());
+        } catch (const salon::SqlError &e) {
+            reply = QStringLiteral("error ") + e.text();
+        } catch (const std::exception &e) {
+            reply = QStringLiteral("error ") + QString::fromUtf8(e.what());
+        }
+        salon::waitForFileDigest(DM1->db());
+        answer(reply);
+    }
+    delete DM1;
+    DM1 = nullptr;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "sql")
+        return runStatements(argv[2], argv + 3, argc - 3);
+    if (argc == 3 && std::string(argv[1]) == "program")
+        return runProgram(argc, argv);
+    std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer program DIR\n");
+    return 2;
+}
