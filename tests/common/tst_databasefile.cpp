@@ -129,6 +129,20 @@ QStringList recharge(TestEnv &env, Tchongzhi *w, const QString &card, const QStr
     return env.dlg.texts();
 }
 
+// The program started with member 9001 (李四, 200) and n recharges of 100 confirmed in its
+// recharge window, which it returns (null when something failed).
+Tchongzhi *startWithRecharges(TestEnv &env, int n)
+{
+    if (!env.start())
+        return nullptr;
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
+    auto *w = openRecharge();
+    for (int i = 0; w && i < n; ++i)
+        if (recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")) != QStringList{kAskPrintRecharge})
+            return nullptr;
+    return w;
+}
+
 // One value read from file through a connection of its own, opened after the program let go of it.
 QString valueIn(const QString &file, const QString &sql)
 {
@@ -354,12 +368,8 @@ void TestDatabaseFile::fileWithItsOwnBytesStaysTheProgramsOwn()
     QFETCH(QString, what);
     TestEnv env;
     const QString database = databasePath();
-    QVERIFY(env.start());
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
-    auto *w = openRecharge();
+    Tchongzhi *w = startWithRecharges(env, 2);
     QVERIFY(w);
-    for (int i = 0; i < 2; ++i)
-        QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
     QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
 
     // Another modification time, a second back, whatever else is done to the file.
@@ -427,11 +437,8 @@ void TestDatabaseFile::checkpointBeforeAnotherWriteIsTheProgramsOwn()
 {
     TestEnv env;
     const QString database = databasePath();
-    QVERIFY(env.start());
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
-    auto *w = openRecharge();
+    Tchongzhi *w = startWithRecharges(env, 1);
     QVERIFY(w);
-    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
     waitForFileDigest(DM1->db());
     {
         QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
@@ -577,12 +584,8 @@ void TestDatabaseFile::otherProgramsCheckpointLeavesTheProgramSaving()
     QFETCH(QStringList, statements);
     TestEnv env;
     const QString database = databasePath();
-    QVERIFY(env.start());
-    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
-    auto *w = openRecharge();
+    Tchongzhi *w = startWithRecharges(env, 2);
     QVERIFY(w);
-    for (int i = 0; i < 2; ++i)
-        QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
     waitForFileDigest(DM1->db());
 
     struct stat before, after;
