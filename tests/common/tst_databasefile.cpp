@@ -28,27 +28,33 @@ using namespace salon;
 
 namespace {
 
-// What a database file holds, read through a connection of its own: its integrity check, the
-// members with their balances, and the rows of 充值记录 and 收款记录.
-QString stateOf(const QString &file)
+// One value read from file through a connection of its own, opened after the program let go of it.
+QString valueIn(const QString &file, const QString &sql)
 {
-    QString state;
+    QString value;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         try {
             if (db.open())
-                state = scalarText(db, QStringLiteral("PRAGMA integrity_check")) + QLatin1Char(' ')
-                        + scalarText(db, QStringLiteral("select (select group_concat(会员姓名 || ':' || 卡内金额) from 会员信息)"
-                                                        " || '/' || (select count(*) from 充值记录) || '/' || (select count(*) from 收款记录)"));
+                value = scalarText(db, sql);
         } catch (const SqlError &e) {
-            state = e.text();
+            value = e.text();
         }
         db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return state;
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+    return value;
+}
+
+// What a database file holds: its integrity check, the members with their balances, and the rows
+// of 充值记录 and 收款记录.
+QString stateOf(const QString &file)
+{
+    return valueIn(file, QStringLiteral("PRAGMA integrity_check")) + QLatin1Char(' ')
+           + valueIn(file, QStringLiteral("select (select group_concat(会员姓名 || ':' || 卡内金额) from 会员信息)"
+                                          " || '/' || (select count(*) from 充值记录) || '/' || (select count(*) from 收款记录)"));
 }
 
 void runOn(const QString &file, const QString &sql)
@@ -141,26 +147,6 @@ Tchongzhi *startWithRecharges(TestEnv &env, int n)
         if (recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")) != QStringList{kAskPrintRecharge})
             return nullptr;
     return w;
-}
-
-// One value read from file through a connection of its own, opened after the program let go of it.
-QString valueIn(const QString &file, const QString &sql)
-{
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        try {
-            if (db.open())
-                value = scalarText(db, sql);
-        } catch (const SqlError &e) {
-            value = e.text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("look"));
-    return value;
 }
 
 // Another SQLite program's statements on file, in one run of its own; false when it failed.
