@@ -992,7 +992,7 @@ void printWindowCases()
     for (const BackupRow &r : g_backup)
         std::printf("\n| 数据备份, the main window's menu item | database MB | backup alone ms | from the menu item ms | "
                     "progress shown | longest stall ms | peak MB | goals |\n|---|---:|---:|---:|---|---:|---:|---|\n"
-                    "| whole database to a new file | %.0f | %.1f | %.1f | %d of %d runs | %.0f | %.0f | %s |\n",
+                    "| the whole database, over an earlier copy | %.0f | %.1f | %.1f | %d of %d runs | %.0f | %.0f | %s |\n",
                     r.databaseMB, r.bare, r.menu, r.shown, r.runs, r.stall, r.peak, qPrintable(r.goals));
     if (!g_checkout.empty()) {
         std::printf("\n| checkout | ten-year database ms | starter database ms |\n|---|---:|---:|\n");
