@@ -9,9 +9,12 @@
 
 #include "benchkit.h"
 
+#include "app/backup.h"
+#include "app/mainfrm.h"
 #include "data/dm1frm.h"
 #include "common/datagrid.h"
 #include "common/dates.h"
+#include "common/dialogs.h"
 #include "common/dropdownbox.h"
 #include "common/listdataset.h"
 #include "common/listworker.h"
@@ -34,10 +37,12 @@
 #include <QDateEdit>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -178,6 +183,13 @@ struct MemoryRow {
     double before = 0, peak = 0, after = 0;
 };
 std::vector<MemoryRow> g_memory;
+
+struct BackupRow {
+    double databaseMB = 0, bare = 0, menu = 0, stall = 0, peak = 0;
+    int shown = 0, runs = 0; // runs whose progress dialog came up, of the timed runs
+    QString goals;
+};
+std::vector<BackupRow> g_backup;
 
 struct CheckoutRow {
     QString step;
@@ -602,6 +614,124 @@ void salespersonReport(const Ranges &r, int runs, const std::function<bool(const
         runs, wanted);
 }
 
+// ---- 数据备份 from the main window ----
+
+// What 数据备份 asks of the operator, answered: the save dialog with the bench's file, a replace
+// question with yes; its messages are kept, and its progress is the program's own dialog, noted
+// once it is up.
+class BackupDialogs final : public Dialogs {
+public:
+    QString file;
+    QStringList messages;
+    bool progressUp = false;
+
+    void message(QWidget *, const QString &, const QString &text, MsgIcon) override { messages << text; }
+    bool question(QWidget *, const QString &, const QString &, MsgIcon) override { return true; }
+    std::optional<QString> inputText(QWidget *, const QString &, const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override
+    {
+        return file;
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    void preview(QWidget *, const PrintJob &) override {}
+    bool print(const PrintJob &, QString *) override { return false; }
+    void notice(QWidget *, const QString &, int) override {}
+    void openUrl(const QUrl &) override {}
+    std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, const QString &text) override
+    {
+        struct Noted final : Progress {
+            std::unique_ptr<Progress> shown;
+            bool *up;
+            bool advance(qint64 done, qint64 total) override
+            {
+                const bool goOn = shown->advance(done, total);
+                *up = *up || qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                return goOn;
+            }
+        };
+        Dialogs *mine = Dialogs::install(nullptr);
+        auto p = std::make_unique<Noted>();
+        p->shown = dialogs().progress(parent, title, text);
+        p->up = &progressUp;
+        Dialogs::install(mine);
+        return p;
+    }
+};
+
+// The real main window's 数据备份, answered with a file in the scratch folder that each run replaces,
+// timed from the click until the copy is in place; beside it the same backup with no window.
+void manualBackup(const QString &scratch, int runs, const std::function<bool(const QString &)> &wanted)
+{
+    if (!wanted(QStringLiteral("数据备份 TMAIN backupItem")))
+        return;
+    BackupDialogs answers;
+    answers.file = scratch + QStringLiteral("/bench-backup");
+    const QString written = answers.file + QStringLiteral(".bak");
+    const QString bareFile = scratch + QStringLiteral("/bench-backup-bare.bak");
+    Dialogs *previous = Dialogs::install(&answers);
+    BackupRow row;
+    row.databaseMB = QFileInfo(DM1->db().databaseName()).size() / 1048576.0;
+    std::vector<double> bare, menu;
+    {
+        TMAIN window;
+        MAIN = &window;
+        window.applyPermissions(QStringLiteral("0001"));
+        window.resize(1366, 768);
+        window.show();
+        settle();
+        for (int run = 0; run <= runs; ++run) {
+            QElapsedTimer b;
+            b.start();
+            QString why;
+            if (!backupDatabase(DM1->db(), bareFile, &why))
+                std::printf("  (the backup alone failed: %s)\n", qPrintable(why));
+            const double bareMs = msSince(b);
+            settle();
+            answers.messages.clear();
+            answers.progressUp = false;
+            resetPeak();
+            QElapsedTimer t;
+            t.start();
+            const Timing tm = watchWhile(t, {}, StepKind::Action, [&] { window.backupItem->trigger(); });
+            const double peak = peakMB();
+            if (answers.messages != QStringList{QStringLiteral("备份数据成功！")})
+                std::printf("  (数据备份 said: %s)\n", qPrintable(answers.messages.join(QStringLiteral(" / "))));
+            settle();
+            if (run == 0)
+                continue;
+            bare.push_back(bareMs);
+            menu.push_back(tm.act);
+            row.stall = std::max(row.stall, tm.stall);
+            row.peak = std::max(row.peak, peak);
+            row.shown += answers.progressUp ? 1 : 0;
+            ++row.runs;
+        }
+        // Not closed: closing asks to leave and backs up again.
+    }
+    MAIN = nullptr;
+    Dialogs::install(previous);
+    QFile::remove(written);
+    QFile::remove(bareFile);
+    row.bare = median(bare);
+    row.menu = median(menu);
+    QStringList marks;
+    if (row.stall > Goals::stallMs)
+        marks << QStringLiteral("stall over 300 ms");
+    if (row.peak >= g_goals.peakMB())
+        marks << QStringLiteral("peak over %1 MB").arg(g_goals.peakMB());
+    if (row.shown < row.runs)
+        marks << QStringLiteral("no progress shown");
+    row.goals = marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**");
+    std::printf("  数据备份 TMAIN backupItem: %.0f MB database, alone %.1f ms, from the menu item %.1f ms, progress shown "
+                "%d of %d, stall %.1f ms, peak %.0f MB %s\n",
+                row.databaseMB, row.bare, row.menu, row.shown, row.runs, row.stall, row.peak, qPrintable(row.goals));
+    std::fflush(stdout);
+    g_backup.push_back(row);
+}
+
 // ---- The checkout ----
 
 // A database of the bench's own: a copy opened with the program's settings on its own connection.
@@ -823,6 +953,7 @@ void timeWindowCases(const QString &databasePath, const QString &scratch, const 
     overview(r, runs, wanted);
     salespersonReport(r, runs, wanted);
     g_mainArea = nullptr;
+    manualBackup(scratch, runs, wanted);
     checkout(databasePath, scratch, runs, wanted);
 }
 
@@ -858,12 +989,17 @@ void printWindowCases()
         for (const MemoryRow &m : g_memory)
             std::printf("| %s | %.0f | %.0f | %.0f |\n", qPrintable(m.window), m.before, m.peak, m.after);
     }
+    for (const BackupRow &r : g_backup)
+        std::printf("\n| 数据备份, the main window's menu item | database MB | backup alone ms | from the menu item ms | "
+                    "progress shown | longest stall ms | peak MB | goals |\n|---|---:|---:|---:|---|---:|---:|---|\n"
+                    "| the whole database, over an earlier copy | %.0f | %.1f | %.1f | %d of %d runs | %.0f | %.0f | %s |\n",
+                    r.databaseMB, r.bare, r.menu, r.shown, r.runs, r.stall, r.peak, qPrintable(r.goals));
     if (!g_checkout.empty()) {
         std::printf("\n| checkout | ten-year database ms | starter database ms |\n|---|---:|---:|\n");
         for (const CheckoutRow &r : g_checkout)
             std::printf("| %s | %.2f | %.2f |\n", qPrintable(r.step), r.big, r.small);
     }
-    if (!g_cases.empty() || !g_checkout.empty())
+    if (!g_cases.empty() || !g_checkout.empty() || !g_backup.empty())
         std::printf(
             "\nwindow steps: open is from the window's first line to the first paint of its lists; a query step from\n"
             "its action on the window's own controls to the next paint of its lists; a heading step from the click\n"
@@ -877,6 +1013,10 @@ void printWindowCases()
             "runs, lowered to the resident memory as each run began. rows: the first list's. Goals: a query paints\n"
             "in under %.0f ms and its footer comes within twice its bare sum() (10 ms at least), no step stalls over\n"
             "300 ms, peak under %.0f MB; closing a window gives back what it took. checkout: one call on a copy of\n"
-            "the database, committed; the starter database holds one member and nothing else.\n",
+            "the database, committed; the starter database holds one member and nothing else. 数据备份: the real\n"
+            "main window's menu item, its save dialog answered with a file that each run replaces, from the click\n"
+            "until the copy is in place and its message given; backup alone: the same copy with no window and no\n"
+            "progress; progress shown: runs whose progress dialog came up; longest stall and peak as for a window\n"
+            "step; goals: no stall over 300 ms, peak under the goal, the progress shown.\n",
             g_goals.paintMs(), g_goals.peakMB());
 }

@@ -19,7 +19,9 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,6 +54,23 @@ bool renameOver(const QString &from, const QString &to)
 }
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// Runs work on a thread of its own while progress, told that all pages are done, keeps the window
+// repainting; false when progress asked to stop meanwhile. Where no progress was told (a small
+// copy, no dialog), work runs here.
+bool whileTelling(const CopyProgress &progress, qint64 pages, const std::function<void()> &work)
+{
+    if (!progress || pages < 0) {
+        work();
+        return true;
+    }
+    std::future<void> running = std::async(std::launch::async, work);
+    bool goOn = true;
+    while (running.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        goOn = progress(pages, pages) && goOn;
+    running.get();
+    return goOn;
+}
 
 // An empty file beside target under a name of its own; VACUUM INTO accepts an empty file.
 // Empty, with the reason in *error, when the folder takes no file.
@@ -334,12 +353,21 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
     const QString tmp = makeTempBeside(target, QStringLiteral(".backup-"), error);
     if (tmp.isEmpty())
         return false;
+    // A copy that told its progress goes on telling it while the disk finishes: syncing a big
+    // file, and renaming it over an earlier big one (whose space is freed then), take a while.
+    qint64 pages = -1;
+    CopyProgress noted;
+    if (progress)
+        noted = [&](qint64 done, qint64 total) {
+            pages = total;
+            return progress(done, total);
+        };
     // Through the program's own connection, which reads its own file and its own log (another
     // one, opening the path, could read another file with this log on top). A file moved, replaced
     // or written over, before or while it is copied, is refused as a save is.
     try {
         checkDatabaseFile(db);
-        copyDatabase(db, tmp, progress);
+        copyDatabase(db, tmp, noted);
         checkDatabaseFile(db);
     } catch (const SqlError &e) {
         removeTemp(tmp);
@@ -347,15 +375,28 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
             *error = e.text();
         return false;
     }
-    syncPath(tmp);
-    if (!renameOver(tmp, target)) {
-        const QString why = systemError(errno);
+    if (!whileTelling(progress, pages, [&] { syncPath(tmp); })) {
+        removeTemp(tmp);
+        if (error)
+            *error = kCopyStopped;
+        return false;
+    }
+    // Once synced the copy goes in place, stopped or not.
+    bool renamed = false;
+    QString why;
+    whileTelling(progress, pages, [&] {
+        renamed = renameOver(tmp, target);
+        if (renamed)
+            syncPath(QFileInfo(target).absolutePath());
+        else
+            why = systemError(errno);
+    });
+    if (!renamed) {
         removeTemp(tmp);
         if (error)
             *error = QStringLiteral("无法替换“%1”：%2").arg(native(target), why);
         return false;
     }
-    syncPath(QFileInfo(target).absolutePath());
     return true;
 }
 

@@ -14,8 +14,9 @@ namespace salon {
 // file was moved, replaced or written over, before or during the copy.
 // The target's folder must exist. Stale temporaries left there by a killed backup go first.
 // False with a reason on failure, and no temporary file or journal left behind; progress is told
-// between the steps of a big copy (copyDatabase), and stopped by it the backup fails with
-// kCopyStopped, target untouched.
+// between the steps of a big copy (copyDatabase), and then, all pages done, while the copy is
+// synced and put in place off this thread. Stopped by it before the copy is synced, the backup
+// fails with kCopyStopped, target untouched.
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr,
                     const CopyProgress &progress = {});
 

@@ -57,7 +57,10 @@
 #include <QImageReader>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QScopeGuard>
 #include <QStyle>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -417,6 +420,11 @@ bool TMAIN::eventFilter(QObject *o, QEvent *e)
 
 void TMAIN::closeEvent(QCloseEvent *e)
 {
+    // The window repaints while a backup runs; a close asked meanwhile would start another one.
+    if (m_backingUp) {
+        e->ignore();
+        return;
+    }
     if (!m_endByRequest) {
         if (!ask(this, QStringLiteral("系统提示"), QStringLiteral("确实要退出本系统吗？"))) {
             e->ignore();
@@ -445,13 +453,36 @@ QString withReason(const QString &message, const QString &why)
 }
 }
 
+// A copy long enough to be made in steps shows its progress from its first step on (a small one
+// is done before a dialog would show, so it makes none); 取消 stops it, target left as it was.
+TMAIN::BackupEnd TMAIN::backUpTo(const QString &target, QString *why)
+{
+    std::unique_ptr<Progress> progress;
+    bool stopped = false;
+    m_backingUp = true;
+    const auto over = qScopeGuard([this] { m_backingUp = false; });
+    const bool written = backupDatabase(DM1->db(), target, why, [&](qint64 done, qint64 total) {
+        if (!progress)
+            progress = dialogs().progress(this, QStringLiteral("数据备份"), QStringLiteral("正在备份数据，请稍候……"));
+        stopped = !progress->advance(done, total);
+        return !stopped;
+    });
+    return written ? BackupEnd::Written : stopped ? BackupEnd::Stopped : BackupEnd::Failed;
+}
+
 void TMAIN::backupAtExit()
 {
     if (!DM1 || !DM1->isConnected())
         return;
     const QString target = appPath(QStringLiteral("backup/") + todayText() + QStringLiteral(".bak"));
     QString why;
-    if (!backupDatabase(DM1->db(), target, &why)) {
+    switch (backUpTo(target, &why)) {
+    case BackupEnd::Written:
+        break;
+    case BackupEnd::Stopped:
+        // The operator chose not to wait: the program goes on closing.
+        return;
+    case BackupEnd::Failed:
         error(this, withReason(QStringLiteral("备份数据失败，请重试！"), why), QStringLiteral("错误"));
         return;
     }
@@ -503,10 +534,16 @@ void TMAIN::backupByHand()
                                MsgIcon::Warning))
         return;
     QString why;
-    if (backupDatabase(DM1->db(), target, &why))
+    switch (backUpTo(target, &why)) {
+    case BackupEnd::Written:
         info(this, QStringLiteral("备份数据成功！"));
-    else
+        break;
+    case BackupEnd::Stopped:
+        break;
+    case BackupEnd::Failed:
         error(this, withReason(QStringLiteral("备份数据失败，请重试！!"), why), QStringLiteral("错误"));
+        break;
+    }
 }
 
 void TMAIN::restoreBackup()

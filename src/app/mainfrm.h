@@ -128,8 +128,11 @@ private:
     void remindShopName();
     void openHelp();
     void backupAtExit();
+    enum class BackupEnd { Written, Failed, Stopped };
+    BackupEnd backUpTo(const QString &target, QString *why);
 
     bool m_endByRequest = false;
+    bool m_backingUp = false;
     bool m_shownOnce = false;
 };
 

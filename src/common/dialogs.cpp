@@ -51,11 +51,17 @@ public:
     {
         // Every 40 ms: often enough to repaint, seldom enough to cost nothing. Until the dialog
         // shows, the windows under it repaint all the same (what the operator does waits).
+        // Once shown, setValue turns the event loop only for a value that moved; a wait at one
+        // value (a list read to its end, a copy synced) repaints all the same.
         if (m_clock.elapsed() >= 40) {
             m_clock.restart();
-            m_dialog.setValue(total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0);
+            const int value = total > 0 ? int(std::min<qint64>(1000, done * 1000 / total)) : 0;
+            const bool turns = m_dialog.isVisible() && value != m_dialog.value();
+            m_dialog.setValue(value);
             if (!m_dialog.isVisible())
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            else if (!turns)
+                QCoreApplication::processEvents();
         }
         return !m_dialog.wasCanceled();
     }

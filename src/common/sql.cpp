@@ -384,6 +384,10 @@ void copyDatabase(const QSqlDatabase &db, const QString &file, const CopyProgres
     sqlite3 *target = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool stopped = false;
+    // Not synced here but by the caller once whole: SQLite's own sync at the last step would hold
+    // the window while the whole file went to the disk.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(target, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         if (sqlite3_backup *b = sqlite3_backup_init(target, "main", source, "main")) {
             // A few milliseconds a step; a moment's lock held by another program is waited out.

@@ -92,6 +92,7 @@ inline const QString kCopyStopped = QStringLiteral("已取消");
 // database on its own, through SQLite's online backup; a list half read on db does not stop it.
 // A big database is copied a few megabytes a step, progress told after each step, so the caller
 // can repaint; db's own writes between steps reach the copy too, another program's start it again.
+// The file is not synced: the caller syncs it before relying on it.
 // Throws SqlError (kCopyStopped when progress stopped it).
 void copyDatabase(const QSqlDatabase &db, const QString &file, const CopyProgress &progress = {});
 

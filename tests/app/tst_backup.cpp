@@ -42,24 +42,78 @@ struct RenameFails {
     ~RenameFails() { failRenameOnto.clear(); }
 };
 
-// Rows of 服务项目 in a database file, read through a connection of its own.
-QStringList itemsIn(const QString &file)
+// The first column of what sql reads in a database file, through a connection of its own.
+QStringList rowsIn(const QString &file, const QString &sql)
 {
-    QStringList items;
+    QStringList rows;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("select 服务项目 from 服务项目 order by 服务项目")))
+            if (q.exec(sql))
                 while (q.next())
-                    items << q.value(0).toString();
+                    rows << q.value(0).toString();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return items;
+    return rows;
+}
+
+// Rows of 服务项目 in a database file.
+QStringList itemsIn(const QString &file)
+{
+    return rowsIn(file, QStringLiteral("select 服务项目 from 服务项目 order by 服务项目"));
+}
+
+// Every member, whole, in the order kept.
+const QString kAllMembers = QStringLiteral("select 会员卡号 || '|' || 会员姓名 || '|' || 地址 from 会员信息 order by rowid");
+
+QStringList rowsOf(const TestEnv &env, const QString &sql)
+{
+    QStringList rows;
+    QSqlQuery q = salon::run(env.db(), sql);
+    while (q.next())
+        rows << q.value(0).toString();
+    return rows;
+}
+
+// The open database grown to a size copied in several steps (a few megabytes each): members with
+// long addresses, the last one saved on its own just before.
+void growPastSeveralSteps(TestEnv &env)
+{
+    const QString address = QStringLiteral("幸福路%1号，").repeated(300);
+    {
+        salon::Transaction t(env.db());
+        for (int i = 0; i < 3000; ++i)
+            env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,地址) values(?,?,?)"),
+                     {QString::number(10000000 + i), QStringLiteral("会员%1").arg(i), address.arg(i)});
+        t.commit();
+    }
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号,会员姓名,地址) values('99999999','最后一位','刚刚保存')"));
+    const qint64 bytes = env.scalar(QStringLiteral("select page_count * page_size from pragma_page_count, pragma_page_size"))
+                             .toLongLong();
+    QVERIFY2(bytes > 12 * 1024 * 1024, qPrintable(QString::number(bytes)));
+}
+
+// What the program showed, by kind ("save", "question", "progress", "message"...).
+QStringList kindsShown(const ScriptedDialogs &dlg)
+{
+    QStringList kinds;
+    for (const ShownMessage &m : dlg.shown)
+        kinds << m.kind;
+    return kinds;
+}
+
+// A database file that is sound and holds the live database's members.
+void checkWholeCopy(const TestEnv &env, const QString &file)
+{
+    QCOMPARE(rowsIn(file, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    const QStringList members = rowsIn(file, kAllMembers);
+    QVERIFY(members.contains(QStringLiteral("99999999|最后一位|刚刚保存")));
+    QCOMPARE(members, rowsOf(env, kAllMembers));
 }
 
 void fixDate(const QDate &d)
@@ -80,6 +134,10 @@ private slots:
     void exitBackupOffersManualBackup();
     void manualBackupAlwaysAppendsBak();
     void manualBackupAsksBeforeReplacing();
+    void bigManualBackupShowsProgressAndCopiesWhole();
+    void cancelledManualBackupLeavesTheOldFile();
+    void bigExitBackupShowsProgress_data();
+    void bigExitBackupShowsProgress();
     void staleTemporariesGo();
     void restoreBringsRowsBackAfterRestart();
     void restoreRefusesWhatIsNotOurDatabase_data();
@@ -184,6 +242,8 @@ void TestBackup::manualBackupAlwaysAppendsBak()
     QCOMPARE(env.dlg.lastDefaultName, env.path(QStringLiteral("backup/2024-05-01")));
     QVERIFY(!QFile::exists(chosen));
     QCOMPARE(itemsIn(chosen + QStringLiteral(".bak")), QStringList{QStringLiteral("剪发")});
+    // A small database is copied in one step: no progress dialog.
+    QCOMPARE(kindsShown(env.dlg), (QStringList{QStringLiteral("save"), QStringLiteral("message")}));
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据成功！"));
 
     // Failures show the manual backup's own text, then why.
@@ -226,6 +286,105 @@ void TestBackup::manualBackupAsksBeforeReplacing()
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据成功！"));
     QCOMPARE(itemsIn(written), QStringList{QStringLiteral("剪发")});
     QVERIFY(!env.dlg.unexpected);
+}
+
+const QString kBackupProgress = QStringLiteral("正在备份数据，请稍候……");
+
+void TestBackup::bigManualBackupShowsProgressAndCopiesWhole()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    growPastSeveralSteps(env);
+    QVERIFY(!QTest::currentTestFailed());
+    const QString chosen = env.path(QStringLiteral("backup/大的"));
+    env.dlg.answers << chosen;
+    // The window goes on answering meanwhile; a close asked then would start another backup.
+    bool closed = true;
+    env.dlg.onShown = [&closed](const ShownMessage &m) {
+        if (m.kind == QLatin1String("progress"))
+            closed = MAIN->close();
+    };
+    MAIN->backupItem->trigger();
+    env.dlg.onShown = {};
+    QVERIFY(!closed);
+    QVERIFY(MAIN->isVisible());
+    QCOMPARE(kindsShown(env.dlg), (QStringList{QStringLiteral("save"), QStringLiteral("progress"), QStringLiteral("message")}));
+    QCOMPARE(env.dlg.shown[1].title, QStringLiteral("数据备份"));
+    QCOMPARE(env.dlg.shown[1].text, kBackupProgress);
+    QCOMPARE(env.dlg.shown[2].text, QStringLiteral("备份数据成功！"));
+    QVERIFY(env.dlg.progressDone > 0);
+    checkWholeCopy(env, chosen + QStringLiteral(".bak"));
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("大的.bak")});
+}
+
+void TestBackup::cancelledManualBackupLeavesTheOldFile()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    growPastSeveralSteps(env);
+    QVERIFY(!QTest::currentTestFailed());
+    const QString chosen = env.path(QStringLiteral("backup/副本"));
+    const QString written = chosen + QStringLiteral(".bak");
+    writeFile(written, "an earlier copy");
+    env.dlg.cancelProgressAt = 1;
+    env.dlg.answers << chosen << true; // replace it: yes
+    MAIN->backupItem->trigger();
+    // 取消 is the operator's own choice: nothing more is said.
+    QCOMPARE(kindsShown(env.dlg), (QStringList{QStringLiteral("save"), QStringLiteral("question"), QStringLiteral("progress")}));
+    QVERIFY(!env.dlg.unexpected);
+    QCOMPARE(fileBytes(written), QByteArray("an earlier copy"));
+    QCOMPARE(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("副本.bak")});
+
+    // The next backup, waited for, is whole.
+    env.dlg.cancelProgressAt = -1;
+    env.dlg.answers << chosen << true;
+    MAIN->backupItem->trigger();
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("备份数据成功！"));
+    checkWholeCopy(env, written);
+}
+
+void TestBackup::bigExitBackupShowsProgress_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("取消") << true;
+}
+
+void TestBackup::bigExitBackupShowsProgress()
+{
+    QFETCH(bool, cancel);
+    TestEnv env;
+    fixDate(QDate(2024, 5, 1));
+    const QString file = env.path(QStringLiteral("backup/2024-05-01.bak"));
+    writeFile(file, "an earlier file of that name");
+    QVERIFY(env.start());
+    growPastSeveralSteps(env);
+    QVERIFY(!QTest::currentTestFailed());
+    env.dlg.answers << true; // exit: OK
+    if (cancel)
+        env.dlg.cancelProgressAt = 1;
+    else
+        env.dlg.answers << false; // second backup: Cancel
+    QVERIFY(MAIN->close());
+    QVERIFY(!MAIN->isVisible());
+    QVERIFY(!env.dlg.unexpected);
+    QCOMPARE(env.dlg.texts().mid(0, 2), (QStringList{kExitQuestion, kBackupProgress}));
+    QCOMPARE(env.dlg.shown[1].kind, QStringLiteral("progress"));
+    if (cancel) {
+        // No backup and nothing said: the operator chose not to wait.
+        QCOMPARE(env.dlg.shown.size(), 2);
+        QCOMPARE(fileBytes(file), QByteArray("an earlier file of that name"));
+    } else {
+        QCOMPARE(env.dlg.shown.size(), 3);
+        QVERIFY(env.dlg.shown.last().text.startsWith(QStringLiteral("退出系统前软件已经自动进行数据备份！")));
+        checkWholeCopy(env, file);
+        QVERIFY(!QTest::currentTestFailed());
+    }
+    QCOMPARE(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("2024-05-01.bak")});
 }
 
 void TestBackup::staleTemporariesGo()
