@@ -28,16 +28,6 @@
 namespace salon {
 namespace {
 
-// A copy is only as safe as its bytes on disk: flush the file (or folder entry) itself.
-void syncPath(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A temporary copy and whatever SQLite may have made beside it while writing it.
 void removeTemp(const QString &path)
 {
@@ -375,15 +365,22 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
             *error = e.text();
         return false;
     }
-    if (!whileTelling(progress, pages, [&] { syncPath(tmp); })) {
+    // A copy that did not reach the disk whole is no backup.
+    bool synced = false;
+    QString why;
+    const bool goOn = whileTelling(progress, pages, [&] {
+        synced = syncPath(tmp);
+        if (!synced)
+            why = systemError(errno);
+    });
+    if (!goOn || !synced) {
         removeTemp(tmp);
         if (error)
-            *error = kCopyStopped;
+            *error = !synced ? QStringLiteral("无法写入“%1”：%2").arg(native(tmp), why) : kCopyStopped;
         return false;
     }
     // Once synced the copy goes in place, stopped or not.
     bool renamed = false;
-    QString why;
     whileTelling(progress, pages, [&] {
         renamed = renameOver(tmp, target);
         if (renamed)

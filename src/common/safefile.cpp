@@ -52,18 +52,24 @@ void startWriteback(QFileDevice &f)
         ::sync_file_range(f.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error)
+bool syncPath(const QString &path)
 {
-    const QByteArray from = QFile::encodeName(tmp.fileName());
-    const QFileInfo target(fileName);
-    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     const int err = errno;
     if (fd >= 0)
         ::close(fd);
-    if (!synced) {
+    errno = err;
+    return synced;
+}
+
+bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error)
+{
+    const QByteArray from = QFile::encodeName(tmp.fileName());
+    const QFileInfo target(fileName);
+    if (!syncPath(tmp.fileName())) {
         if (error)
-            *error = systemError(err);
+            *error = systemError(errno);
         return false;
     }
     ::chmod(from.constData(), 0644);

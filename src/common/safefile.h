@@ -22,6 +22,9 @@ bool openBeside(QTemporaryFile &tmp, const QString &fileName, const QString &pre
 // so that the sync before a long file is moved into place has little left to do.
 void startWriteback(QFileDevice &f);
 
+// Flushes a file, or a folder's entries, to the disk; false (errno set) when it cannot.
+bool syncPath(const QString &path);
+
 // Syncs the finished temporary file and renames it over fileName.
 bool moveIntoPlace(QTemporaryFile &tmp, const QString &fileName, QString *error);
 

@@ -247,6 +247,8 @@ bool settle(const QSqlDatabase &db, OpenedFile &f)
                                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")));
         try {
             copyDatabase(db, kept);
+            if (!syncPath(kept) || !syncPath(QFileInfo(kept).absolutePath()))
+                throw SqlError(systemError(errno));
             f.savedIn = kept;
         } catch (const SqlError &) {
             QFile::remove(kept);
