@@ -245,18 +245,26 @@ bool settle(const QSqlDatabase &db, OpenedFile &f)
     if (name.isEmpty() && f.savedIn.isEmpty()) {
         const QString kept = unusedName(f.path + QStringLiteral(".kept-")
                                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")));
-        try {
-            copyDatabase(db, kept);
-            if (!syncPath(kept) || !syncPath(QFileInfo(kept).absolutePath()))
-                throw SqlError(systemError(errno));
-            f.savedIn = kept;
-        } catch (const SqlError &) {
-            QFile::remove(kept);
+        // Made first, for the owner alone as the database is, so SQLite opens it as it is.
+        const int made = ::open(QFile::encodeName(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        bool whole = false;
+        if (made >= 0) {
+            ::close(made);
+            try {
+                copyDatabase(db, kept);
+                whole = syncPath(kept) && syncPath(QFileInfo(kept).absolutePath());
+            } catch (const SqlError &) {
+            }
+            if (!whole)
+                QFile::remove(kept);
+        }
+        if (!whole) {
             // Then at least the saves since the last checkpoint stay.
             noCheckpointAtClose(db);
             f.savedIn = setLogAside(f.path);
             return true;
         }
+        f.savedIn = kept;
     }
     if (checkpointAll(db)) {
         if (!name.isEmpty())

@@ -664,6 +664,8 @@ void TestDatabaseFile::renamedFileKeptBesideTheDatabase()
     QCOMPARE(kept.size(), 1);
     const QString keptFile = folder.filePath(kept.first());
     QVERIFY2(texts.first().contains(QDir::toNativeSeparators(keptFile)), qPrintable(texts.first()));
+    // For the owner alone, as the database is.
+    QCOMPARE(QFileInfo(keptFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     env.stop();
     QCOMPARE(stateOf(keptFile), QStringLiteral("ok 李四:400.0/2/2"));
     if (renamedOver)
