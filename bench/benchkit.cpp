@@ -287,4 +287,12 @@ double shellMs(const QString &path, const QString &sql, const QVariantList &args
     return m.hasMatch() ? m.captured(1).toDouble() * 1000 : -1;
 }
 
+std::unique_ptr<salon::Progress> AnsweringDialogs::progress(QWidget *parent, const QString &title, const QString &text)
+{
+    salon::Dialogs *mine = salon::Dialogs::install(nullptr);
+    std::unique_ptr<salon::Progress> p = salon::dialogs().progress(parent, title, text);
+    salon::Dialogs::install(mine);
+    return p;
+}
+
 } // namespace bench

@@ -1,6 +1,8 @@
 // What every bench case shares: the paint watch, the stall meter, the bare queries, medians,
 // memory, and the goals the figures are held against.
 #pragma once
+#include "common/dialogs.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -108,5 +110,29 @@ struct Bare {
 Bare bareOnce(const QString &sql, const QVariantList &args);
 // The same statement in the sqlite3 shell with .timer on, its values written in (-1: no shell).
 double shellMs(const QString &path, const QString &sql, const QVariantList &args);
+
+// What the windows ask of an operator, answered so that nothing modal stops the bench: yes to a
+// question, saveAs to a save dialog, nothing to type or open, no printing; a progress is the
+// program's own dialog. What a message says is each case's own business.
+class AnsweringDialogs : public salon::Dialogs {
+public:
+    QString saveAs;
+
+    bool question(QWidget *, const QString &, const QString &, salon::MsgIcon) override { return true; }
+    std::optional<QString> inputText(QWidget *, const QString &, const QString &, const QString &, bool) override
+    {
+        return std::nullopt;
+    }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override
+    {
+        return saveAs;
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    void preview(QWidget *, const salon::PrintJob &) override {}
+    bool print(const salon::PrintJob &, QString *) override { return false; }
+    void notice(QWidget *, const QString &, int) override {}
+    void openUrl(const QUrl &) override {}
+    std::unique_ptr<salon::Progress> progress(QWidget *parent, const QString &title, const QString &text) override;
+};
 
 } // namespace bench

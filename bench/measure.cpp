@@ -42,40 +42,21 @@ using namespace bench;
 
 namespace {
 
-// No window may stop the bench with a modal box; anything it would say is printed instead (but
-// the export's success), a save dialog answers with the bench's own CSV file, and a progress is
-// the program's own progress dialog.
-class QuietDialogs : public Dialogs {
+// Anything a window would say is printed instead (but the export's success); a save dialog
+// answers with the bench's own CSV file.
+class QuietDialogs : public AnsweringDialogs {
 public:
-    QString exportFile; // what a save dialog answers, as CSV
-
     void message(QWidget *, const QString &title, const QString &text, MsgIcon) override
     {
-        if (text != QLatin1String("导出数据成功！"))
+        if (text != QStringLiteral("导出数据成功！"))
             std::printf("  (message %s: %s)\n", qPrintable(title), qPrintable(text));
     }
-    bool question(QWidget *, const QString &, const QString &, MsgIcon) override { return true; }
-    std::optional<QString> inputText(QWidget *, const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *selected) override
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &name, const QString &filter,
+                         QString *selected) override
     {
         if (selected)
             *selected = exportDialogEntry(ExportType::Csv);
-        return exportFile;
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    void preview(QWidget *, const PrintJob &) override {}
-    bool print(const PrintJob &, QString *) override { return false; }
-    void notice(QWidget *, const QString &, int) override {}
-    void openUrl(const QUrl &) override {}
-    std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, const QString &text) override
-    {
-        Dialogs *mine = Dialogs::install(nullptr);
-        std::unique_ptr<Progress> p = dialogs().progress(parent, title, text);
-        Dialogs::install(mine);
-        return p;
+        return AnsweringDialogs::saveFileName(parent, caption, name, filter, selected);
     }
 };
 
@@ -428,7 +409,7 @@ bool measureBenchDatabase(const QString &path, const BenchOptions &options)
     QTemporaryDir scratch;
     setUpLikeTheProgram(scratch.path());
     QuietDialogs quiet;
-    quiet.exportFile = scratch.path() + QStringLiteral("/window-export");
+    quiet.saveAs = scratch.path() + QStringLiteral("/window-export");
     Dialogs *previous = Dialogs::install(&quiet);
     DM1 = new TDM1();
     const QString file = QFileInfo(path).absoluteFilePath();

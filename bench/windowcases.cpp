@@ -616,30 +616,13 @@ void salespersonReport(const Ranges &r, int runs, const std::function<bool(const
 
 // ---- 数据备份 from the main window ----
 
-// What 数据备份 asks of the operator, answered: the save dialog with the bench's file, a replace
-// question with yes; its messages are kept, and its progress is the program's own dialog, noted
-// once it is up.
-class BackupDialogs final : public Dialogs {
+// What 数据备份 says is kept, and its progress, the program's own dialog, noted once it is up.
+class BackupDialogs final : public AnsweringDialogs {
 public:
-    QString file;
     QStringList messages;
     bool progressUp = false;
 
     void message(QWidget *, const QString &, const QString &text, MsgIcon) override { messages << text; }
-    bool question(QWidget *, const QString &, const QString &, MsgIcon) override { return true; }
-    std::optional<QString> inputText(QWidget *, const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *) override
-    {
-        return file;
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    void preview(QWidget *, const PrintJob &) override {}
-    bool print(const PrintJob &, QString *) override { return false; }
-    void notice(QWidget *, const QString &, int) override {}
-    void openUrl(const QUrl &) override {}
     std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, const QString &text) override
     {
         struct Noted final : Progress {
@@ -652,11 +635,9 @@ public:
                 return goOn;
             }
         };
-        Dialogs *mine = Dialogs::install(nullptr);
         auto p = std::make_unique<Noted>();
-        p->shown = dialogs().progress(parent, title, text);
+        p->shown = AnsweringDialogs::progress(parent, title, text);
         p->up = &progressUp;
-        Dialogs::install(mine);
         return p;
     }
 };
@@ -668,8 +649,8 @@ void manualBackup(const QString &scratch, int runs, const std::function<bool(con
     if (!wanted(QStringLiteral("数据备份 TMAIN backupItem")))
         return;
     BackupDialogs answers;
-    answers.file = scratch + QStringLiteral("/bench-backup");
-    const QString written = answers.file + QStringLiteral(".bak");
+    answers.saveAs = scratch + QStringLiteral("/bench-backup");
+    const QString written = answers.saveAs + QStringLiteral(".bak");
     const QString bareFile = scratch + QStringLiteral("/bench-backup-bare.bak");
     Dialogs *previous = Dialogs::install(&answers);
     BackupRow row;

@@ -48,9 +48,11 @@ bool TDM1::connectTo(const QString &path)
     if (!fi.exists() || !fi.isFile())
         return false;
     {
-        // Before the opening: a change of the file's mode is a change of its change time, which
-        // the program would otherwise look into as someone else's.
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // Before the opening, and only when it differs: a change of the file's mode is a change of
+        // its change time, which a copy already running on the file would look into.
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if ((fi.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)) != ownerOnly)
+            QFile::setPermissions(path, ownerOnly);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

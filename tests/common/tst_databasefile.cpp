@@ -240,6 +240,7 @@ private slots:
     void otherProgramsCheckpointLeavesTheProgramSaving_data();
     void otherProgramsCheckpointLeavesTheProgramSaving();
     void otherBytesWithTheSameSizeAndTimeRefused();
+    void openingAgainLeavesTheChangeTimeAlone();
     void renamedFileKeptBesideTheDatabase_data();
     void renamedFileKeptBesideTheDatabase();
 };
@@ -625,6 +626,24 @@ void TestDatabaseFile::otherBytesWithTheSameSizeAndTimeRefused()
     QVERIFY(texts.first().contains(QDir::toNativeSeparators(QFileInfo(database).absolutePath() + QLatin1Char('/') + aside.first())));
     env.stop();
     QVERIFY(bytesOf(database) == otherBytes);
+}
+
+// Opening the database file whose mode is already the owner's alone leaves its change time as it
+// is: a copy running on the file would have to look into its bytes, and one whose digest was being
+// taken just then would count the file as written over.
+void TestDatabaseFile::openingAgainLeavesTheChangeTimeAlone()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    struct stat before, after;
+    QCOMPARE(::stat(QFile::encodeName(databasePath()).constData(), &before), 0);
+    QCOMPARE(before.st_mode & 0777, mode_t(0600));
+    {
+        TDM1 other;
+        QVERIFY(other.connectTo(databasePath()));
+    }
+    QCOMPARE(::stat(QFile::encodeName(databasePath()).constData(), &after), 0);
+    QVERIFY(after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
 }
 
 void TestDatabaseFile::renamedFileKeptBesideTheDatabase_data()
