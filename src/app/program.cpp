@@ -115,8 +115,6 @@ void endProgram()
 
 DatabaseLock::~DatabaseLock()
 {
-    // The database file's descriptor is left for the end of the process to close: a list still
-    // being read on a connection of its own at the end would lose SQLite's locks with it.
     if (m_pathFd >= 0)
         ::close(m_pathFd);
 }
@@ -192,7 +190,7 @@ std::unique_ptr<DatabaseLock> lockDatabase(const QString &dbPath)
     }
     switch (takeLock(fd)) {
     case Taken::Held:
-        return std::make_unique<DatabaseLock>(fd, pathFd);
+        return std::make_unique<DatabaseLock>(pathFd);
     case Taken::Busy:
         ::close(fd);
         if (pathFd >= 0)
@@ -202,5 +200,5 @@ std::unique_ptr<DatabaseLock> lockDatabase(const QString &dbPath)
         break;
     }
     // As before: a file that takes no lock still lets the copy go on.
-    return std::make_unique<DatabaseLock>(fd, pathFd);
+    return std::make_unique<DatabaseLock>(pathFd);
 }

@@ -3,17 +3,18 @@
 #include <QString>
 #include <memory>
 
-// Holds the locks on one database file and on its path for the life of the object (the one on the
-// file until the process ends).
+// Holds the lock on a database's path for the life of the object. The lock on the file itself is
+// held until the process ends: its descriptor is never closed, since closing it while a connection
+// is open (a list still being read on a connection of its own at the end) would drop SQLite's
+// locks on that file too.
 class DatabaseLock {
 public:
-    explicit DatabaseLock(int fileFd = -1, int pathFd = -1) : m_fileFd(fileFd), m_pathFd(pathFd) {}
+    explicit DatabaseLock(int pathFd = -1) : m_pathFd(pathFd) {}
     ~DatabaseLock();
     DatabaseLock(const DatabaseLock &) = delete;
     DatabaseLock &operator=(const DatabaseLock &) = delete;
 
 private:
-    int m_fileFd;
     int m_pathFd;
 };
 
@@ -36,6 +37,4 @@ void endProgram();
 // itself. Null when another running copy holds either. Where the file cannot be opened or a lock
 // not taken (a read-only folder without the lock file) the copy goes on (its connection then
 // fails on its own, or it runs with what could be locked).
-// Keep it until every connection is closed: closing the descriptor earlier would also drop
-// SQLite's own locks on that file.
 std::unique_ptr<DatabaseLock> lockDatabase(const QString &dbPath);

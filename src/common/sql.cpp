@@ -221,6 +221,28 @@ QString currentName(int fd)
     return link.isSymLink() ? link.symLinkTarget() : QString();
 }
 
+// The database db reads, its file and its log, written beside path under a name of its own, for
+// the owner alone as the database is; empty when it cannot be written whole.
+QString keepCopy(const QSqlDatabase &db, const QString &path)
+{
+    const QString kept =
+        unusedName(path + QStringLiteral(".kept-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")));
+    // Made first, never over another file, so SQLite opens it as it is.
+    const int made = ::open(QFile::encodeName(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0)
+        return {};
+    ::close(made);
+    bool whole = false;
+    try {
+        copyDatabase(db, kept);
+        whole = syncPath(kept) && syncPath(QFileInfo(kept).absolutePath());
+    } catch (const SqlError &) {
+    }
+    if (!whole)
+        QFile::remove(kept);
+    return whole ? kept : QString();
+}
+
 // Keeps the connection's log (named by the path, not by the file) from ever being read with another
 // file, and every save it confirmed where it can be found (f.savedIn names it).
 // - A file written over in place is no longer the one the log was written for: a log of the
@@ -242,42 +264,23 @@ bool settle(const QSqlDatabase &db, OpenedFile &f)
     if (inTransaction(db)) // what a copy read now would hold the transaction's unconfirmed rows too
         return false;
     const QString name = currentName(f.fd);
-    if (name.isEmpty() && f.savedIn.isEmpty()) {
-        const QString kept = unusedName(f.path + QStringLiteral(".kept-")
-                                        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")));
-        // Made first, for the owner alone as the database is, so SQLite opens it as it is.
-        const int made = ::open(QFile::encodeName(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        bool whole = false;
-        if (made >= 0) {
-            ::close(made);
-            try {
-                copyDatabase(db, kept);
-                whole = syncPath(kept) && syncPath(QFileInfo(kept).absolutePath());
-            } catch (const SqlError &) {
-            }
-            if (!whole)
-                QFile::remove(kept);
-        }
-        if (!whole) {
-            // Then at least the saves since the last checkpoint stay.
-            noCheckpointAtClose(db);
-            f.savedIn = setLogAside(f.path);
-            return true;
-        }
-        f.savedIn = kept;
-    }
-    if (checkpointAll(db)) {
+    if (name.isEmpty())
+        f.savedIn = keepCopy(db, f.path);
+    // A file left without a name takes the log only once it is kept whole elsewhere.
+    if ((!name.isEmpty() || !f.savedIn.isEmpty()) && checkpointAll(db)) {
         if (!name.isEmpty())
             f.savedIn = name;
         return true;
     }
-    if (name.isEmpty()) {
-        // The copy holds everything: the log need not wait for its readers.
-        noCheckpointAtClose(db);
-        setLogAside(f.path);
-        return true;
-    }
-    return false;
+    if (!name.isEmpty())
+        return false;
+    // Set aside, the log need not wait for its readers; with no copy, it holds at least the saves
+    // since the last checkpoint.
+    noCheckpointAtClose(db);
+    const QString aside = setLogAside(f.path);
+    if (f.savedIn.isEmpty())
+        f.savedIn = aside;
+    return true;
 }
 
 // Finds whether db is watched and its file was replaced (see OpenedFile), dealing with its log the
