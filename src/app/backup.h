@@ -1,5 +1,7 @@
 // Backup, restore and initialisation of the database as a whole.
 #pragma once
+#include "common/databasecopy.h"
+#include "common/databasefile.h"
 #include "common/sql.h"
 
 #include <QSqlDatabase>

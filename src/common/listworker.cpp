@@ -1,5 +1,6 @@
 #include "common/listworker.h"
 
+#include "common/databasefile.h"
 #include "common/sql.h"
 
 #include <QApplication>

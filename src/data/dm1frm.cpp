@@ -1,6 +1,7 @@
 #include "data/dm1frm.h"
 
 #include "common/datagrid.h"
+#include "common/databasefile.h"
 #include "common/sql.h"
 #include "data/schema.h"
 

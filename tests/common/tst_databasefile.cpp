@@ -8,6 +8,7 @@
 #include "common/dates.h"
 #include "common/filedigest.h"
 #include "common/printreceipt.h"
+#include "common/databasefile.h"
 #include "common/sql.h"
 #include "members/chongzhifrm.h"
 #include "testenv.h"

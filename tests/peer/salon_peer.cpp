@@ -20,6 +20,7 @@
 #include "app/backup.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
+#include "common/databasefile.h"
 #include "common/sql.h"
 #include "data/dm1frm.h"
 #include "members/members.h"
