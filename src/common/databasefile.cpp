@@ -11,23 +11,35 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QSqlQuery>
-#include <QThread>
+#include <QtEndian>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <vector>
+#include <mutex>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace salon {
 
 namespace {
 
-// A file as stat() finds it: which file it is, and its size and times as its last writer left them.
-// The change time too: anyone can set a file's modification time back, nobody its change time.
+using Clock = std::chrono::steady_clock;
+
+// A file as stat() finds it: which file it is, and its size and times. The change time too: anyone
+// can set a file's modification time back, nobody its change time.
 struct FileState {
     bool exists = false;
     dev_t device = 0;
@@ -39,17 +51,15 @@ struct FileState {
     bool isSameFile(const FileState &o) const { return exists && o.exists && device == o.device && inode == o.inode; }
     bool isSameWrite(const FileState &o) const
     {
-        return size == o.size && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
-               && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+        return isSameFile(o) && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
 
-FileState stateOf(const QString &path)
+FileState stateFrom(const struct stat &st)
 {
     FileState s;
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return s;
     s.exists = true;
     s.device = st.st_dev;
     s.inode = st.st_ino;
@@ -59,18 +69,73 @@ FileState stateOf(const QString &path)
     return s;
 }
 
-// The file at path is still file as the program's own last write left it (times and size too).
-bool isStill(const QString &path, const FileState &file)
+FileState stateOf(const QString &path)
 {
-    const FileState now = stateOf(path);
-    return now.isSameFile(file) && now.isSameWrite(file);
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stateFrom(st) : FileState();
 }
 
-// A descriptor of the database file at path, to read it for its digest: opened once for each file
-// and never closed. Closing any descriptor of a file drops every POSIX lock the process holds on it,
-// SQLite's among them, which tell other programs that the file's log is in use. -1 when it cannot
-// be opened.
-int heldDescriptor(const QString &path)
+FileState stateOf(int fd)
+{
+    struct stat st;
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? stateFrom(st) : FileState();
+}
+
+// ---- SQLite's own descriptors ----
+
+// The descriptor of the file SQLite has open for op (SQLITE_FCNTL_FILE_POINTER: the database,
+// SQLITE_FCNTL_JOURNAL_POINTER: its log), from the head of the unix VFS's file object, which has
+// been the same for every release that has logs; -1 for any other VFS.
+int sqliteDescriptor(sqlite3 *h, int op)
+{
+    sqlite3_vfs *vfs = nullptr;
+    sqlite3_file *file = nullptr;
+    if (!h || sqlite3_file_control(h, "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK || !vfs || !vfs->zName
+        || std::strncmp(vfs->zName, "unix", 4) != 0 || sqlite3_file_control(h, "main", op, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return -1;
+    struct UnixFileHead {
+        const sqlite3_io_methods *methods;
+        sqlite3_vfs *vfs;
+        void *inode;
+        int fd;
+    };
+    const auto *head = reinterpret_cast<const UnixFileHead *>(file);
+    struct stat st;
+    if (head->vfs != vfs || head->fd < 0 || ::fstat(head->fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return head->fd;
+}
+
+// The process's descriptor of the file at path (a -shm SQLite has open), found among its open
+// descriptors; -1 when none is.
+int openDescriptorOf(const QString &path, int notThis = -1)
+{
+    const FileState named = stateOf(path);
+    if (!named.exists)
+        return -1;
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int found = -1;
+    while (const dirent *e = ::readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end || fd == ::dirfd(dir) || fd == notThis)
+            continue;
+        if (stateOf(int(fd)).isSameFile(named)) {
+            found = int(fd);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// A descriptor of the same open file as fd that the program holds to the end of the process: one
+// for each file, never closed, since closing any descriptor of a file drops every POSIX lock the
+// process holds on it, SQLite's among them.
+int heldCopy(int fd)
 {
     struct Held {
         dev_t device;
@@ -79,93 +144,454 @@ int heldDescriptor(const QString &path)
     };
     static QMutex mutex;
     static std::vector<Held> held;
-    const FileState named = stateOf(path);
+    const FileState file = stateOf(fd);
+    if (!file.exists)
+        return -1;
     QMutexLocker lock(&mutex);
     for (const Held &h : held)
-        if (named.exists && h.device == named.device && h.inode == named.inode)
+        if (h.device == file.device && h.inode == file.inode)
             return h.fd;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    ::fstat(fd, &st);
-    held.push_back({st.st_dev, st.st_ino, fd});
-    return fd;
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (copy >= 0)
+        held.push_back({file.device, file.inode, copy});
+    return copy;
 }
 
-// The file each watched connection opened, by connection name, as it was after the program's own
-// last write to it, with the digest of its bytes then (taken in the background).
-struct OpenedFile {
-    QString path;
-    int fd = -1; // held open for the run (heldDescriptor)
-    FileState file;
-    qint64 pageSize = 0;
-    std::shared_ptr<BackgroundDigest> content;
-    quint64 logGeneration = 0; // the log the program's own saves went into last
-    bool replaced = false;     // the path names another file, or someone else wrote this one
-    bool inPlace = false;      // this very file written over by someone else
-    bool settled = false;      // the log of the connection can no longer reach a file not its own
-    QString savedIn;           // where the saves confirmed are, once the file is not the program's
+// ---- SQLite's record in -shm: the log index's header and the checkpoint's progress ----
+
+struct Record {
+    bool valid = false;
+    quint32 lastFrame = 0;  // the last frame of the last commit in the log
+    quint32 pages = 0;      // the database's size in pages after it
+    quint64 salts = 0;      // the log these are of
+    quint32 backfilled = 0; // frames copied into the file
+    quint32 attempted = 0;  // frames a checkpoint began to copy (a crashed one may have copied part)
+    bool operator==(const Record &o) const
+    {
+        return valid == o.valid && lastFrame == o.lastFrame && pages == o.pages && salts == o.salts
+               && backfilled == o.backfilled && attempted == o.attempted;
+    }
 };
-QMutex watchedMutex;
-QHash<QString, OpenedFile> watched;
 
-QString logOf(const QString &path) { return path + QStringLiteral("-wal"); }
-
-std::shared_ptr<BackgroundDigest> digestNow(const OpenedFile &f)
+// Read as SQLite lays it out: two copies of the index header (48 bytes each, native byte order,
+// its salts as in the log's header), then the checkpoint information. Invalid while a writer is
+// between the two copies.
+Record readRecord(int fd)
 {
-    return std::make_shared<BackgroundDigest>(f.fd, f.pageSize,
-                                              [path = f.path, file = f.file] { return isStill(path, file); });
+    Record r;
+    uchar b[136];
+    if (fd < 0 || ::pread(fd, b, sizeof b, 0) != qint64(sizeof b) || std::memcmp(b, b + 48, 48) != 0 || b[12] == 0)
+        return r;
+    auto native = [&b](int at) {
+        quint32 v;
+        std::memcpy(&v, b + at, 4);
+        return v;
+    };
+    r.valid = true;
+    r.lastFrame = native(16);
+    r.pages = native(20);
+    r.salts = qFromBigEndian<quint64>(b + 32);
+    r.backfilled = native(96);
+    r.attempted = native(128);
+    return r;
 }
 
-enum class Look { Own, WrittenOver, Replaced };
+quint32 firstSalt(quint64 salts) { return quint32(salts >> 32); }
 
-// What the file at f.path is, found with other times or another size than the program's own last
-// write left: still the program's own when it holds the bytes of that write (touched, the same
-// bytes copied back), or what SQLite's checkpoint of the file's log made of them (another program's
-// checkpoint, of its saves and the program's). Then *state and *digest get the file as it is.
-Look lookAtBytes(const OpenedFile &f, FileState *state, FileDigest *digest)
+// ---- the watch of one file ----
+
+enum class State { Own, Replaced, WrittenOver, LogNotFollowed };
+
+struct Watch {
+    QString path;
+    int fd = -1;    // the database file (held)
+    int logFd = -1; // its log, as SQLite has it open (held)
+    int shmFd = -1; // its -shm, as SQLite has it open (held)
+    FileState file; // identity
+    FileState log, shm;
+    qint64 pageSize = 0;
+
+    // The log followed: the generation (salts) SQLite's index is on, its header once written, the
+    // frames of its commits, and the running checksum after them.
+    quint64 generation = 0;
+    LogHeader header;
+    std::vector<LogFrame> frames;
+    quint32 checksum[2] = {0, 0};
+    quint64 ownGeneration = 0; // the log the program's own saves went into last
+    Record record;
+
+    // What the file should hold: a hash for each page, and the frames of the log counted in.
+    bool known = false;
+    std::vector<size_t> pages;
+    quint32 applied = 0;
+    bool unproven = false; // a restart followed without proof that every frame was read
+    FileState verified;    // the file when it last held what it should
+    FileState differed;    // the file when the watch thread last found it different
+
+    State state = State::Own;
+    QString savedIn;
+    QString logAside;
+    bool settled = false;
+    QSet<QString> noCheckpointSet; // connections told not to checkpoint at closing
+};
+
+QMutex watchMutex;                                  // the watches' state
+std::mutex verifyMutex;                             // one reading of a file at a time
+QHash<QString, std::shared_ptr<Watch>> watches;     // by connection name
+std::condition_variable_any looked;                 // told after each pass of the watch thread
+std::mutex lookedMutex;
+quint64 passes = 0;
+
+QString timeSuffix() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")); }
+
+size_t zeroPageHash(qint64 pageSize)
 {
-    // A write just before may still be being digested: that digest is the one to compare with.
-    const FileDigest before = f.content ? f.content->wait() : FileDigest();
-    if (!before.isValid())
-        return Look::WrittenOver;
-    // A checkpoint still copying pages changes the file under the reading (within one tick of the
-    // clock its times may not show it): a file that does not pass is looked at again a moment later.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(20);
-        const FileState from = stateOf(f.path);
-        if (!from.isSameFile(f.file))
-            return Look::Replaced;
-        const FileDigest now = digestOf(f.fd, f.pageSize);
-        const bool own = isCheckpointOf(before, now, {}) || isCheckpointOf(before, now, loggedPages(logOf(f.path), f.pageSize));
-        const FileState to = stateOf(f.path);
-        if (own && to.isSameFile(from) && to.isSameWrite(from)) {
-            *state = to;
-            *digest = now;
-            return Look::Own;
+    const QByteArray zeros(int(pageSize), '\0');
+    return hashOfPage(zeros.constData(), pageSize);
+}
+
+// The frames of the log from applied up to upTo counted into the file's pages, as a checkpoint
+// copies them: the latest frame of each page, none beyond the database's size.
+void countIn(Watch &w, quint32 upTo, quint32 databasePages)
+{
+    for (quint32 i = w.applied; i < upTo && i < w.frames.size(); ++i) {
+        const LogFrame &f = w.frames[i];
+        if (databasePages != 0 && f.page > databasePages)
+            continue;
+        if (w.pages.size() < f.page)
+            w.pages.resize(f.page, zeroPageHash(w.pageSize));
+        w.pages[f.page - 1] = f.hash;
+    }
+    w.applied = std::max(w.applied, std::min<quint32>(upTo, quint32(w.frames.size())));
+}
+
+// The log's generation moved on (SQLite started it over, or emptied it): every frame of the old
+// one was copied into the file first, which SQLite then cut to the old log's last size. Proven
+// followed when the frames read are the old log's last: the slot after them, untouched by the new
+// log, does not carry on its checksums.
+void finishGeneration(Watch &w, const Record &now)
+{
+    // A log whose header was never seen had no frame when last looked at.
+    bool proven = w.header.valid || w.record.lastFrame == 0;
+    quint32 stop = quint32(w.frames.size()) + 1;
+    if (w.header.valid) {
+        const LogRun rest = readLogFrames(w.logFd, w.header, stop, w.checksum);
+        w.frames.insert(w.frames.end(), rest.frames.begin(), rest.frames.end());
+        stop += rest.validFrames;
+    }
+    const LogHeader newer = readLogHeader(w.logFd);
+    LogRun fresh;
+    if (newer.valid && newer.salts != w.generation && newer.pageSize == quint32(w.pageSize))
+        fresh = readLogFrames(w.logFd, newer, 1, newer.checksum);
+    const qint64 frameSize = 24 + w.pageSize;
+    const qint64 kept = stateOf(w.logFd).size;
+    if (w.header.valid) {
+        // The slot that ends the old log must still be there as it was: not written by the new log
+        // (a frame being written counts), and not cut off with the frames before it.
+        const quint32 overwritten = newer.valid && newer.salts != w.generation ? fresh.validFrames + 1 : 0;
+        proven = stop > overwritten && kept >= 32 + qint64(stop - 1) * frameSize;
+    }
+    // One restart raises the first salt by one and, once the new header is written, the sequence.
+    // (A log that never held a frame gets new salts at its first frame.)
+    const quint32 restarts = firstSalt(now.salts) - firstSalt(w.generation);
+    if (w.header.valid
+        && (restarts != 1 || (newer.valid && newer.salts == now.salts && newer.sequence != w.header.sequence + 1)))
+        proven = false;
+    countIn(w, quint32(w.frames.size()), 0);
+    for (auto it = w.frames.rbegin(); it != w.frames.rend(); ++it)
+        if (it->commitPages != 0) {
+            w.pages.resize(it->commitPages, zeroPageHash(w.pageSize));
+            break;
+        }
+    w.unproven = w.unproven || !proven;
+    w.generation = now.salts;
+    w.header = newer.valid && newer.salts == now.salts ? newer : LogHeader();
+    w.frames = w.header.valid ? fresh.frames : std::vector<LogFrame>();
+    w.checksum[0] = w.header.valid ? fresh.checksum[0] : 0;
+    w.checksum[1] = w.header.valid ? fresh.checksum[1] : 0;
+    w.applied = 0;
+}
+
+// Reads what SQLite wrote since the last look: new frames of the log, a new generation of it, and
+// how far its checkpoints went, and counts the frames they copied into the file's pages. False when
+// SQLite's record was changing under the reading (it is read again at the next look).
+bool follow(Watch &w)
+{
+    if (w.shmFd < 0 || w.logFd < 0)
+        return true;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const Record before = readRecord(w.shmFd);
+        if (!before.valid)
+            continue;
+        if (before.salts != w.generation)
+            finishGeneration(w, before);
+        if (!w.header.valid) {
+            const LogHeader h = readLogHeader(w.logFd);
+            if (h.valid && h.salts == w.generation && h.pageSize == quint32(w.pageSize)) {
+                w.header = h;
+                w.checksum[0] = h.checksum[0];
+                w.checksum[1] = h.checksum[1];
+            }
+        }
+        if (w.header.valid) {
+            const LogRun run = readLogFrames(w.logFd, w.header, quint32(w.frames.size()) + 1, w.checksum);
+            w.frames.insert(w.frames.end(), run.frames.begin(), run.frames.end());
+            w.checksum[0] = run.checksum[0];
+            w.checksum[1] = run.checksum[1];
+        }
+        const Record after = readRecord(w.shmFd);
+        if (!(after == before) || after.lastFrame > w.frames.size())
+            continue;
+        w.record = after;
+        if (w.known && after.backfilled > w.applied)
+            countIn(w, after.backfilled, after.pages);
+        return true;
+    }
+    return false;
+}
+
+// The database's size in pages at the point the checkpoints reached: pages beyond it are not the
+// database's (a checkpoint may or may not have cut them off).
+size_t pagesThatCount(const Watch &w)
+{
+    for (quint32 i = w.applied; i > 0; --i)
+        if (w.frames[i - 1].commitPages != 0)
+            return std::min<size_t>(w.pages.size(), w.frames[i - 1].commitPages);
+    return w.pages.size();
+}
+
+// Whether the file digested as d holds what SQLite's record says it should. Pages a checkpoint
+// began to copy and did not finish may hold either their old bytes or the frame's.
+bool holdsWhatItShould(const Watch &w, const FileDigest &d)
+{
+    const size_t count = pagesThatCount(w);
+    if (!d.isValid() || d.pages.size() < count)
+        return false;
+    QHash<quint32, size_t> begun;
+    for (quint32 i = w.record.backfilled; i < w.record.attempted && i < w.frames.size(); ++i)
+        begun.insert(w.frames[i].page, w.frames[i].hash);
+    for (size_t p = 0; p < count; ++p)
+        if (d.pages[p] != w.pages[p] && begun.value(quint32(p + 1), 0) != d.pages[p])
+            return false;
+    return true;
+}
+
+// What a look at the file's bytes needs to have stayed the same while it read them.
+struct Snapshot {
+    FileState file;
+    Record record;
+    quint64 generation = 0;
+    size_t frames = 0;
+    bool operator==(const Snapshot &o) const
+    {
+        return file.isSameWrite(o.file) && record == o.record && generation == o.generation && frames == o.frames;
+    }
+};
+
+Snapshot snapshotOf(const Watch &w) { return {stateOf(w.fd), w.record, w.generation, w.frames.size()}; }
+
+bool pathNamesFile(const Watch &w) { return stateOf(w.path).isSameFile(w.file); }
+
+// ---- taking the log out of the way ----
+
+// The log at the path under a name of its own beside it, where neither SQLite nor anyone opening
+// the file finds it, and no confirmed save in it is lost; the -shm goes, so the next program to
+// open the path starts afresh. Only the program's own (the ones SQLite has open); the new name.
+QString moveLogAside(Watch &w)
+{
+    if (!w.logAside.isEmpty())
+        return w.logAside;
+    const QString log = w.path + QStringLiteral("-wal");
+    if (w.log.exists && stateOf(log).isSameFile(w.log)) {
+        const QString aside = unusedName(log + QStringLiteral(".aside-") + timeSuffix());
+        if (std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) == 0)
+            w.logAside = aside;
+    }
+    const QString shm = w.path + QStringLiteral("-shm");
+    if (w.shm.exists && stateOf(shm).isSameFile(w.shm))
+        ::unlink(QFile::encodeName(shm).constData());
+    return w.logAside;
+}
+
+void decide(Watch &w, State state)
+{
+    w.state = state;
+    if (state == State::Replaced) {
+        moveLogAside(w);
+    } else if (state == State::WrittenOver && w.ownGeneration != 0 && w.ownGeneration == w.generation) {
+        // A log SQLite started again since had every save of the program's copied into the file
+        // first: it belongs to whoever writes it now.
+        w.savedIn = moveLogAside(w);
+    }
+}
+
+// ---- looking ----
+
+enum class Reading { Done, Interrupted };
+
+// Reads the file once and holds it to SQLite's record (or, before the first reading, takes it as
+// the program's own). Interrupted when the file or the record changed while it was read. Other bytes
+// decide only when the program is about to act on the file: the watch thread may catch a file in the
+// middle of being written (its own bytes copied back over it), which a moment later is as it was.
+Reading readFile(Watch &w, bool decides)
+{
+    Snapshot before;
+    {
+        QMutexLocker lock(&watchMutex);
+        if (w.state != State::Own)
+            return Reading::Done;
+        if (!pathNamesFile(w)) {
+            decide(w, State::Replaced);
+            return Reading::Done;
+        }
+        if (!follow(w))
+            return Reading::Interrupted;
+        before = snapshotOf(w);
+    }
+    const FileDigest digest = digestOf(w.fd, w.pageSize);
+    QMutexLocker lock(&watchMutex);
+    if (w.state != State::Own)
+        return Reading::Done;
+    if (!follow(w) || !(snapshotOf(w) == before) || !digest.isValid())
+        return Reading::Interrupted;
+    if (!w.known) {
+        w.pages = digest.pages;
+        w.applied = w.record.backfilled;
+        w.known = true;
+    } else if (!holdsWhatItShould(w, digest)) {
+        if (decides)
+            decide(w, w.unproven ? State::LogNotFollowed : State::WrittenOver);
+        else
+            w.differed = before.file;
+        return Reading::Done;
+    }
+    w.unproven = false;
+    w.verified = before.file;
+    return Reading::Done;
+}
+
+// Whether the file must be read to know it is the program's own; the watch thread does not read
+// again a file it found different until it changes.
+bool needsReading(const Watch &w, bool decides = true)
+{
+    if (w.state != State::Own || w.pageSize <= 0)
+        return false;
+    if (!w.known)
+        return true;
+    const FileState now = stateOf(w.fd);
+    return (w.unproven || !now.isSameWrite(w.verified)) && (decides || !now.isSameWrite(w.differed));
+}
+
+// Looks at the file: cheaply (its name, its times, SQLite's record), and when that shows a change,
+// by reading it, again while a reading is interrupted, until deadline. Only a look that decides
+// takes other bytes for a write over the file.
+void look(Watch &w, bool read, Clock::time_point deadline, bool decides = true)
+{
+    {
+        QMutexLocker lock(&watchMutex);
+        if (w.state != State::Own)
+            return;
+        if (!pathNamesFile(w)) {
+            decide(w, State::Replaced);
+            return;
+        }
+        follow(w);
+        if (!read || !needsReading(w, decides))
+            return;
+    }
+    std::lock_guard one(verifyMutex);
+    for (;;) {
+        {
+            QMutexLocker lock(&watchMutex);
+            if (!needsReading(w, decides))
+                return;
+        }
+        if (readFile(w, decides) == Reading::Done || Clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// ---- the watch thread: the folders, the logs as they grow, the files read after a change ----
+
+class WatchThread {
+public:
+    WatchThread()
+    {
+        m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~WatchThread()
+    {
+        m_stop = true;
+        wake();
+        m_thread.join();
+    }
+    void watchFolder(const QString &folder)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_notify < 0 || m_folders.contains(folder))
+            return;
+        const int wd = ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(),
+                                           IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB
+                                               | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF);
+        if (wd >= 0)
+            m_folders.insert(folder);
+    }
+    void wake()
+    {
+        const quint64 one = 1;
+        if (m_wake >= 0)
+            [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+    }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            pollfd fds[2] = {{m_notify, POLLIN, 0}, {m_wake, POLLIN, 0}};
+            ::poll(fds, 2, 250);
+            char buffer[4096];
+            while (m_notify >= 0 && ::read(m_notify, buffer, sizeof buffer) > 0) {
+            }
+            quint64 count;
+            while (m_wake >= 0 && ::read(m_wake, &count, sizeof count) > 0) {
+            }
+            if (m_stop)
+                break;
+            std::vector<std::shared_ptr<Watch>> all;
+            {
+                QMutexLocker lock(&watchMutex);
+                for (const auto &w : std::as_const(watches))
+                    if (std::find(all.begin(), all.end(), w) == all.end())
+                        all.push_back(w);
+            }
+            for (const auto &w : all)
+                look(*w, true, Clock::now() + std::chrono::milliseconds(200), false);
+            {
+                std::lock_guard lock(lookedMutex);
+                ++passes;
+            }
+            looked.notify_all();
         }
     }
-    return Look::WrittenOver;
+
+    int m_notify = -1;
+    int m_wake = -1;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    QSet<QString> m_folders;
+    std::thread m_thread;
+};
+
+WatchThread &watchThread()
+{
+    static WatchThread thread;
+    return thread;
 }
 
-// The log under a name of its own beside it, where neither SQLite nor anyone opening the file
-// finds it, and no confirmed save in it is lost; its index, which holds none, goes, so the next
-// program to open the file starts a log of its own. The log's new name; empty when there was none
-// or it cannot be moved.
-QString setLogAside(const QString &path)
-{
-    const QString log = logOf(path);
-    if (!QFileInfo::exists(log))
-        return {};
-    const QString aside = unusedName(
-        log + QStringLiteral(".aside-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")));
-    if (std::rename(QFile::encodeName(log).constData(), QFile::encodeName(aside).constData()) != 0)
-        return {};
-    ::unlink(QFile::encodeName(path + QStringLiteral("-shm")).constData());
-    return aside;
-}
+// ---- putting the program's saves where they can be found ----
 
 // Once the log may hold pages of a file other than the one at the path, closing must not copy it
 // anywhere: SQLite's checkpoint at close would write it into whatever file is there then.
@@ -187,22 +613,20 @@ bool checkpointAll(const QSqlDatabase &db)
     return true;
 }
 
-// The name the open file fd has now; empty when it has none.
+// The name the open file fd has now, when that name still names it; empty when none can be told
+// (deleted, or its name removed while it has another).
 QString currentName(int fd)
 {
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0)
-        return {};
     const QFileInfo link(QStringLiteral("/proc/self/fd/%1").arg(fd));
-    return link.isSymLink() ? link.symLinkTarget() : QString();
+    const QString name = link.isSymLink() ? link.symLinkTarget() : QString();
+    return !name.isEmpty() && stateOf(name).isSameFile(stateOf(fd)) ? name : QString();
 }
 
 // The database db reads, its file and its log, written beside path under a name of its own, for
 // the owner alone as the database is; empty when it cannot be written whole.
 QString keepCopy(const QSqlDatabase &db, const QString &path)
 {
-    const QString kept =
-        unusedName(path + QStringLiteral(".kept-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss")));
+    const QString kept = unusedName(path + QStringLiteral(".kept-") + timeSuffix());
     // Made first, never over another file, so SQLite opens it as it is.
     const int made = ::open(QFile::encodeName(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (made < 0)
@@ -219,112 +643,102 @@ QString keepCopy(const QSqlDatabase &db, const QString &path)
     return whole ? kept : QString();
 }
 
-// Keeps the connection's log (named by the path, not by the file) from ever being read with another
-// file, and every save it confirmed where it can be found (f.savedIn names it).
-// - A file written over in place is no longer the one the log was written for: a log of the
-//   program's own saves is set aside unapplied (never deleted); one SQLite started again since (all
-//   the program's saves copied into the file first) is left to whoever writes it.
-// - A file moved by a rename still is the connection's own: the log goes into it and is emptied,
-//   so the file now at the path finds none.
-// - A file left without a name (replaced by a rename, or deleted) is gone once the program ends:
-//   it is first copied, with its log, beside the path under a name of its own.
-// False when that has to wait (a transaction, a half-read list).
-bool settle(const QSqlDatabase &db, OpenedFile &f)
+// A file the path no longer names: its log goes into it when it still has a name of its own;
+// otherwise it is first kept whole beside the path. False when that has to wait (a transaction, a
+// half-read list).
+bool settleReplaced(const QSqlDatabase &db, Watch &w)
 {
-    if (f.inPlace) {
-        noCheckpointAtClose(db);
-        if (f.logGeneration != 0 && logGeneration(logOf(f.path)) == f.logGeneration)
-            f.savedIn = setLogAside(f.path);
-        return true;
-    }
-    if (inTransaction(db)) // what a copy read now would hold the transaction's unconfirmed rows too
+    if (inTransaction(db)) // a copy read now would hold the transaction's unconfirmed rows too
         return false;
-    const QString name = currentName(f.fd);
-    if (name.isEmpty())
-        f.savedIn = keepCopy(db, f.path);
-    // A file left without a name takes the log only once it is kept whole elsewhere.
-    if ((!name.isEmpty() || !f.savedIn.isEmpty()) && checkpointAll(db)) {
-        if (!name.isEmpty())
-            f.savedIn = name;
+    const QString name = currentName(w.fd);
+    const QString kept = name.isEmpty() ? keepCopy(db, w.path) : QString();
+    if ((!name.isEmpty() || !kept.isEmpty()) && checkpointAll(db)) {
+        w.savedIn = name.isEmpty() ? kept : name;
+        // Emptied into the file, the log set aside holds nothing any more.
+        if (!w.logAside.isEmpty() && QFileInfo(w.logAside).size() == 0 && QFile::remove(w.logAside))
+            w.logAside.clear();
         return true;
     }
     if (!name.isEmpty())
         return false;
-    // Set aside, the log need not wait for its readers; with no copy, it holds at least the saves
-    // since the last checkpoint.
     noCheckpointAtClose(db);
-    const QString aside = setLogAside(f.path);
-    if (f.savedIn.isEmpty())
-        f.savedIn = aside;
+    w.savedIn = kept.isEmpty() ? w.logAside : kept;
     return true;
 }
 
-// Finds whether db is watched and its file was replaced (see OpenedFile), dealing with its log the
-// first time; throws for a write. The open file keeps its inode alive, so a new file under the
-// name can never carry the same one.
-void checkFile(const QSqlDatabase &db, bool writing)
+DatabaseFileChange changeOf(State s)
 {
-    OpenedFile f;
-    {
-        QMutexLocker lock(&watchedMutex);
-        const auto it = watched.constFind(db.connectionName());
-        if (it == watched.cend())
-            return;
-        f = *it;
+    switch (s) {
+    case State::WrittenOver:
+        return DatabaseFileChange::WrittenOver;
+    case State::LogNotFollowed:
+        return DatabaseFileChange::LogNotFollowed;
+    default:
+        return DatabaseFileChange::Replaced;
     }
-    if (!f.replaced) {
-        FileState now = stateOf(f.path);
-        if (!now.isSameFile(f.file)) {
-            f.replaced = true;
-        } else if (!now.isSameWrite(f.file)) {
-            // Times change without a byte changing, and SQLite's checkpoints change bytes without
-            // anyone writing over the file: only other bytes make the file someone else's.
-            FileDigest digest;
-            switch (lookAtBytes(f, &now, &digest)) {
-            case Look::Own: {
-                QMutexLocker lock(&watchedMutex);
-                const auto it = watched.find(db.connectionName());
-                if (it != watched.end() && !it->replaced && it->file.isSameFile(now)) {
-                    it->file = now;
-                    it->content = std::make_shared<BackgroundDigest>(std::move(digest));
-                }
-                return;
-            }
-            case Look::WrittenOver:
-                f.replaced = f.inPlace = true;
-                break;
-            case Look::Replaced:
-                f.replaced = true;
-                break;
-            }
-        }
-    }
-    if (f.replaced && !f.settled) {
-        // Outside the lock: a checkpoint may wait for readers on other threads.
-        f.settled = settle(db, f);
-        QMutexLocker lock(&watchedMutex);
-        const auto it = watched.find(db.connectionName());
-        if (it != watched.end() && it->file.isSameFile(f.file))
-            *it = f;
-    }
-    if (f.replaced && writing)
-        throw SqlError(databaseFileMovedMessage(f.path, f.savedIn));
 }
 
-// After the program's own write (a commit may end in a checkpoint into the file): what the file
-// looks like now is its own doing, and the log holds its saves.
+std::shared_ptr<Watch> watchOf(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&watchMutex);
+    return watches.value(db.connectionName());
+}
+
+// Looks before a statement, dealing with a file that is no longer the program's on the connection's
+// own thread; throws for a write.
+void checkFile(const QSqlDatabase &db, bool writing)
+{
+    const std::shared_ptr<Watch> w = watchOf(db);
+    if (!w)
+        return;
+    look(*w, writing, Clock::now() + std::chrono::milliseconds(1500));
+    State state;
+    {
+        QMutexLocker lock(&watchMutex);
+        state = w->state;
+        if (state == State::Own) {
+            if (needsReading(*w))
+                watchThread().wake();
+            return;
+        }
+        if (state != State::Replaced && !w->noCheckpointSet.contains(db.connectionName())) {
+            // Nor any checkpoint before: the log is not for the file that is there now.
+            if (sqlite3 *h = sqliteHandle(db))
+                sqlite3_wal_autocheckpoint(h, 0);
+            noCheckpointAtClose(db);
+            w->noCheckpointSet.insert(db.connectionName());
+        }
+    }
+    if (state == State::Replaced) {
+        // Outside the lock: a checkpoint may wait for readers on other threads.
+        std::lock_guard one(verifyMutex);
+        if (!w->settled)
+            w->settled = settleReplaced(db, *w);
+    }
+    if (writing) {
+        QString savedIn;
+        {
+            QMutexLocker lock(&watchMutex);
+            savedIn = w->savedIn;
+        }
+        throw SqlError(databaseFileMessage(changeOf(state), w->path, savedIn));
+    }
+}
+
+// After the program's own write (a commit may end in a checkpoint into the file): the log holds
+// its saves, and what SQLite copied is followed.
 void noteOwnWrite(const QSqlDatabase &db)
 {
-    QMutexLocker lock(&watchedMutex);
-    const auto it = watched.find(db.connectionName());
-    if (it == watched.end() || it->replaced)
+    const std::shared_ptr<Watch> w = watchOf(db);
+    if (!w)
         return;
-    it->logGeneration = logGeneration(logOf(it->path));
-    const FileState now = stateOf(it->path);
-    if (now.isSameFile(it->file) && !now.isSameWrite(it->file)) {
-        it->file = now;
-        it->content = digestNow(*it);
-    }
+    QMutexLocker lock(&watchMutex);
+    if (w->state != State::Own)
+        return;
+    follow(*w);
+    w->ownGeneration = w->generation;
+    if (needsReading(*w))
+        watchThread().wake();
 }
 
 } // namespace
@@ -332,54 +746,102 @@ void noteOwnWrite(const QSqlDatabase &db)
 void watchDatabaseFile(const QSqlDatabase &db)
 {
     setStatementHooks({&checkFile, &noteOwnWrite});
-    OpenedFile opened;
-    opened.path = QFileInfo(db.databaseName()).absoluteFilePath();
-    opened.file = stateOf(opened.path);
-    if (opened.file.exists) {
-        opened.fd = heldDescriptor(opened.path);
+    auto w = std::make_shared<Watch>();
+    w->path = QFileInfo(db.databaseName()).absoluteFilePath();
+    sqlite3 *h = sqliteHandle(db);
+    {
+        // A read, so that SQLite has its log and its -shm open.
         QSqlQuery q(db);
         if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
-            opened.pageSize = q.value(0).toLongLong();
-        opened.content = digestNow(opened);
-        opened.logGeneration = logGeneration(logOf(opened.path));
+            w->pageSize = q.value(0).toLongLong();
+        q.exec(QStringLiteral("select count(*) from sqlite_master"));
     }
-    QMutexLocker lock(&watchedMutex);
-    // Connections that are gone need no watching.
-    for (auto it = watched.begin(); it != watched.end();)
-        it = QSqlDatabase::contains(it.key()) ? std::next(it) : watched.erase(it);
-    if (opened.file.exists)
-        watched.insert(db.connectionName(), opened);
-    else
-        watched.remove(db.connectionName());
+    // The file SQLite opened, not whatever the path names now.
+    int own = sqliteDescriptor(h, SQLITE_FCNTL_FILE_POINTER);
+    w->fd = own >= 0 ? heldCopy(own) : -1;
+    if (w->fd < 0) // another VFS: the file by its path, held open as well (never closed)
+        w->fd = ::open(QFile::encodeName(w->path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    w->file = stateOf(w->fd);
+    const int log = sqliteDescriptor(h, SQLITE_FCNTL_JOURNAL_POINTER);
+    w->logFd = log >= 0 ? heldCopy(log) : -1;
+    w->log = stateOf(w->logFd);
+    const int shm = openDescriptorOf(w->path + QStringLiteral("-shm"));
+    w->shmFd = shm >= 0 ? heldCopy(shm) : -1;
+    w->shm = stateOf(w->shmFd);
+    // The log at the opening holds the program's saves of an earlier run that ended without closing.
+    w->generation = w->ownGeneration = readRecord(w->shmFd).salts;
+    if (w->file.exists) {
+        QMutexLocker lock(&watchMutex);
+        follow(*w);
+    }
+
+    {
+        QMutexLocker lock(&watchMutex);
+        // Connections that are gone need no watching.
+        for (auto it = watches.begin(); it != watches.end();)
+            it = QSqlDatabase::contains(it.key()) ? std::next(it) : watches.erase(it);
+        if (w->file.exists) {
+            // Another connection of the program on the same file shares its watch.
+            for (const auto &other : std::as_const(watches))
+                if (other->file.isSameFile(w->file) && other->state == State::Own) {
+                    w = other;
+                    break;
+                }
+            watches.insert(db.connectionName(), w);
+        } else {
+            watches.remove(db.connectionName());
+        }
+    }
+    if (w->file.exists) {
+        // The file as it is at the opening is the program's own: read now, so a write over it
+        // right after is told from it.
+        look(*w, true, Clock::now() + std::chrono::seconds(5));
+        watchThread().watchFolder(QFileInfo(w->path).absolutePath());
+        watchThread().wake();
+    }
 }
 
-QString databaseFileMovedMessage(const QString &path, const QString &savedIn)
+void stopWatchingDatabaseFile(const QSqlDatabase &db)
 {
-    QString text = QStringLiteral("数据库文件“%1”已被删除、移动或替换，本次操作没有保存！\n").arg(QDir::toNativeSeparators(path));
-    if (!savedIn.isEmpty())
-        text += QStringLiteral("此前保存的数据保留在文件“%1”中。\n").arg(QDir::toNativeSeparators(savedIn));
-    return text + QStringLiteral("请退出本程序，再重新运行。");
+    QMutexLocker lock(&watchMutex);
+    watches.remove(db.connectionName());
 }
 
 void checkDatabaseFile(const QSqlDatabase &db) { checkFile(db, true); }
 
 void waitForFileDigest(const QSqlDatabase &db)
 {
-    std::shared_ptr<BackgroundDigest> content;
-    {
-        QMutexLocker lock(&watchedMutex);
-        const auto it = watched.constFind(db.connectionName());
-        if (it != watched.cend())
-            content = it->content;
-    }
-    if (content)
-        content->wait();
+    const std::shared_ptr<Watch> w = watchOf(db);
+    if (!w)
+        return;
+    look(*w, true, Clock::now() + std::chrono::seconds(10));
+    // And one whole pass of the watch thread after it, so nothing it was doing is left half done.
+    std::unique_lock lock(lookedMutex);
+    const quint64 start = passes;
+    watchThread().wake();
+    looked.wait_for(lock, std::chrono::seconds(10), [start] { return passes >= start + 2; });
 }
 
-void stopWatchingDatabaseFile(const QSqlDatabase &db)
+QString databaseFileMessage(DatabaseFileChange change, const QString &path, const QString &savedIn)
 {
-    QMutexLocker lock(&watchedMutex);
-    watched.remove(db.connectionName());
+    const QString file = QDir::toNativeSeparators(path);
+    QString text;
+    switch (change) {
+    case DatabaseFileChange::Replaced:
+        text = QStringLiteral("数据库文件“%1”已被删除、移动或替换，本次操作没有保存！\n").arg(file);
+        break;
+    case DatabaseFileChange::WrittenOver:
+        text = QStringLiteral("数据库文件“%1”已被其他程序改写，本次操作没有保存！\n").arg(file);
+        break;
+    case DatabaseFileChange::LogNotFollowed:
+        text = QStringLiteral("数据库文件“%1”的日志已被其他程序清空或重新开始，本程序无法确认文件中的数据，本次操作没有保存！\n")
+                   .arg(file);
+        break;
+    }
+    // Only a file that is there is named.
+    if (!savedIn.isEmpty() && QFileInfo(savedIn).isFile())
+        text += QStringLiteral("此前保存的数据保留在文件“%1”中。\n").arg(QDir::toNativeSeparators(savedIn));
+    return text + QStringLiteral("请退出本程序，再重新运行。");
 }
 
 } // namespace salon

@@ -1,42 +1,53 @@
-// The watch over the database file under the running program.
+// The watch over the database file under the running program. Its rules:
+// - The file is the one SQLite opened, told by SQLite's own descriptor, and the path must go on
+//   naming it. A file the path no longer names (deleted, renamed, replaced by a rename) is noticed
+//   at once by a watch on its folder: the program's log and shared memory leave the path, so a file
+//   put there is read as it is; the program's file then gets its log when it still has a name of
+//   its own, or is written whole, log and all, beside the path ("database.db.kept-<time>").
+// - What the file should hold is known from SQLite's own record: the bytes as they were at the
+//   opening, then each page a checkpoint copied from the log, as far as the backfill mark in -shm
+//   says. The log is followed as it grows and across SQLite's restarts of it (checkpoint sequence
+//   and first salt up by one, the old log's last frames proven by what is left of it).
+// - Only proof decides. A file whose times changed is read again and held to that; a reading that
+//   something interrupted is taken again, never taken for a write. Other bytes make the file written
+//   over: a log holding the program's saves is then set aside ("-wal.aside-<time>"), never deleted
+//   and never copied into that file. A log restarted in a way that could not be followed, with a file
+//   that differs from what is known, stops saves and sets nothing aside.
+// - Once the file is not the program's own, every write, Transaction and backup is refused with a
+//   message saying what happened and naming the file that holds the confirmed saves, before
+//   anything is written.
+// - No descriptor of the file or of its -shm is ever closed: closing one drops SQLite's locks.
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
 
 namespace salon {
 
-// The database file of a connection must stay the file it opened, and only SQLite may write it:
-// one deleted, moved or replaced while the program runs would take saves that nobody finds again,
-// and its log (which belongs to the path, not to the file) would damage a file copied in under
-// that name. watchDatabaseFile remembers the file (device and inode) its path names now, right
-// after the opening, and its size and times, again after each of the connection's own commits and
-// writes; each time the file itself changed, a digest of its pages is taken in the background,
-// read through a descriptor that stays open for the run (closing one would drop SQLite's locks).
-// From then on every statement run() runs first looks:
-// - Once the same file has other times or another size, its pages are compared with the digest:
-//   the same bytes (touched, copied back), or pages that SQLite's checkpoint copied from the log
-//   (another program's on the same file), leave it the program's own; other bytes (or no digest to
-//   tell) make it written over: a log of the program's saves is set aside unapplied under a name
-//   of its own ("-wal.aside-<time>"), never deleted and never copied into the file, not even at
-//   closing.
-// - Once the path names another file, the connection's log goes into its own file and is emptied;
-//   a file left with no name (replaced by a rename, or deleted) is first copied, log and all,
-//   beside the path as "database.db.kept-<time>".
-// A Transaction and every statement that writes then throw SqlError with databaseFileMovedMessage,
-// naming where the saves are, before anything is written.
-void watchDatabaseFile(const QSqlDatabase &db);
-// The same look on its own: throws that SqlError when db's file was replaced.
-void checkDatabaseFile(const QSqlDatabase &db);
-// Waits for the digest of db's file that is being taken in the background, if any (for tests,
-// which look at the file from outside once the program has nothing more to do with it).
-void waitForFileDigest(const QSqlDatabase &db);
-// The refusal of a save once the file at path is not the program's; savedIn, when given, is where
-// the saves it confirmed are (the file where it went, a copy kept beside it, or its log set aside).
-QString databaseFileMovedMessage(const QString &path, const QString &savedIn = QString());
+// What made the file stop being the program's own.
+enum class DatabaseFileChange {
+    Replaced,      // the path no longer names it
+    WrittenOver,   // bytes SQLite did not copy are in it
+    LogNotFollowed // its log was started over by another program in a way that could not be followed
+};
 
+// Starts watching the file db opened (right after the opening, in WAL mode); statements run with
+// run() and every Transaction then look first (see common/sql.h).
+void watchDatabaseFile(const QSqlDatabase &db);
 // Stops watching db's file: for a connection about to be closed on purpose (a restore puts another
 // file in its place).
 void stopWatchingDatabaseFile(const QSqlDatabase &db);
+// The look on its own: throws SqlError with the message below once db's file is not the program's.
+void checkDatabaseFile(const QSqlDatabase &db);
+// Waits until the watch has looked at db's file as it is now (for tests, which look at the file
+// from outside once the program has nothing more to do with it).
+void waitForFileDigest(const QSqlDatabase &db);
 
+// The refusal of a save once the file at path is not the program's; savedIn, when given, is where
+// the saves it confirmed are (the file where it went, a copy kept beside it, or its log set aside).
+QString databaseFileMessage(DatabaseFileChange change, const QString &path, const QString &savedIn = QString());
+inline QString databaseFileMovedMessage(const QString &path, const QString &savedIn = QString())
+{
+    return databaseFileMessage(DatabaseFileChange::Replaced, path, savedIn);
+}
 
 } // namespace salon

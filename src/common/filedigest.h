@@ -1,14 +1,11 @@
 // Digests of a database file's pages, to tell a file whose bytes changed from one whose times alone
-// did, and pages a checkpoint copied from the file's log from bytes that came from anywhere else.
+// did, and the frames of its log (SQLite's write-ahead log) read as SQLite's file format defines
+// them, to know which bytes SQLite's checkpoints copy into the file.
 #pragma once
-#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
 #include <atomic>
-#include <functional>
-#include <memory>
-#include <utility>
 #include <vector>
 
 namespace salon {
@@ -30,46 +27,37 @@ FileDigest digestOf(int fd, qint64 pageSize, const std::atomic<bool> *stop = nul
 // The pages (from 0) whose bytes differ between two digests of one file, pages it grew by included.
 std::vector<qint64> changedPages(const FileDigest &before, const FileDigest &now);
 
-// What a database's log (SQLite's write-ahead log) holds, as its checksums prove it: every frame up
-// to the last commit, by page, with the hash of its page (hashed as the digests hash pages); and
-// the commit frames with the database's size in pages after each. Frames are numbered from 1.
-struct LoggedPages {
-    bool valid = false;     // a log with a sound header of the digest's page size
-    quint64 generation = 0; // its salts: a log started again over has another
-    std::vector<std::pair<quint32, quint32>> commits;                // (frame, pages in the database)
-    QHash<quint32, std::vector<std::pair<quint32, size_t>>> frames; // page -> (frame, hash), in order
+// The hash of one page's bytes, as the digests hash pages.
+size_t hashOfPage(const char *data, qint64 length);
+
+// A log's header when it is sound (magic number, format and checksum).
+struct LogHeader {
+    bool valid = false;
+    bool bigEndian = false; // the byte order of its checksums
+    quint32 pageSize = 0;
+    quint32 sequence = 0; // the checkpoint sequence: up by one each time SQLite starts the log over
+    quint64 salts = 0;    // both salts; the first goes up by one when the log starts over
+    quint32 checksum[2] = {0, 0};
 };
-LoggedPages loggedPages(const QString &logPath, qint64 pageSize);
+LogHeader readLogHeader(int fd);
 
-// The salts of the log's header; 0 when there is no log or no sound header.
-quint64 logGeneration(const QString &logPath);
-
-// Whether the file digested as now can be what SQLite's checkpoint of log made of the file digested
-// as before: each changed page holds that page's latest frame up to one commit of the log (a
-// checkpoint held back by a reader stops short of the last), and a file that shrank has that
-// commit's size. Any other changed byte came from elsewhere.
-bool isCheckpointOf(const FileDigest &before, const FileDigest &now, const LoggedPages &log);
-
-// A digest taken on a thread of its own, so a big file costs the caller nothing. unchanged() tells
-// whether the file still is as it was meant to be digested; it is asked before and after the
-// reading, and a digest taken while the file changed is thrown away (wait() then gives an invalid
-// one). Dropping the object stops the reading. The descriptor must stay open meanwhile.
-class BackgroundDigest {
-public:
-    BackgroundDigest(int fd, qint64 pageSize, std::function<bool()> unchanged);
-    // One taken already.
-    explicit BackgroundDigest(FileDigest done);
-    ~BackgroundDigest();
-    BackgroundDigest(const BackgroundDigest &) = delete;
-    BackgroundDigest &operator=(const BackgroundDigest &) = delete;
-
-    // Waits for the digest and returns it.
-    FileDigest wait() const;
-
-    struct Job;
-
-private:
-    std::shared_ptr<Job> m_job;
+// One frame of a log: the page it holds, the database's size in pages when it ends a commit (else
+// 0), and the hash of its page.
+struct LogFrame {
+    quint32 page = 0;
+    quint32 commitPages = 0;
+    size_t hash = 0;
 };
+
+// The frames of the log open at fd from frame number from (the first is 1) on, each proven by
+// its salts and its checksum continuing checksum (the header's, for the first frame): frames holds
+// those up to the last commit, checksum the running sum after it, validFrames every proven frame
+// (uncommitted ones after the last commit too). Only read with pread, never closed.
+struct LogRun {
+    std::vector<LogFrame> frames;
+    quint32 checksum[2] = {0, 0};
+    quint32 validFrames = 0;
+};
+LogRun readLogFrames(int fd, const LogHeader &header, quint32 from, const quint32 checksum[2]);
 
 } // namespace salon

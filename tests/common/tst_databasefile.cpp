@@ -216,10 +216,10 @@ pid_t sharedLockHolder(const QString &file)
     return rc == 0 && lock.l_type != F_UNLCK ? lock.l_pid : 0;
 }
 
-// The first line of the refusal, the one that names the database file.
-QString refusalFirstLine(const QString &database)
+// The first line of the refusal, the one that names the database file and what happened to it.
+QString refusalFirstLine(const QString &database, DatabaseFileChange change = DatabaseFileChange::Replaced)
 {
-    return databaseFileMovedMessage(database).section(QLatin1Char('\n'), 0, 0);
+    return databaseFileMessage(change, database).section(QLatin1Char('\n'), 0, 0);
 }
 
 } // namespace
@@ -292,7 +292,8 @@ void TestDatabaseFile::savesRefusedOnceTheFileIsGone()
     const QString savedIn = nameless  ? kept.first()
                             : inPlace ? beside(logsSetAside().value(0))
                                       : moved;
-    QCOMPARE(env.dlg.texts(), QStringList{databaseFileMovedMessage(database, savedIn)});
+    const auto change = inPlace ? DatabaseFileChange::WrittenOver : DatabaseFileChange::Replaced;
+    QCOMPARE(env.dlg.texts(), QStringList{databaseFileMessage(change, database, savedIn)});
     QVERIFY(env.dlg.texts().first().contains(QDir::toNativeSeparators(savedIn)));
     QVERIFY(env.dlg.texts().first().contains(QStringLiteral("重新运行")));
     QVERIFY(env.dlg.previews.isEmpty());
@@ -453,7 +454,7 @@ void TestDatabaseFile::checkpointBeforeAnotherWriteIsTheProgramsOwn()
     QVERIFY(writeOver(database, bytes));
     const QStringList shown = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
     QCOMPARE(shown.size(), 1);
-    QVERIFY(shown.first().startsWith(databaseFileMovedMessage(database).section(QLatin1Char('\n'), 0, 0)));
+    QVERIFY(shown.first().startsWith(refusalFirstLine(database, DatabaseFileChange::WrittenOver)));
     env.stop();
     QCOMPARE(bytesOf(database), bytes);
 }
@@ -494,14 +495,16 @@ void TestDatabaseFile::backupOfAReplacedFileRefused()
     env.dlg.answers << manual << true;
     MAIN->backupItem->trigger();
     // The saves are in a copy kept beside the path, or in the log set aside.
-    const QString savedIn = what == QLatin1String("replaced") ? keptCopies().value(0) : beside(logsSetAside().value(0));
+    const bool replaced = what == QLatin1String("replaced");
+    const QString savedIn = replaced ? keptCopies().value(0) : beside(logsSetAside().value(0));
+    const QString refusal =
+        databaseFileMessage(replaced ? DatabaseFileChange::Replaced : DatabaseFileChange::WrittenOver, database, savedIn);
     QVERIFY(QFileInfo(savedIn).isFile());
-    QCOMPARE(env.dlg.texts().last(),
-             QStringLiteral("备份数据失败，请重试！!\n") + databaseFileMovedMessage(database, savedIn));
+    QCOMPARE(env.dlg.texts().last(), QStringLiteral("备份数据失败，请重试！!\n") + refusal);
     env.dlg.clear();
     env.dlg.answers << true;
     QVERIFY(MAIN->close());
-    QCOMPARE(env.dlg.texts().last(), QStringLiteral("备份数据失败，请重试！\n") + databaseFileMovedMessage(database, savedIn));
+    QCOMPARE(env.dlg.texts().last(), QStringLiteral("备份数据失败，请重试！\n") + refusal);
     QVERIFY(!env.dlg.saw(QStringLiteral("退出系统前软件已经自动进行数据备份")));
     for (const QString &f : {QString(manual + QStringLiteral(".bak")), atExit})
         QCOMPARE(fileBytes(f), QByteArray("the day's good backup"));
@@ -619,7 +622,7 @@ void TestDatabaseFile::otherBytesWithTheSameSizeAndTimeRefused()
 
     const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
     QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().startsWith(refusalFirstLine(database)), qPrintable(texts.first()));
+    QVERIFY2(texts.first().startsWith(refusalFirstLine(database, DatabaseFileChange::WrittenOver)), qPrintable(texts.first()));
     QVERIFY(texts.first().contains(QStringLiteral("重新运行")));
     // The log, with the recharge confirmed before, set aside and named to the operator.
     const QStringList aside = logsSetAside();
