@@ -203,9 +203,19 @@ quint32 firstSalt(quint64 salts) { return quint32(salts >> 32); }
 enum class State { Own, Replaced, WrittenOver, LogNotFollowed };
 
 struct Watch {
+    Watch() = default;
+    Watch(const Watch &) = delete;
+    Watch &operator=(const Watch &) = delete;
+    // SQLite holds no lock on the log: a descriptor of it may be closed.
+    ~Watch()
+    {
+        if (logFd >= 0)
+            ::close(logFd);
+    }
+
     QString path;
     int fd = -1;    // the database file (held)
-    int logFd = -1; // its log, as SQLite has it open (held)
+    int logFd = -1; // its log, as SQLite has it open (this watch's own copy)
     int shmFd = -1; // its -shm, as SQLite has it open (held)
     FileState file; // identity
     FileState log, shm;
@@ -763,7 +773,7 @@ void watchDatabaseFile(const QSqlDatabase &db)
         w->fd = ::open(QFile::encodeName(w->path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     w->file = stateOf(w->fd);
     const int log = sqliteDescriptor(h, SQLITE_FCNTL_JOURNAL_POINTER);
-    w->logFd = log >= 0 ? heldCopy(log) : -1;
+    w->logFd = log >= 0 ? ::fcntl(log, F_DUPFD_CLOEXEC, 3) : -1;
     w->log = stateOf(w->logFd);
     const int shm = openDescriptorOf(w->path + QStringLiteral("-shm"));
     w->shmFd = shm >= 0 ? heldCopy(shm) : -1;
@@ -781,12 +791,6 @@ void watchDatabaseFile(const QSqlDatabase &db)
         for (auto it = watches.begin(); it != watches.end();)
             it = QSqlDatabase::contains(it.key()) ? std::next(it) : watches.erase(it);
         if (w->file.exists) {
-            // Another connection of the program on the same file shares its watch.
-            for (const auto &other : std::as_const(watches))
-                if (other->file.isSameFile(w->file) && other->state == State::Own) {
-                    w = other;
-                    break;
-                }
             watches.insert(db.connectionName(), w);
         } else {
             watches.remove(db.connectionName());

@@ -106,6 +106,7 @@ void TDM1::disconnect()
                 salon::checkDatabaseFile(db);
             } catch (const salon::SqlError &) {
             }
+            salon::stopWatchingDatabaseFile(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(m_connection);

@@ -21,7 +21,10 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,6 +219,54 @@ pid_t sharedLockHolder(const QString &file)
     return rc == 0 && lock.l_type != F_UNLCK ? lock.l_pid : 0;
 }
 
+// Sets the file's times to now, again and again on a thread of its own while it lives, as a
+// backup tool or a careless script might: every reading the program makes meanwhile is interrupted.
+class Toucher {
+public:
+    explicit Toucher(const QString &file) : m_file(QFile::encodeName(file))
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                ::utimensat(AT_FDCWD, m_file.constData(), nullptr, 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    ~Toucher()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    QByteArray m_file;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A file copied over another (the same file written over, as cp does) by a process of its own.
+bool copyOutside(const QString &from, const QString &to)
+{
+    return QProcess::execute(QStringLiteral("cp"), {from, to}) == 0;
+}
+
+bool sameBytesOutside(const QString &a, const QString &b)
+{
+    return QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}) == 0;
+}
+
+// What a set-aside log and the file it was written for hold together: both copied into dir as a
+// database and its log, and opened there.
+QString stateWithLog(const QString &file, const QString &log, const QString &dir)
+{
+    const QString copy = dir + QStringLiteral("/together.db");
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-wal"));
+    if (!QFile::copy(file, copy) || !QFile::copy(log, copy + QStringLiteral("-wal")))
+        return QStringLiteral("cannot copy");
+    return stateOf(copy);
+}
+
 // The first line of the refusal, the one that names the database file and what happened to it.
 QString refusalFirstLine(const QString &database, DatabaseFileChange change = DatabaseFileChange::Replaced)
 {
@@ -244,6 +295,13 @@ private slots:
     void openingAgainLeavesTheChangeTimeAlone();
     void renamedFileKeptBesideTheDatabase_data();
     void renamedFileKeptBesideTheDatabase();
+    void fileRemovedWithASecondNameKeptAndNamed();
+    void interruptedReadingsTakeNothingAway();
+    void otherProgramsRestartsAndScriptsStopNoSave();
+    void olderCopyPutBackRefused_data();
+    void olderCopyPutBackRefused();
+    void fileMovedInLeftToItself_data();
+    void fileMovedInLeftToItself();
 };
 
 void TestDatabaseFile::savesRefusedOnceTheFileIsGone_data()
@@ -695,6 +753,202 @@ void TestDatabaseFile::renamedFileKeptBesideTheDatabase()
         QVERIFY(bytesOf(database) == otherBytes);
     else
         QVERIFY(!QFileInfo::exists(database));
+}
+
+// A snapshot's second name, then the first removed: the file is gone from the path though it still
+// has a name. It is kept beside the path, and the message names only a file that is there.
+void TestDatabaseFile::fileRemovedWithASecondNameKeptAndNamed()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithRecharges(env, 2);
+    QVERIFY(w);
+    const QString snapshot = beside(QStringLiteral("snap.db"));
+    QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(snapshot).constData()), 0);
+    QVERIFY(QFile::remove(database));
+
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith(refusalFirstLine(database)), qPrintable(texts.first()));
+    QVERIFY2(!texts.first().contains(QStringLiteral("(deleted)")), qPrintable(texts.first()));
+    const QStringList kept = keptCopies();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(texts.first(), databaseFileMovedMessage(database, kept.first()));
+    env.stop();
+    QCOMPARE(stateOf(kept.first()), QStringLiteral("ok 李四:400.0/2/2"));
+    QVERIFY(!QFileInfo::exists(database));
+}
+
+// The file touched without pause while the program reads it: when it opens after a crash (the
+// confirmed saves still in the log), and after its own checkpoint. Every reading is interrupted;
+// none counts as a write over the file: saves go on, none leaves the live database.
+void TestDatabaseFile::interruptedReadingsTakeNothingAway()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    runOn(database, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '张三', 200, 'pw')"));
+    {
+        ProgramProcess crashed;
+        QVERIFY(crashed.start(env.dir()));
+        for (int i = 1; i <= 3; ++i)
+            QCOMPARE(crashed.ask(QStringLiteral("recharge 9001 100")), QStringLiteral("ok %1").arg(200 + 100 * i));
+        crashed.kill();
+    }
+    QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
+
+    ProgramProcess program;
+    {
+        Toucher touching(database);
+        QVERIFY(program.start(env.dir()));
+        QCOMPARE(program.ask(QStringLiteral("recharge 9001 100")), QStringLiteral("ok 600"));
+    }
+    {
+        Toucher touching(database);
+        QCOMPARE(program.ask(QStringLiteral("checkpoint")).left(2), QStringLiteral("ok"));
+        QCOMPARE(program.ask(QStringLiteral("recharge 9001 100")), QStringLiteral("ok 700"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    QCOMPARE(program.ask(QStringLiteral("recharge 9001 100")), QStringLiteral("ok 800"));
+    QVERIFY(logsSetAside().isEmpty());
+    program.kill();
+    QCOMPARE(stateOf(database), QStringLiteral("ok 张三:800.0/6/6"));
+}
+
+// Another program checkpoints and writes again, so SQLite starts the log over; then a script of
+// single-row inserts, SQLite checkpointing and starting the log over on its own as it goes. The
+// program follows every frame and saves on; at the end every row of both is in the file.
+void TestDatabaseFile::otherProgramsRestartsAndScriptsStopNoSave()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithRecharges(env, 2);
+    QVERIFY(w);
+    QVERIFY(otherProgram(database, {QStringLiteral("PRAGMA wal_checkpoint"),
+                                    QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9002', '赵六', 50, 'pw')")}));
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+
+    QStringList script;
+    for (int i = 0; i < 1500; ++i)
+        script << QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 密码) values ('S%1', '访客', 'pw')").arg(i);
+    QVERIFY(otherProgram(database, script));
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    QVERIFY(logsSetAside().isEmpty());
+    env.stop();
+    QCOMPARE(valueIn(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(valueIn(database, QStringLiteral("select (select 卡内金额 from 会员信息 where 会员卡号='9001') || '/' ||"
+                                              " (select count(*) from 充值记录) || '/' || (select count(*) from 会员信息)")),
+             QStringLiteral("600.0/4/1502"));
+}
+
+void TestDatabaseFile::olderCopyPutBackRefused_data()
+{
+    QTest::addColumn<bool>("acceptedFirst");
+    // Copied after one save; two more; another program's checkpoint; the copy put back before the
+    // program looks.
+    QTest::newRow("after another program's checkpoint") << false;
+    // The checkpoint stopped short at a reader, the copy made, the rest copied once the reader
+    // ended, and the program looked at the file and took it before the copy came back.
+    QTest::newRow("after a checkpoint the program took") << true;
+}
+
+// An older copy of the file put back over it holds less than SQLite copied into it: refused as a
+// write over the file, whatever checkpoint came before, and every confirmed save is in the log set
+// aside, which the message names.
+void TestDatabaseFile::olderCopyPutBackRefused()
+{
+    QFETCH(bool, acceptedFirst);
+    TestEnv env;
+    const QString database = databasePath();
+    const QString older = beside(QStringLiteral("older.db"));
+    Tchongzhi *w = startWithRecharges(env, 1);
+    QVERIFY(w);
+    waitForFileDigest(DM1->db());
+    // Copied by another process, as a person would: this one's own descriptor of the file, once
+    // closed, would drop the locks the program's connection holds on it.
+    if (!acceptedFirst)
+        QVERIFY(copyOutside(database, older));
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(database);
+        QVERIFY(reader.open());
+        if (acceptedFirst) {
+            QVERIFY(reader.transaction());
+            QCOMPARE(scalar(reader, QStringLiteral("select 卡内金额 from 会员信息")).toDouble(), 300.0);
+        }
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+        QVERIFY(otherProgram(database, {QStringLiteral("PRAGMA wal_checkpoint")}));
+        if (acceptedFirst) {
+            // Copied between the checkpoint that stopped at the reader and the one after it.
+            QVERIFY(copyOutside(database, older));
+            reader.rollback();
+            QVERIFY(otherProgram(database, {QStringLiteral("PRAGMA wal_checkpoint")}));
+            QVERIFY(!sameBytesOutside(database, older));
+            waitForFileDigest(DM1->db());
+            QCOMPARE(env.scalar(QStringLiteral("select 卡内金额 from 会员信息")).toDouble(), 500.0);
+        }
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    QVERIFY(copyOutside(older, database));
+
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.first().startsWith(refusalFirstLine(database, DatabaseFileChange::WrittenOver)), qPrintable(texts.first()));
+    const QStringList aside = logsSetAside();
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(texts.first().contains(QDir::toNativeSeparators(beside(aside.first()))));
+    env.stop();
+    QVERIFY(bytesOf(database) == bytesOf(older));
+    // The file put back and the log set aside hold every save confirmed.
+    QCOMPARE(stateWithLog(database, beside(aside.first()), env.path(QStringLiteral("backup"))), QStringLiteral("ok 李四:500.0/3/3"));
+}
+
+void TestDatabaseFile::fileMovedInLeftToItself_data()
+{
+    QTest::addColumn<bool>("deletedFirst");
+    QTest::newRow("moved over it") << false;
+    QTest::newRow("deleted, then another put in its place") << true;
+}
+
+// Another database (in WAL mode, as the program's own) put at the path while the program is idle:
+// the program's log leaves the path at once, so another program reading the path reads the new
+// file alone and leaves it byte for byte. The program's own saves are kept beside the path.
+void TestDatabaseFile::fileMovedInLeftToItself()
+{
+    QFETCH(bool, deletedFirst);
+    TestEnv env;
+    const QString database = databasePath();
+    const QString other = env.path(QStringLiteral("database/other.db"));
+    QVERIFY(QFile::copy(database, other));
+    runOn(other, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '王五', 500, 'pw')"));
+    QVERIFY(otherProgram(other, {QStringLiteral("PRAGMA journal_mode=WAL")}));
+    const QByteArray otherBytes = bytesOf(other);
+    runOn(database, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '张三', 200, 'pw')"));
+
+    ProgramProcess program;
+    QVERIFY(program.start(env.dir()));
+    for (int i = 1; i <= 2; ++i)
+        QCOMPARE(program.ask(QStringLiteral("recharge 9001 100")), QStringLiteral("ok %1").arg(200 + 100 * i));
+    QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
+    if (deletedFirst)
+        QVERIFY(QFile::remove(database));
+    QVERIFY(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(database).constData()) == 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    QString names;
+    QVERIFY(otherProgram(database, {QStringLiteral("select group_concat(会员姓名) from 会员信息")}, &names));
+    QCOMPARE(names, QStringLiteral("王五"));
+    QVERIFY(bytesOf(database) == otherBytes);
+
+    const QString refused = program.ask(QStringLiteral("recharge 9001 100"));
+    QVERIFY2(refused.startsWith(QStringLiteral("error ") + refusalFirstLine(database)), qPrintable(refused));
+    program.kill();
+    QVERIFY(bytesOf(database) == otherBytes);
+    const QStringList kept = keptCopies();
+    QCOMPARE(kept.size(), 1);
+    QVERIFY2(refused.contains(QDir::toNativeSeparators(kept.first())), qPrintable(refused));
+    QCOMPARE(stateOf(kept.first()), QStringLiteral("ok 张三:400.0/2/2"));
 }
 
 QTEST_MAIN(TestDatabaseFile)
