@@ -12,8 +12,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
@@ -149,6 +152,7 @@ private slots:
     void restoreTakesRowsNotTheFilesSchema();
     void backupThatCannotBeMovedInPlaceLeavesTheOldFile();
     void backupBesideAnotherWriterCopiesOneState();
+    void cancelledProgressStaysHiddenWhileTheCopyIsSynced();
     void failedRestoreReopensTheOldDatabaseAndItsLists();
     void initialisationEmptiesTablesKeepsCash();
     void initialisationWritesMissingSettingsRows();
@@ -776,6 +780,55 @@ void TestBackup::backupBesideAnotherWriterCopiesOneState()
     // The snapshot was let go: the program's own saves go on.
     env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
     QCOMPARE(itemsIn(live), QStringList{QStringLiteral("剪发")});
+}
+
+void TestBackup::cancelledProgressStaysHiddenWhileTheCopyIsSynced()
+{
+    TestEnv env;
+    env.dlg.qtProgress = true;
+    QWidget window;
+    int paints = 0;
+    struct PaintCount : QObject {
+        int *paints;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*paints;
+            return false;
+        }
+    } count;
+    count.paints = &paints;
+    window.installEventFilter(&count);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::unique_ptr<salon::Progress> progress =
+        salon::dialogs().progress(&window, QStringLiteral("数据备份"), kBackupProgress);
+    // The copy's steps until its dialog is up.
+    QProgressDialog *dialog = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 done = 1; !(dialog && dialog->isVisible()) && clock.elapsed() < 5000; ++done) {
+        QThread::msleep(10);
+        QVERIFY(progress->advance(done, 100000));
+        dialog = window.findChild<QProgressDialog *>();
+    }
+    QVERIFY(dialog && dialog->isVisible());
+    QPushButton *cancel = dialog->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    // The copy is synced meanwhile, all its pages told done every 20 ms: the dialog stays away and
+    // the window under it repaints.
+    const int paintsBefore = paints;
+    for (int i = 0; i < 15; ++i) {
+        window.update();
+        QThread::msleep(20);
+        QVERIFY(!progress->advance(100000, 100000));
+        QVERIFY2(!dialog->isVisible(), qPrintable(QStringLiteral("shown again after %1 ms").arg(20 * (i + 1))));
+    }
+    QVERIFY(paints > paintsBefore);
 }
 
 void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
