@@ -185,8 +185,10 @@ struct MemoryRow {
 std::vector<MemoryRow> g_memory;
 
 struct BackupRow {
-    double databaseMB = 0, bare = 0, menu = 0, stall = 0, peak = 0;
-    int shown = 0, runs = 0; // runs whose progress dialog came up, of the timed runs
+    QString what;
+    double databaseMB = 0, bare = 0, menu = 0, stall = 0, peak = 0, gap = 0;
+    int shown = 0, back = 0, runs = 0; // runs whose progress dialog came up, whose progress went back
+    long commits = -1;                 // the other program's commits meanwhile (-1: none ran)
     QString goals;
 };
 std::vector<BackupRow> g_backup;
@@ -616,35 +618,75 @@ void salespersonReport(const Ranges &r, int runs, const std::function<bool(const
 
 // ---- 数据备份 from the main window ----
 
-// What 数据备份 says is kept, and its progress, the program's own dialog, noted once it is up.
+// What 数据备份 says is kept, and its progress, the program's own dialog, noted once it is up:
+// the longest the copy went between two of its calls, and whether it went back (a copy started
+// over).
 class BackupDialogs final : public AnsweringDialogs {
 public:
     QStringList messages;
-    bool progressUp = false;
+    bool progressUp = false, wentBack = false;
+    double longestGap = 0;
 
     void message(QWidget *, const QString &, const QString &text, MsgIcon) override { messages << text; }
     std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, const QString &text) override
     {
         struct Noted final : Progress {
             std::unique_ptr<Progress> shown;
-            bool *up;
+            BackupDialogs *owner;
+            QElapsedTimer sinceLast;
+            qint64 lastDone = -1;
             bool advance(qint64 done, qint64 total) override
             {
+                if (sinceLast.isValid())
+                    owner->longestGap = std::max(owner->longestGap, msSince(sinceLast));
+                owner->wentBack = owner->wentBack || done < lastDone;
+                lastDone = done;
                 const bool goOn = shown->advance(done, total);
-                *up = *up || qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                owner->progressUp = owner->progressUp || qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                sinceLast.start();
                 return goOn;
             }
         };
         auto p = std::make_unique<Noted>();
         p->shown = AnsweringDialogs::progress(parent, title, text);
-        p->up = &progressUp;
+        p->owner = this;
         return p;
+    }
+    void startRun()
+    {
+        messages.clear();
+        progressUp = wentBack = false;
+        longestGap = 0;
     }
 };
 
+// Another SQLite program committing a small insert every interval on the database, in a process
+// of its own (the bench run again: salon_bench --commit-every).
+class OtherWriter {
+public:
+    bool start(const QString &program, const QString &databasePath, int ms)
+    {
+        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_p.start(program, {QStringLiteral("--commit-every"), QString::number(ms), databasePath});
+        return m_p.waitForStarted() && m_p.waitForReadyRead(10000) && m_p.readLine().trimmed() == "ready";
+    }
+    // Its commits, once it has stopped.
+    long stop()
+    {
+        m_p.closeWriteChannel();
+        m_p.waitForFinished(30000);
+        return m_p.readAll().trimmed().toLong();
+    }
+
+private:
+    QProcess m_p;
+};
+
 // The real main window's 数据备份, answered with a file in the scratch folder that each run replaces,
-// timed from the click until the copy is in place; beside it the same backup with no window.
-void manualBackup(const QString &scratch, int runs, const std::function<bool(const QString &)> &wanted)
+// timed from the click until the copy is in place; beside it the same backup with no window. Then
+// both again while another program commits every 100 ms.
+void manualBackup(const QString &databasePath, const QString &program, const QString &scratch, int runs,
+                  const std::function<bool(const QString &)> &wanted)
 {
     if (!wanted(QStringLiteral("数据备份 TMAIN backupItem")))
         return;
@@ -653,9 +695,6 @@ void manualBackup(const QString &scratch, int runs, const std::function<bool(con
     const QString written = answers.saveAs + QStringLiteral(".bak");
     const QString bareFile = scratch + QStringLiteral("/bench-backup-bare.bak");
     Dialogs *previous = Dialogs::install(&answers);
-    BackupRow row;
-    row.databaseMB = QFileInfo(DM1->db().databaseName()).size() / 1048576.0;
-    std::vector<double> bare, menu;
     {
         TMAIN window;
         MAIN = &window;
@@ -663,32 +702,69 @@ void manualBackup(const QString &scratch, int runs, const std::function<bool(con
         window.resize(1366, 768);
         window.show();
         settle();
-        for (int run = 0; run <= runs; ++run) {
-            QElapsedTimer b;
-            b.start();
-            QString why;
-            if (!backupDatabase(DM1->db(), bareFile, &why))
-                std::printf("  (the backup alone failed: %s)\n", qPrintable(why));
-            const double bareMs = msSince(b);
-            settle();
-            answers.messages.clear();
-            answers.progressUp = false;
-            resetPeak();
-            QElapsedTimer t;
-            t.start();
-            const Timing tm = watchWhile(t, {}, StepKind::Action, [&] { window.backupItem->trigger(); });
-            const double peak = peakMB();
-            if (answers.messages != QStringList{QStringLiteral("备份数据成功！")})
-                std::printf("  (数据备份 said: %s)\n", qPrintable(answers.messages.join(QStringLiteral(" / "))));
-            settle();
-            if (run == 0)
+        for (const bool beside : {false, true}) {
+            BackupRow row;
+            row.what = beside ? QStringLiteral("the whole database, over an earlier copy, another program committing every 0.1 s")
+                              : QStringLiteral("the whole database, over an earlier copy");
+            row.databaseMB = QFileInfo(DM1->db().databaseName()).size() / 1048576.0;
+            OtherWriter writer;
+            if (beside && !writer.start(program, databasePath, 100)) {
+                std::printf("  (the other program did not start)\n");
                 continue;
-            bare.push_back(bareMs);
-            menu.push_back(tm.act);
-            row.stall = std::max(row.stall, tm.stall);
-            row.peak = std::max(row.peak, peak);
-            row.shown += answers.progressUp ? 1 : 0;
-            ++row.runs;
+            }
+            std::vector<double> bare, menu;
+            for (int run = 0; run <= runs; ++run) {
+                QElapsedTimer b;
+                b.start();
+                QString why;
+                if (!backupDatabase(DM1->db(), bareFile, &why))
+                    std::printf("  (the backup alone failed: %s)\n", qPrintable(why));
+                const double bareMs = msSince(b);
+                settle();
+                answers.startRun();
+                resetPeak();
+                QElapsedTimer t;
+                t.start();
+                const Timing tm = watchWhile(t, {}, StepKind::Action, [&] { window.backupItem->trigger(); });
+                const double peak = peakMB();
+                if (answers.messages != QStringList{QStringLiteral("备份数据成功！")})
+                    std::printf("  (数据备份 said: %s)\n", qPrintable(answers.messages.join(QStringLiteral(" / "))));
+                settle();
+                if (run == 0)
+                    continue;
+                bare.push_back(bareMs);
+                menu.push_back(tm.act);
+                row.stall = std::max(row.stall, tm.stall);
+                row.peak = std::max(row.peak, peak);
+                row.gap = std::max(row.gap, answers.longestGap);
+                row.shown += answers.progressUp ? 1 : 0;
+                row.back += answers.wentBack ? 1 : 0;
+                ++row.runs;
+            }
+            if (beside)
+                row.commits = writer.stop();
+            row.bare = median(bare);
+            row.menu = median(menu);
+            QStringList marks;
+            if (row.stall > Goals::stallMs)
+                marks << QStringLiteral("stall over 300 ms");
+            if (row.gap > 100)
+                marks << QStringLiteral("progress over 100 ms apart");
+            if (row.back > 0)
+                marks << QStringLiteral("copy started over");
+            if (row.peak >= g_goals.peakMB())
+                marks << QStringLiteral("peak over %1 MB").arg(g_goals.peakMB());
+            if (row.shown < row.runs)
+                marks << QStringLiteral("no progress shown");
+            row.goals = marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**");
+            std::printf("  数据备份 TMAIN backupItem%s: %.0f MB database, alone %.1f ms, from the menu item %.1f ms, progress "
+                        "shown %d of %d, went back in %d, longest between two progress calls %.1f ms, stall %.1f ms, peak "
+                        "%.0f MB %s\n",
+                        beside ? qPrintable(QStringLiteral(" beside %1 commits").arg(row.commits)) : "", row.databaseMB,
+                        row.bare, row.menu, row.shown, row.runs, row.back, row.gap, row.stall, row.peak,
+                        qPrintable(row.goals));
+            std::fflush(stdout);
+            g_backup.push_back(row);
         }
         // Not closed: closing asks to leave and backs up again.
     }
@@ -696,21 +772,6 @@ void manualBackup(const QString &scratch, int runs, const std::function<bool(con
     Dialogs::install(previous);
     QFile::remove(written);
     QFile::remove(bareFile);
-    row.bare = median(bare);
-    row.menu = median(menu);
-    QStringList marks;
-    if (row.stall > Goals::stallMs)
-        marks << QStringLiteral("stall over 300 ms");
-    if (row.peak >= g_goals.peakMB())
-        marks << QStringLiteral("peak over %1 MB").arg(g_goals.peakMB());
-    if (row.shown < row.runs)
-        marks << QStringLiteral("no progress shown");
-    row.goals = marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**");
-    std::printf("  数据备份 TMAIN backupItem: %.0f MB database, alone %.1f ms, from the menu item %.1f ms, progress shown "
-                "%d of %d, stall %.1f ms, peak %.0f MB %s\n",
-                row.databaseMB, row.bare, row.menu, row.shown, row.runs, row.stall, row.peak, qPrintable(row.goals));
-    std::fflush(stdout);
-    g_backup.push_back(row);
 }
 
 // ---- The checkout ----
@@ -934,7 +995,7 @@ void timeWindowCases(const QString &databasePath, const QString &scratch, const 
     overview(r, runs, wanted);
     salespersonReport(r, runs, wanted);
     g_mainArea = nullptr;
-    manualBackup(scratch, runs, wanted);
+    manualBackup(databasePath, options.program, scratch, runs, wanted);
     checkout(databasePath, scratch, runs, wanted);
 }
 
@@ -970,11 +1031,15 @@ void printWindowCases()
         for (const MemoryRow &m : g_memory)
             std::printf("| %s | %.0f | %.0f | %.0f |\n", qPrintable(m.window), m.before, m.peak, m.after);
     }
-    for (const BackupRow &r : g_backup)
+    if (!g_backup.empty()) {
         std::printf("\n| 数据备份, the main window's menu item | database MB | backup alone ms | from the menu item ms | "
-                    "progress shown | longest stall ms | peak MB | goals |\n|---|---:|---:|---:|---|---:|---:|---|\n"
-                    "| the whole database, over an earlier copy | %.0f | %.1f | %.1f | %d of %d runs | %.0f | %.0f | %s |\n",
-                    r.databaseMB, r.bare, r.menu, r.shown, r.runs, r.stall, r.peak, qPrintable(r.goals));
+                    "progress shown | progress went back | longest between progress calls ms | longest stall ms | peak MB "
+                    "| goals |\n|---|---:|---:|---:|---|---|---:|---:|---:|---|\n");
+        for (const BackupRow &r : g_backup)
+            std::printf("| %s | %.0f | %.1f | %.1f | %d of %d runs | %d of %d runs | %.0f | %.0f | %.0f | %s |\n",
+                        qPrintable(r.what), r.databaseMB, r.bare, r.menu, r.shown, r.runs, r.back, r.runs, r.gap, r.stall,
+                        r.peak, qPrintable(r.goals));
+    }
     if (!g_checkout.empty()) {
         std::printf("\n| checkout | ten-year database ms | starter database ms |\n|---|---:|---:|\n");
         for (const CheckoutRow &r : g_checkout)
@@ -997,7 +1062,10 @@ void printWindowCases()
             "the database, committed; the starter database holds one member and nothing else. 数据备份: the real\n"
             "main window's menu item, its save dialog answered with a file that each run replaces, from the click\n"
             "until the copy is in place and its message given; backup alone: the same copy with no window and no\n"
-            "progress; progress shown: runs whose progress dialog came up; longest stall and peak as for a window\n"
-            "step; goals: no stall over 300 ms, peak under the goal, the progress shown.\n",
+            "progress; another program committing: a process of its own adding a row every 100 ms through plain\n"
+            "SQLite, over the whole row; progress shown: runs whose progress dialog came up; went back: runs whose\n"
+            "progress told fewer pages done than before (a copy started over); between progress calls: from one\n"
+            "call's return to the next; longest stall and peak as for a window step; goals: no stall over 300 ms,\n"
+            "progress never over 100 ms apart nor going back, peak under the goal, the progress shown.\n",
             g_goals.paintMs(), g_goals.peakMB());
 }

@@ -12,11 +12,14 @@ using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
 inline const QString kCopyStopped = QStringLiteral("已取消");
 
 // Writes what db reads, its own file with its own log on top, to file (missing or empty) as a
-// database on its own, through SQLite's online backup; a list half read on db does not stop it.
-// A big database is copied a few megabytes a step, progress told after each step, so the caller
-// can repaint; db's own writes between steps reach the copy too, another program's start it again.
+// database on its own (journal_mode=DELETE), through SQLite's online backup; a list half read on
+// db does not stop it. One state is copied: a read transaction is held on db from the first page
+// to the last (db's own transaction, when it is in one, is used and left open), so another
+// program's commits meanwhile neither reach the copy nor start it over.
+// The copy goes a megabyte at a time, progress told after the first batch and then every 50 ms
+// or so, so the caller can repaint; a copy of one batch tells none.
 // The file is not synced: the caller syncs it before relying on it.
-// Throws SqlError (kCopyStopped when progress stopped it).
+// Throws SqlError with the reason (kCopyStopped when progress stopped it).
 void copyDatabase(const QSqlDatabase &db, const QString &file, const CopyProgress &progress = {});
 
 } // namespace salon

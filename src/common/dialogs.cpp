@@ -49,6 +49,16 @@ public:
     }
     bool advance(qint64 done, qint64 total) override
     {
+        // Once 取消 is pressed the work may still be ending (a copy being synced): the windows
+        // repaint, what the operator does waits, and the dialog stays hidden, which setValue
+        // would show again.
+        if (m_dialog.wasCanceled()) {
+            if (m_clock.elapsed() >= 40) {
+                m_clock.restart();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            return false;
+        }
         // Every 40 ms: often enough to repaint, seldom enough to cost nothing. Until the dialog
         // shows, the windows under it repaint all the same (what the operator does waits).
         // Once shown, setValue turns the event loop only for a value that moved; a wait at one
@@ -172,6 +182,8 @@ Dialogs *current = nullptr;
 } // namespace
 
 Dialogs &Dialogs::get() { return current ? *current : qtDialogs(); }
+
+Dialogs &Dialogs::qt() { return qtDialogs(); }
 
 std::unique_ptr<Progress> Dialogs::progress(QWidget *, const QString &, const QString &)
 {

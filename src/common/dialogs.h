@@ -56,6 +56,8 @@ public:
     virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, const QString &text);
 
     static Dialogs &get();
+    // The Qt version, whichever is installed.
+    static Dialogs &qt();
     // Installs d (not owned) and returns the previous one; nullptr restores the Qt version.
     static Dialogs *install(Dialogs *d);
 };

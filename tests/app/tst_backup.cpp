@@ -9,9 +9,14 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
@@ -146,6 +151,8 @@ private slots:
     void openingAnOlderDatabaseAddsItsMissingIndexes();
     void restoreTakesRowsNotTheFilesSchema();
     void backupThatCannotBeMovedInPlaceLeavesTheOldFile();
+    void backupBesideAnotherWriterCopiesOneState();
+    void cancelledProgressStaysHiddenWhileTheCopyIsSynced();
     void failedRestoreReopensTheOldDatabaseAndItsLists();
     void initialisationEmptiesTablesKeepsCash();
     void initialisationWritesMissingSettingsRows();
@@ -704,6 +711,124 @@ void TestBackup::backupThatCannotBeMovedInPlaceLeavesTheOldFile()
     QCOMPARE(fileBytes(file), QByteArray("an earlier file of that name"));
     QCOMPARE(QDir(env.path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("2024-05-01.bak")});
+}
+
+namespace {
+
+// Another SQLite program on file, in one run of its own; false when it failed.
+bool otherProgram(const QString &file, const QStringList &statements)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(SALON_PEER), QStringList{QStringLiteral("sql"), file} + statements);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+void TestBackup::backupBesideAnotherWriterCopiesOneState()
+{
+    TestEnv env;
+    const QString live = env.path(QStringLiteral("database/database.db"));
+    // Big enough to be copied in several steps of its progress.
+    QVERIFY(otherProgram(live, {QStringLiteral("create table ballast(b blob)"),
+                                QStringLiteral("with recursive c(i) as (select 1 union all select i + 1 from c where i < 192) "
+                                               "insert into ballast select zeroblob(1048576) from c")}));
+    QVERIFY(env.start());
+    QString why;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(salon::backupDatabase(env.db(), env.path(QStringLiteral("backup/alone.bak")), &why), qPrintable(why));
+    const qint64 alone = clock.elapsed();
+
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QStringLiteral(SALON_PEER), {QStringLiteral("commits"), live, QStringLiteral("100")});
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(writer.waitForReadyRead(10000));
+    QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
+    // A copy started over at every commit would run until the writer stops: it is stopped instead.
+    const qint64 bound = 3 * alone + 1000;
+    qint64 last = -1;
+    QList<qint64> backwards;
+    int told = 0;
+    const QString copy = env.path(QStringLiteral("backup/beside.bak"));
+    clock.restart();
+    const bool written = salon::backupDatabase(env.db(), copy, &why, [&](qint64 done, qint64) {
+        if (done < last)
+            backwards << last << done;
+        last = done;
+        ++told;
+        return clock.elapsed() < bound;
+    });
+    const qint64 beside = clock.elapsed();
+    writer.closeWriteChannel();
+    QVERIFY(writer.waitForFinished(10000));
+    const long commits = writer.readAll().trimmed().toLong();
+    QVERIFY2(written, qPrintable(why));
+    QVERIFY2(beside <= bound, qPrintable(QStringLiteral("%1 ms beside the writer, %2 ms alone").arg(beside).arg(alone)));
+    QVERIFY2(backwards.isEmpty(), qPrintable(QStringLiteral("progress went from %1 back to %2").arg(backwards.value(0)).arg(backwards.value(1))));
+    QVERIFY2(told >= 3, qPrintable(QString::number(told)));
+    QVERIFY(commits > 1);
+
+    // One state, whole: every row the writer counted, no row it had not.
+    QCOMPARE(rowsIn(copy, QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
+    QCOMPARE(rowsIn(copy, QStringLiteral("select (select count(*) from peer_rows) = n and n > 0 from peer_count")),
+             QStringList{QStringLiteral("1")});
+    QCOMPARE(rowsIn(copy, QStringLiteral("select count(*) from ballast")), QStringList{QStringLiteral("192")});
+    QCOMPARE(rowsIn(copy, QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("delete")});
+    // The snapshot was let go: the program's own saves go on.
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    QCOMPARE(itemsIn(live), QStringList{QStringLiteral("剪发")});
+}
+
+void TestBackup::cancelledProgressStaysHiddenWhileTheCopyIsSynced()
+{
+    TestEnv env;
+    env.dlg.qtProgress = true;
+    QWidget window;
+    int paints = 0;
+    struct PaintCount : QObject {
+        int *paints;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*paints;
+            return false;
+        }
+    } count;
+    count.paints = &paints;
+    window.installEventFilter(&count);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::unique_ptr<salon::Progress> progress =
+        salon::dialogs().progress(&window, QStringLiteral("数据备份"), kBackupProgress);
+    // The copy's steps until its dialog is up.
+    QProgressDialog *dialog = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 done = 1; !(dialog && dialog->isVisible()) && clock.elapsed() < 5000; ++done) {
+        QThread::msleep(10);
+        QVERIFY(progress->advance(done, 100000));
+        dialog = window.findChild<QProgressDialog *>();
+    }
+    QVERIFY(dialog && dialog->isVisible());
+    QPushButton *cancel = dialog->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    // The copy is synced meanwhile, all its pages told done every 20 ms: the dialog stays away and
+    // the window under it repaints.
+    const int paintsBefore = paints;
+    for (int i = 0; i < 15; ++i) {
+        window.update();
+        QThread::msleep(20);
+        QVERIFY(!progress->advance(100000, 100000));
+        QVERIFY2(!dialog->isVisible(), qPrintable(QStringLiteral("shown again after %1 ms").arg(20 * (i + 1))));
+    }
+    QVERIFY(paints > paintsBefore);
 }
 
 void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()

@@ -6,6 +6,12 @@
 //     Another SQLite program, as the sqlite3 shell is: plain SQLite on FILE, each statement run in
 //     turn, each result row printed with its columns joined by '|'. Exit 1 with the error on stderr.
 //
+//   salon_peer commits FILE MS
+//     Another SQLite program writing all the while: plain SQLite on FILE, a commit every MS
+//     milliseconds until stdin ends, each one a row added to peer_rows and peer_count.n raised by
+//     one (the tables made first when missing), so a state read whole has n rows. "ready" once
+//     the first commit is in, the number of commits when it ends. Exit 1 with the error on stderr.
+//
 //   salon_peer program DIR
 //     The program itself on the folder DIR, its data module open on DIR's database, answering
 //     one line on stdout for each command line on stdin ("ok ..." or "error <text>"):
@@ -31,13 +37,17 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <iostream>
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -86,6 +96,52 @@ int runStatements(const char *file, char **statements, int count)
         result = 1;
     }
     return result;
+}
+
+int commitEvery(const char *file, int ms)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return 1;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    auto exec = [db](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    bool ok = exec("create table if not exists peer_rows(n integer primary key, at text);"
+                   "create table if not exists peer_count(n integer);"
+                   "insert into peer_count select 0 where not exists (select 1 from peer_count)");
+    // stdin is watched by a thread of its own, so the commits keep their pace.
+    std::atomic<bool> ended = false;
+    std::cin.tie(nullptr); // reading stdin there flushes nothing written here
+    std::thread watch([&ended] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        ended = true;
+    });
+    long commits = 0;
+    while (ok && !ended) {
+        ok = exec("BEGIN IMMEDIATE;"
+                  "insert into peer_rows(at) values(strftime('%H:%M:%f', 'now'));"
+                  "update peer_count set n = n + 1;"
+                  "COMMIT");
+        if (!ok)
+            break;
+        if (++commits == 1)
+            std::cout << "ready" << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    if (!ok)
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+    else
+        std::cout << commits << std::endl;
+    sqlite3_close(db);
+    // A writer that failed leaves its watch of stdin running: the process ends around it.
+    if (!ok)
+        std::_Exit(1);
+    watch.join();
+    return 0;
 }
 
 // One answer is one line: a message's own line breaks are written as "\n".
@@ -177,8 +233,10 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "sql")
         return runStatements(argv[2], argv + 3, argc - 3);
+    if (argc == 4 && std::string(argv[1]) == "commits")
+        return commitEvery(argv[2], std::atoi(argv[3]));
     if (argc == 3 && std::string(argv[1]) == "program")
         return runProgram(argc, argv);
-    std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer program DIR\n");
+    std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer commits FILE MS | salon_peer program DIR\n");
     return 2;
 }

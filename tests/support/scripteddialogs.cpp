@@ -72,9 +72,11 @@ void ScriptedDialogs::notice(QWidget *, const QString &text, int)
     record(QStringLiteral("notice"), QString(), text, salon::MsgIcon::None);
 }
 
-std::unique_ptr<salon::Progress> ScriptedDialogs::progress(QWidget *, const QString &title, const QString &text)
+std::unique_ptr<salon::Progress> ScriptedDialogs::progress(QWidget *parent, const QString &title, const QString &text)
 {
     record(QStringLiteral("progress"), title, text, salon::MsgIcon::None);
+    if (qtProgress)
+        return salon::Dialogs::qt().progress(parent, title, text);
     struct Scripted final : salon::Progress {
         ScriptedDialogs *dialogs;
         explicit Scripted(ScriptedDialogs *d) : dialogs(d) {}

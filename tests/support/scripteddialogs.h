@@ -30,6 +30,7 @@ public:
     bool unexpected = false;     // a question or dialog came with no answer queued
     qint64 cancelProgressAt = -1; // a progress dialog's 取消 is pressed once this much is done (-1: never)
     qint64 progressDone = -1;     // the last progress reported
+    bool qtProgress = false;      // a progress is the Qt dialog itself (recorded all the same)
     // Called on every message or question, after it was recorded (e.g. to act on the program).
     std::function<void(const ShownMessage &)> onShown;
 
