@@ -301,11 +301,10 @@ void finishGeneration(Watch &w, const Record &now)
         const quint32 overwritten = newer.valid && newer.salts != w.generation ? fresh.validFrames + 1 : 0;
         proven = stop > overwritten && kept >= 32 + qint64(stop - 1) * frameSize;
     }
-    // One restart raises the first salt by one and, once the new header is written, the sequence.
-    // (A log that never held a frame gets new salts at its first frame.)
-    const quint32 restarts = firstSalt(now.salts) - firstSalt(w.generation);
-    if (w.header.valid
-        && (restarts != 1 || (newer.valid && newer.salts == now.salts && newer.sequence != w.header.sequence + 1)))
+    // One restart raises the first salt by one; more than one since the last look left frames
+    // unread. (A log that never held a frame gets new salts at its first frame. The header's
+    // checkpoint sequence tells nothing here: each connection counts its own.)
+    if (w.header.valid && firstSalt(now.salts) - firstSalt(w.generation) != 1)
         proven = false;
     countIn(w, quint32(w.frames.size()), 0);
     for (auto it = w.frames.rbegin(); it != w.frames.rend(); ++it)

@@ -6,8 +6,8 @@
 //   its own, or is written whole, log and all, beside the path ("database.db.kept-<time>").
 // - What the file should hold is known from SQLite's own record: the bytes as they were at the
 //   opening, then each page a checkpoint copied from the log, as far as the backfill mark in -shm
-//   says. The log is followed as it grows and across SQLite's restarts of it (checkpoint sequence
-//   and first salt up by one, the old log's last frames proven by what is left of it).
+//   says. The log is followed as it grows and across SQLite's restarts of it (its first salt up by
+//   one, the old log's last frames proven by what is left of it).
 // - Only proof decides. A file whose times changed is read again and held to that; a reading that
 //   something interrupted is taken again, never taken for a write. Other bytes make the file written
 //   over: a log holding the program's saves is then set aside ("-wal.aside-<time>"), never deleted

@@ -128,7 +128,6 @@ LogHeader readLogHeader(int fd)
         return h;
     h.valid = true;
     h.pageSize = qFromBigEndian<quint32>(bytes + 8);
-    h.sequence = qFromBigEndian<quint32>(bytes + 12);
     h.salts = qFromBigEndian<quint64>(bytes + 16);
     h.checksum[0] = sum[0];
     h.checksum[1] = sum[1];

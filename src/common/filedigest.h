@@ -35,7 +35,6 @@ struct LogHeader {
     bool valid = false;
     bool bigEndian = false; // the byte order of its checksums
     quint32 pageSize = 0;
-    quint32 sequence = 0; // the checkpoint sequence: up by one each time SQLite starts the log over
     quint64 salts = 0;    // both salts; the first goes up by one when the log starts over
     quint32 checksum[2] = {0, 0};
 };
