@@ -494,7 +494,7 @@ bool needsReading(const Watch &w, bool decides = true)
 // Looks at the file: cheaply (its name, its times, SQLite's record), and when that shows a change,
 // by reading it, again while a reading is interrupted, until deadline. Only a look that decides
 // takes other bytes for a write over the file.
-void look(Watch &w, bool read, Clock::time_point deadline, bool decides = true)
+void look(Watch &w, bool read, Clock::time_point deadline, bool decides = true, bool inTransaction = false)
 {
     {
         QMutexLocker lock(&watchMutex);
@@ -504,6 +504,9 @@ void look(Watch &w, bool read, Clock::time_point deadline, bool decides = true)
             decide(w, State::Replaced);
             return;
         }
+        // Inside a transaction the log is the connection's to write: an unchanged file is enough.
+        if (inTransaction && !needsReading(w))
+            return;
         follow(w);
         if (!read || !needsReading(w, decides))
             return;
@@ -700,7 +703,7 @@ void checkFile(const QSqlDatabase &db, bool writing)
     const std::shared_ptr<Watch> w = watchOf(db);
     if (!w)
         return;
-    look(*w, writing, Clock::now() + std::chrono::milliseconds(1500));
+    look(*w, writing, Clock::now() + std::chrono::milliseconds(1500), true, inTransaction(db));
     State state;
     {
         QMutexLocker lock(&watchMutex);
