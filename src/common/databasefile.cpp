@@ -840,7 +840,7 @@ QString databaseFileMessage(DatabaseFileChange change, const QString &path, cons
         text = QStringLiteral("数据库文件“%1”已被其他程序改写，本次操作没有保存！\n").arg(file);
         break;
     case DatabaseFileChange::LogNotFollowed:
-        text = QStringLiteral("数据库文件“%1”的日志已被其他程序清空或重新开始，\n本程序无法确认文件中的数据，本次操作没有保存！\n")
+        text = QStringLiteral("数据库文件“%1”的日志已被其他程序清空或重新开始，本程序无法确认文件中的数据，本次操作没有保存！\n")
                    .arg(file);
         break;
     }
