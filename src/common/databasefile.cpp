@@ -237,6 +237,7 @@ struct Watch {
     bool unproven = false; // a restart followed without proof that every frame was read
     FileState verified;    // the file when it last held what it should
     FileState differed;    // the file when the watch thread last found it different
+    bool differedOnce = false;
 
     State state = State::Own;
     QString savedIn;
@@ -468,12 +469,20 @@ Reading readFile(Watch &w, bool decides)
         w.applied = w.record.backfilled;
         w.known = true;
     } else if (!holdsWhatItShould(w, digest)) {
+        // A page written within the same tick of the file clock as the reading shows in no time
+        // of the file: other bytes are read once more a moment later before they count.
+        if (!w.differedOnce) {
+            w.differedOnce = true;
+            return Reading::Interrupted;
+        }
+        w.differedOnce = false;
         if (decides)
             decide(w, w.unproven ? State::LogNotFollowed : State::WrittenOver);
         else
             w.differed = before.file;
         return Reading::Done;
     }
+    w.differedOnce = false;
     w.unproven = false;
     w.verified = before.file;
     return Reading::Done;
