@@ -365,13 +365,30 @@ Staged copySource(const QString &source, const QString &copy, AsideWork &w, QStr
     return Staged::Made;
 }
 
-// Attaches the copy of the chosen file to db and, when it is a sound database of this program's,
-// copies the rows of every table of db's schema from it, a number of rows a step so w can tell how
-// far it got and stop it. The copy is ours: SQLite may build its log's index beside it, or roll
-// back a journal that came along.
-Staged copyRows(const QSqlDatabase &db, const QString &copy, AsideWork &w, qint64 sourceBytes, QString *why)
+// Whether SQLite reads source on its own, read-only, with nothing written beside it: a file in
+// rollback mode with no log or journal beside it (the program's own backups), or no database at all
+// (refused as it reads). A file in WAL mode would have its log's index made beside it, and its
+// log, or a journal, read with it.
+bool readsOnItsOwn(const QString &source)
 {
-    const QString uri = QUrl::fromLocalFile(QFileInfo(copy).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    for (const char *suffix : kReadAsOne)
+        if (*suffix && QFileInfo::exists(source + QLatin1String(suffix)))
+            return false;
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray header = f.read(20);
+    return header.size() < 20 || !header.startsWith("SQLite format 3") || (header[18] == 1 && header[19] == 1);
+}
+
+// Attaches the chosen file, or its copy, to db and, when it is a sound database of this program's,
+// copies the rows of every table of db's schema from it, a number of rows a step so w can tell how
+// far it got and stop it. The chosen file itself is attached read-only; a copy is ours: SQLite
+// may build its log's index beside it, or roll back a journal that came along.
+Staged copyRows(const QSqlDatabase &db, const QString &file, bool ours, AsideWork &w, qint64 sourceBytes, QString *why)
+{
+    const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                        + (ours ? QString() : QStringLiteral("?mode=ro"));
     try {
         run(db, QStringLiteral("ATTACH DATABASE ? AS backup"), {uri});
     } catch (const SqlError &e) {
@@ -404,16 +421,17 @@ Staged copyRows(const QSqlDatabase &db, const QString &copy, AsideWork &w, qint6
                     cols << quoted(c);
                 // The starter rows of the schema (settings, administrator) give way to the file's.
                 run(db, QStringLiteral("delete from main.%1").arg(quoted(table)));
-                // Rowids too: lists keep their order by them. In rowid order, from where the last
-                // step ended (main's last rowid, as main was emptied).
+                // Rowids too: lists keep their order by them. In rowid order, each step from where
+                // the last one ended (main's last rowid, as main was emptied), read apart: a select
+                // that reads the table it fills is written to a temporary table first.
                 const QString list = QStringLiteral("rowid, ") + cols.join(QStringLiteral(", "));
                 const QString insert = QStringLiteral("insert into main.%1(%2) select %2 from backup.%1 %3 order by rowid limit %4")
                                            .arg(quoted(table), list);
                 const QString first = insert.arg(QString()).arg(kRowsPerStep);
-                const QString next = insert.arg(QStringLiteral("where rowid > (select max(rowid) from main.%1)").arg(quoted(table)))
-                                         .arg(kRowsPerStep);
+                const QString next = insert.arg(QStringLiteral("where rowid > ?")).arg(kRowsPerStep);
+                const QString last = QStringLiteral("select max(rowid) from main.%1").arg(quoted(table));
                 for (int copied = run(db, first).numRowsAffected(); copied > 0;
-                     copied = run(db, next).numRowsAffected()) {
+                     copied = run(db, next, {scalar(db, last)}).numRowsAffected()) {
                     rowsDone += copied;
                     w.done = rowsFrom + (rows > 0 ? rowsUnits * std::min(rowsDone, rows) / rows : 0);
                     w.goOnOrThrow();
@@ -432,21 +450,27 @@ Staged copyRows(const QSqlDatabase &db, const QString &copy, AsideWork &w, qint6
 
 // Makes at path (an empty file) a fresh database of the program's schema and copies into it the
 // rows of the database in source, so nothing of source's own schema comes along, and syncs it.
-// source is read through a copy of its own beside path, removed after. Refused, the reason in why,
-// when source is not a sound database of this program's. Runs on the thread that calls it (the
-// connection is made and dropped there); w tells how far it got and stops it (Failed then).
-Staged stageRestore(const QString &path, const QString &source, AsideWork &w, qint64 sourceBytes, QString *why)
+// source is read where it is when it reads on its own, else through a copy beside path, removed
+// after. Refused, the reason in why, when source is not a sound database of this program's. Runs
+// on the thread that calls it (the connection is made and dropped there); w tells how far it got
+// and stops it (Failed then).
+Staged stageRestore(const QString &path, const QString &source, bool viaCopy, AsideWork &w, qint64 sourceBytes,
+                    QString *why)
 {
-    const QString copy = makeTempBeside(path, QStringLiteral(".restore-"), why);
-    if (copy.isEmpty())
-        return Staged::Failed;
-    Staged result = copySource(source, copy, w, why);
+    QString copy;
+    Staged result = Staged::Made;
+    if (viaCopy) {
+        copy = makeTempBeside(path, QStringLiteral(".restore-"), why);
+        if (copy.isEmpty())
+            return Staged::Failed;
+        result = copySource(source, copy, w, why);
+    }
     if (result == Staged::Made) {
         const QString name = QStringLiteral("restore_stage_%1").arg(++connectionCounter);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(path);
-            // URI names, for the attachment of the copy.
+            // URI names, for the read-only attachment of the chosen file.
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
             try {
                 if (!db.open())
@@ -465,7 +489,8 @@ Staged stageRestore(const QString &path, const QString &source, AsideWork &w, qi
                         run(db, sql);
                     t.commit();
                 }
-                result = copyRows(db, copy, w, sourceBytes, why);
+                result = viaCopy ? copyRows(db, copy, true, w, sourceBytes, why)
+                                 : copyRows(db, source, false, w, sourceBytes, why);
                 // Stored in WAL mode, as the starter database is.
                 if (result == Staged::Made)
                     run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -479,7 +504,8 @@ Staged stageRestore(const QString &path, const QString &source, AsideWork &w, qi
         }
         QSqlDatabase::removeDatabase(name);
     }
-    removeTemp(copy);
+    if (viaCopy)
+        removeTemp(copy);
     if (result == Staged::Made && !syncPath(path)) {
         *why = QStringLiteral("无法写入“%1”：%2").arg(native(path), systemError(errno));
         result = Staged::Failed;
@@ -634,20 +660,21 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     // Check the chosen file and copy its rows into a fresh database beside ours, so the file that
     // goes in place holds the program's schema and the rows that were checked. That runs on a
     // thread of its own; the kept copy's steps come after it in the progress told.
+    const bool viaCopy = !readsOnItsOwn(source);
     qint64 sourceBytes = 0;
     for (const char *suffix : kReadAsOne)
         sourceBytes += sizeOf(source + QLatin1String(suffix));
     const qint64 ownBytes = sizeOf(dbPath) + sizeOf(dbPath + QStringLiteral("-wal"));
     AsideWork work;
     const qint64 keepUnits = ownBytes * kKeepShare;
-    work.total = std::max<qint64>(1, sourceBytes * (kCopyShare + kCheckShare + kRowsShare) + keepUnits);
+    work.total = std::max<qint64>(1, sourceBytes * ((viaCopy ? kCopyShare : 0) + kCheckShare + kRowsShare) + keepUnits);
     QString why;
     const QString staged = makeTempBeside(dbPath, QStringLiteral(".restore-"), &why);
     if (staged.isEmpty())
         return fail(why);
     Staged stage = Staged::Failed;
     runAside(work, sourceBytes > kStepBytes ? progress : CopyProgress(),
-             [&] { stage = stageRestore(staged, source, work, sourceBytes, &why); });
+             [&] { stage = stageRestore(staged, source, viaCopy, work, sourceBytes, &why); });
     if (work.stopped()) {
         removeTemp(staged);
         return RestoreResult::Stopped;

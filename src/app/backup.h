@@ -37,9 +37,10 @@ bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QStr
 enum class RestoreResult { Restored, NotADatabase, Failed, Stopped };
 
 // Replaces the database file of the open connection db by the database in source.
-// source is copied first, with the log or journal SQLite would read with it, into a hidden file
-// of its own beside db's database: nothing is written beside source (its folder may be
-// read-only), and the committed pages of its log count. Refuses (NotADatabase, the reason in
+// Nothing is written beside source (its folder may be read-only): a file on its own (rollback
+// mode, no log or journal beside it) is read where it is, read-only; any other is first copied,
+// with the log or journal SQLite would read with it, into a hidden file of its own beside db's
+// database, so the committed pages of its log count. Refuses (NotADatabase, the reason in
 // error), without touching anything, a file that does not open as a sound SQLite database
 // (integrity check) whose schema is the program's own:
 // the same tables, columns and constraints, no trigger or view under any name, no table or index

@@ -855,18 +855,21 @@ QStringList tablesOf(TestEnv &env)
 
 void TestBackup::restoreFromACopyLeavesNothingBesideIt_data()
 {
+    QTest::addColumn<bool>("walMode");  // as the program's own file is; else a file on its own
     QTest::addColumn<bool>("withLog");  // the copy's -wal beside it, holding the last save
     QTest::addColumn<bool>("readOnly"); // in a folder that cannot be written
-    QTest::newRow("WAL-mode copy with its log") << true << false;
-    QTest::newRow("WAL-mode copy without its log") << false << false;
-    QTest::newRow("WAL-mode copy with its log, read-only folder") << true << true;
-    QTest::newRow("WAL-mode copy without its log, read-only folder") << false << true;
+    QTest::newRow("WAL-mode copy with its log") << true << true << false;
+    QTest::newRow("WAL-mode copy without its log") << true << false << false;
+    QTest::newRow("WAL-mode copy with its log, read-only folder") << true << true << true;
+    QTest::newRow("WAL-mode copy without its log, read-only folder") << true << false << true;
+    QTest::newRow("file on its own, read-only folder") << false << false << true;
 }
 
 // A plain copy of a database file in WAL mode, as the program's own file is, taken while the
 // program that had it open was running: its last save may be in its log only.
 void TestBackup::restoreFromACopyLeavesNothingBesideIt()
 {
+    QFETCH(bool, walMode);
     QFETCH(bool, withLog);
     QFETCH(bool, readOnly);
     TestEnv env;
@@ -882,8 +885,10 @@ void TestBackup::restoreFromACopyLeavesNothingBesideIt()
         db.setDatabaseName(made);
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-        QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        if (walMode) {
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        }
         QVERIFY(q.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('烫发',80)")));
         // Copied while that connection still has it open.
         QVERIFY(QFile::copy(made, chosen));
@@ -895,7 +900,7 @@ void TestBackup::restoreFromACopyLeavesNothingBesideIt()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("make"));
-    QCOMPARE(fileBytes(chosen).mid(18, 2), QByteArray("\x02\x02"));
+    QCOMPARE(fileBytes(chosen).mid(18, 2), walMode ? QByteArray("\x02\x02") : QByteArray("\x01\x01"));
     env.exec(QStringLiteral("delete from 服务项目"));
     const QStringList beside = entriesOf(folder);
     const QByteArray bytes = fileBytes(chosen), log = fileBytes(chosen + QStringLiteral("-wal"));
@@ -921,7 +926,7 @@ void TestBackup::restoreFromACopyLeavesNothingBesideIt()
     QVERIFY(env.start());
     // The save in the log is part of the database copied with it.
     QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from (select 服务项目 from 服务项目 order by rowid)")).toString(),
-             withLog ? QStringLiteral("剪发,烫发") : QStringLiteral("剪发"));
+             withLog || !walMode ? QStringLiteral("剪发,烫发") : QStringLiteral("剪发"));
     QCOMPARE(env.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
