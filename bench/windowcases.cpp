@@ -1133,12 +1133,7 @@ void printWindowCases()
         for (const CheckoutRow &r : g_checkout)
             std::printf("| %s | %.2f | %.2f |\n", qPrintable(r.step), r.big, r.small);
     }
-    if (!g_replace.empty())
-        std::printf("\n数据恢复 / 数据初始化: the real main window's menu items on a fresh copy of the database for each run,\n"
-                    "opened as the program opens its own (数据恢复 answered with a backup of the whole database), from\n"
-                    "the click until the message is given (the kept copy of the database replaced included); progress\n"
-                    "shown, longest stall, peak and goals as for 数据备份.\n");
-    if (!g_cases.empty() || !g_checkout.empty() || !g_backup.empty())
+    if (!g_cases.empty() || !g_checkout.empty() || !g_backup.empty() || !g_replace.empty())
         std::printf(
             "\nwindow steps: open is from the window's first line to the first paint of its lists; a query step from\n"
             "its action on the window's own controls to the next paint of its lists; a heading step from the click\n"
@@ -1158,4 +1153,9 @@ void printWindowCases()
             "progress; progress shown: runs whose progress dialog came up; longest stall and peak as for a window\n"
             "step; goals: no stall over 300 ms, peak under the goal, the progress shown.\n",
             g_goals.paintMs(), g_goals.peakMB());
+    if (!g_replace.empty())
+        std::printf("数据恢复 / 数据初始化: the real main window's menu items on a fresh copy of the database for each run,\n"
+                    "opened as the program opens its own (数据恢复 answered with a backup of the whole database), from\n"
+                    "the click until the message is given (the kept copy of the database replaced included); progress\n"
+                    "shown, longest stall, peak and goals as for 数据备份.\n");
 }

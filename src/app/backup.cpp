@@ -672,8 +672,13 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     const QString staged = makeTempBeside(dbPath, QStringLiteral(".restore-"), &why);
     if (staged.isEmpty())
         return fail(why);
+    bool told = false;
+    const CopyProgress telling = [&](qint64 done, qint64 total) {
+        told = true;
+        return progress(done, total);
+    };
     Staged stage = Staged::Failed;
-    runAside(work, sourceBytes > kStepBytes ? progress : CopyProgress(),
+    runAside(work, progress && sourceBytes > kStepBytes ? telling : CopyProgress(),
              [&] { stage = stageRestore(staged, source, viaCopy, work, sourceBytes, &why); });
     if (work.stopped()) {
         removeTemp(staged);
@@ -697,7 +702,7 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     if (progress)
         keeping = [&](qint64 done, qint64 total) {
             const qint64 from = work.total - keepUnits;
-            return progress(from + (total > 0 ? keepUnits * done / total : 0), work.total);
+            return telling(from + (total > 0 ? keepUnits * done / total : 0), work.total);
         };
     QString kept;
     if (!keepCopyOf(db, QStringLiteral("restore"), &kept, &why, keeping)) {
@@ -706,11 +711,18 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
             return RestoreResult::Stopped;
         return fail(why);
     }
+    // A stop asked while the kept copy was put in place still stops the restore.
+    if (told && !progress(work.total, work.total)) {
+        QFile::remove(kept);
+        removeTemp(staged);
+        return RestoreResult::Stopped;
+    }
     if (keptCopy)
         *keptCopy = kept;
 
-    // From here on the file goes in place without asking progress again. Close the connection so
-    // that no write-ahead log of the old file is left to be replayed onto the new one.
+    // The point of no return: from here on the file goes in place without asking progress again.
+    // Close the connection so that no write-ahead log of the old file is left to be replayed onto
+    // the new one.
     try {
         run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     } catch (const SqlError &) {
