@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -192,6 +193,15 @@ struct BackupRow {
     QString goals;
 };
 std::vector<BackupRow> g_backup;
+
+// 数据恢复 and 数据初始化, each a row.
+struct ReplaceRow {
+    QString step;
+    double databaseMB = 0, menu = 0, stall = 0, peak = 0;
+    int shown = 0, runs = 0; // runs whose progress dialog came up, of the timed runs
+    QString goals;
+};
+std::vector<ReplaceRow> g_replace;
 
 struct CheckoutRow {
     QString step;
@@ -774,6 +784,141 @@ void manualBackup(const QString &databasePath, const QString &program, const QSt
     QFile::remove(bareFile);
 }
 
+// ---- 数据恢复 and 数据初始化 from the main window ----
+
+// What 数据恢复 and 数据初始化 say, the file 数据恢复 is answered with, and their progress, the
+// program's own dialog, noted once it is up.
+class ReplaceDialogs final : public AnsweringDialogs {
+public:
+    QStringList messages;
+    QString openAs;
+    bool progressUp = false;
+
+    void message(QWidget *, const QString &, const QString &text, MsgIcon) override { messages << text; }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return openAs; }
+    std::unique_ptr<Progress> progress(QWidget *parent, const QString &title, const QString &text) override
+    {
+        struct Noted final : Progress {
+            std::unique_ptr<Progress> shown;
+            bool *up;
+            bool advance(qint64 done, qint64 total) override
+            {
+                const bool goOn = shown->advance(done, total);
+                *up = *up || qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                return goOn;
+            }
+        };
+        auto p = std::make_unique<Noted>();
+        p->shown = AnsweringDialogs::progress(parent, title, text);
+        p->up = &progressUp;
+        return p;
+    }
+};
+
+// The real main window's 数据恢复 (of a backup of the bench database) and 数据初始化, each run on a
+// fresh copy of the bench database in a folder of the scratch folder, opened as the program opens
+// its own, and timed from the click until the message is given. The bench database itself is only
+// read.
+void replaceData(int runs, const QString &scratch, const std::function<bool(const QString &)> &wanted)
+{
+    const QString restoreCase = QStringLiteral("数据恢复 TMAIN restoreItem");
+    const QString initCase = QStringLiteral("数据初始化 TMAIN initialiseItem");
+    if (!wanted(restoreCase) && !wanted(initCase))
+        return;
+    TDM1 *bench = DM1;
+    const QString folder = scratch + QStringLiteral("/replaced");
+    QDir().mkpath(folder);
+    const QString copy = folder + QStringLiteral("/database.db");
+    const QString saved = scratch + QStringLiteral("/bench-restore.bak");
+    ReplaceDialogs answers;
+    answers.openAs = saved;
+    auto clearFolder = [&] {
+        for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder + QLatin1Char('/') + f);
+    };
+    for (const bool restoring : {true, false}) {
+        const QString name = restoring ? restoreCase : initCase;
+        if (!wanted(name))
+            continue;
+        QString why;
+        if (restoring && !backupDatabase(bench->db(), saved, &why)) {
+            std::printf("  (cannot back up the bench database: %s)\n", qPrintable(why));
+            continue;
+        }
+        ReplaceRow row;
+        row.step = restoring ? QStringLiteral("数据恢复 of a backup of the whole database")
+                             : QStringLiteral("数据初始化 of the whole database");
+        std::vector<double> menu;
+        Dialogs *previous = Dialogs::install(&answers);
+        for (int run = 0; run <= runs; ++run) {
+            clearFolder();
+            if (!backupDatabase(bench->db(), copy, &why)) {
+                std::printf("  (cannot copy the bench database: %s)\n", qPrintable(why));
+                break;
+            }
+            row.databaseMB = QFileInfo(copy).size() / 1048576.0;
+            Timing tm;
+            double peak = 0;
+            {
+                TDM1 own;
+                if (!own.connectTo(copy)) {
+                    std::printf("  (cannot open %s)\n", qPrintable(copy));
+                    continue;
+                }
+                DM1 = &own;
+                TMAIN window;
+                MAIN = &window;
+                window.applyPermissions(QStringLiteral("0001"));
+                window.resize(1366, 768);
+                window.show();
+                settle();
+                answers.messages.clear();
+                answers.progressUp = false;
+                resetPeak();
+                QElapsedTimer t;
+                t.start();
+                tm = watchWhile(t, {}, StepKind::Action, [&] {
+                    (restoring ? window.restoreItem : window.initialiseItem)->trigger();
+                });
+                peak = peakMB();
+                const QString success = restoring ? QStringLiteral("恢复数据成功！") : QStringLiteral("初始化成功！");
+                if (answers.messages.size() != 1 || !answers.messages.first().startsWith(success))
+                    std::printf("  (%s said: %s)\n", qPrintable(name), qPrintable(answers.messages.join(QStringLiteral(" / "))));
+                settle();
+            }
+            MAIN = nullptr;
+            DM1 = bench;
+            if (run == 0)
+                continue;
+            menu.push_back(tm.act);
+            row.stall = std::max(row.stall, tm.stall);
+            row.peak = std::max(row.peak, peak);
+            row.shown += answers.progressUp ? 1 : 0;
+            ++row.runs;
+        }
+        DM1 = bench;
+        Dialogs::install(previous);
+        if (menu.empty())
+            continue;
+        row.menu = median(menu);
+        QStringList marks;
+        if (row.stall > Goals::stallMs)
+            marks << QStringLiteral("stall over 300 ms");
+        if (row.peak >= g_goals.peakMB())
+            marks << QStringLiteral("peak over %1 MB").arg(g_goals.peakMB());
+        if (row.shown < row.runs)
+            marks << QStringLiteral("no progress shown");
+        row.goals = marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**");
+        std::printf("  %s: %.0f MB database, from the menu item %.1f ms, progress shown %d of %d, stall %.1f ms, peak %.0f MB %s\n",
+                    qPrintable(name), row.databaseMB, row.menu, row.shown, row.runs, row.stall, row.peak, qPrintable(row.goals));
+        std::fflush(stdout);
+        g_replace.push_back(row);
+    }
+    clearFolder();
+    QDir().rmdir(folder);
+    QFile::remove(saved);
+}
+
 // ---- The checkout ----
 
 // A database of the bench's own: a copy opened with the program's settings on its own connection.
@@ -996,6 +1141,7 @@ void timeWindowCases(const QString &databasePath, const QString &scratch, const 
     salespersonReport(r, runs, wanted);
     g_mainArea = nullptr;
     manualBackup(databasePath, options.program, scratch, runs, wanted);
+    replaceData(runs, scratch, wanted);
     checkout(databasePath, scratch, runs, wanted);
 }
 
@@ -1040,12 +1186,19 @@ void printWindowCases()
                         qPrintable(r.what), r.databaseMB, r.bare, r.menu, r.shown, r.runs, r.back, r.runs, r.gap, r.stall,
                         r.peak, qPrintable(r.goals));
     }
+    if (!g_replace.empty()) {
+        std::printf("\n| 数据恢复 / 数据初始化, the main window's menu items | database MB | from the menu item ms | progress "
+                    "shown | longest stall ms | peak MB | goals |\n|---|---:|---:|---|---:|---:|---|\n");
+        for (const ReplaceRow &r : g_replace)
+            std::printf("| %s | %.0f | %.1f | %d of %d runs | %.0f | %.0f | %s |\n", qPrintable(r.step), r.databaseMB, r.menu,
+                        r.shown, r.runs, r.stall, r.peak, qPrintable(r.goals));
+    }
     if (!g_checkout.empty()) {
         std::printf("\n| checkout | ten-year database ms | starter database ms |\n|---|---:|---:|\n");
         for (const CheckoutRow &r : g_checkout)
             std::printf("| %s | %.2f | %.2f |\n", qPrintable(r.step), r.big, r.small);
     }
-    if (!g_cases.empty() || !g_checkout.empty() || !g_backup.empty())
+    if (!g_cases.empty() || !g_checkout.empty() || !g_backup.empty() || !g_replace.empty())
         std::printf(
             "\nwindow steps: open is from the window's first line to the first paint of its lists; a query step from\n"
             "its action on the window's own controls to the next paint of its lists; a heading step from the click\n"
@@ -1068,4 +1221,9 @@ void printWindowCases()
             "call's return to the next; longest stall and peak as for a window step; goals: no stall over 300 ms,\n"
             "progress never over 100 ms apart nor going back, peak under the goal, the progress shown.\n",
             g_goals.paintMs(), g_goals.peakMB());
+    if (!g_replace.empty())
+        std::printf("数据恢复 / 数据初始化: the real main window's menu items on a fresh copy of the database for each run,\n"
+                    "opened as the program opens its own (数据恢复 answered with a backup of the whole database), from\n"
+                    "the click until the message is given (the kept copy of the database replaced included); progress\n"
+                    "shown, longest stall, peak and goals as for 数据备份.\n");
 }

@@ -12,17 +12,23 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <mutex>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace salon {
@@ -60,6 +66,85 @@ bool whileTelling(const CopyProgress &progress, qint64 pages, const std::functio
         goOn = progress(pages, pages) && goOn;
     running.get();
     return goOn;
+}
+
+// Work done on a thread of its own, on a connection of its own: how far it has got, in units of
+// total, and the operator's 取消, which also interrupts the statement running.
+class AsideWork {
+public:
+    std::atomic<qint64> done{0};
+    qint64 total = 1;
+
+    bool stopped() const { return m_stop.load(); }
+    // While a long statement runs, each thousand steps of SQLite's machine count units of done, up
+    // to cap; 0 units: none.
+    void countTicks(qint64 units, qint64 cap)
+    {
+        m_tickCap = cap;
+        m_tickUnits = units;
+    }
+    void stop()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        if (m_handle)
+            sqlite3_interrupt(m_handle);
+    }
+    // The connection the work runs its statements on, until release.
+    void hold(const QSqlDatabase &db)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_handle = sqliteHandle(db);
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 1000, &tick, this);
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+        m_handle = nullptr;
+    }
+    // Between steps: stops the work once asked to.
+    void goOnOrThrow() const
+    {
+        if (stopped())
+            throw SqlError(kCopyStopped);
+    }
+
+private:
+    static int tick(void *work)
+    {
+        auto *w = static_cast<AsideWork *>(work);
+        if (const qint64 units = w->m_tickUnits)
+            w->done = std::min(w->done + units, w->m_tickCap.load());
+        return w->stopped() ? 1 : 0;
+    }
+    std::atomic<qint64> m_tickUnits{0}, m_tickCap{0};
+    std::mutex m_mutex;
+    sqlite3 *m_handle = nullptr;
+    std::atomic<bool> m_stop{false};
+};
+
+// Runs work on a thread of its own while this thread tells progress how far it has got every
+// 20 ms, so the window repaints; 取消 asks it to stop. Without progress it runs here.
+void runAside(AsideWork &w, const CopyProgress &progress, const std::function<void()> &work)
+{
+    if (!progress) {
+        work();
+        return;
+    }
+    std::future<void> running = std::async(std::launch::async, work);
+    while (running.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (!progress(std::min(w.done.load(), w.total), w.total) && !w.stopped())
+            w.stop();
+    running.get();
+}
+
+qint64 sizeOf(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() ? fi.size() : 0;
 }
 
 // An empty file beside target under a name of its own; VACUUM INTO accepts an empty file.
@@ -222,16 +307,88 @@ bool checkCandidate(const QSqlDatabase &db, QString *reason)
     return true;
 }
 
-int stageCounter = 0;
+// Connections made off the window's thread get names of their own.
+std::atomic<int> connectionCounter{0};
+
+// The shares of the whole in a restore's or an initialisation's progress, per byte of the file
+// they go through, about as long as each takes: the chosen file copied, checked and its rows
+// copied; the program's database kept, and emptied.
+constexpr qint64 kCopyShare = 1, kCheckShare = 20, kRowsShare = 20, kKeepShare = 2, kEmptyShare = 4;
+// Below this much, work is done before a dialog would show, so none is asked for (the kept
+// copy's own steps are of this size too).
+constexpr qint64 kStepBytes = 4 * 1024 * 1024;
+
+// The files SQLite reads as the database at a path: the file, and its log or journal if any.
+const char *const kReadAsOne[] = {"", "-wal", "-journal"};
 
 enum class Staged { Made, Refused, Failed };
 
-// Attaches the database in source read-only to db and, when it is a sound database of this
-// program's, copies the rows of every table of db's schema from it.
-Staged copyRows(const QSqlDatabase &db, const QString &source, QString *why)
+// Copies source, with its log or journal, to copy and the same names beside it, telling w of each
+// step. Nothing is written beside source. A file that cannot be read is refused.
+Staged copySource(const QString &source, const QString &copy, AsideWork &w, QString *why)
 {
-    const QString uri = QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                        + QStringLiteral("?mode=ro");
+    QByteArray buffer(kStepBytes, Qt::Uninitialized);
+    for (const char *suffix : kReadAsOne) {
+        const QString from = source + QLatin1String(suffix);
+        if (*suffix && !QFileInfo(from).isFile())
+            continue;
+        QFile in(from), out(copy + QLatin1String(suffix));
+        if (!in.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("无法读取“%1”：%2").arg(native(from), in.errorString());
+            return Staged::Refused;
+        }
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            *why = QStringLiteral("无法写入“%1”：%2").arg(native(out.fileName()), out.errorString());
+            return Staged::Failed;
+        }
+        for (;;) {
+            if (w.stopped())
+                return Staged::Failed;
+            const qint64 n = in.read(buffer.data(), buffer.size());
+            if (n < 0) {
+                *why = QStringLiteral("无法读取“%1”：%2").arg(native(from), in.errorString());
+                return Staged::Refused;
+            }
+            if (n == 0)
+                break;
+            if (out.write(buffer.constData(), n) != n) {
+                *why = QStringLiteral("无法写入“%1”：%2").arg(native(out.fileName()), out.errorString());
+                return Staged::Failed;
+            }
+            w.done += n * kCopyShare;
+        }
+        if (!out.flush()) {
+            *why = QStringLiteral("无法写入“%1”：%2").arg(native(out.fileName()), out.errorString());
+            return Staged::Failed;
+        }
+    }
+    return Staged::Made;
+}
+
+// Whether SQLite reads source on its own, read-only, with nothing written beside it: a file in
+// rollback mode with no log or journal beside it (the program's own backups), or no database at all
+// (refused as it reads). A file in WAL mode would have its log's index made beside it, and its
+// log, or a journal, read with it.
+bool readsOnItsOwn(const QString &source)
+{
+    for (const char *suffix : kReadAsOne)
+        if (*suffix && QFileInfo::exists(source + QLatin1String(suffix)))
+            return false;
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray header = f.read(20);
+    return header.size() < 20 || !header.startsWith("SQLite format 3") || (header[18] == 1 && header[19] == 1);
+}
+
+// Attaches the chosen file, or its copy, to db and, when it is a sound database of this program's,
+// copies the rows of every table of db's schema from it, a number of rows a step so w can tell how
+// far it got and stop it. The chosen file itself is attached read-only; a copy is ours: SQLite
+// may build its log's index beside it, or roll back a journal that came along.
+Staged copyRows(const QSqlDatabase &db, const QString &file, bool ours, AsideWork &w, qint64 sourceBytes, QString *why)
+{
+    const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                        + (ours ? QString() : QStringLiteral("?mode=ro"));
     try {
         run(db, QStringLiteral("ATTACH DATABASE ? AS backup"), {uri});
     } catch (const SqlError &e) {
@@ -243,18 +400,46 @@ Staged copyRows(const QSqlDatabase &db, const QString &source, QString *why)
     {
         // One read of the chosen file: the rows copied are those of the schema checked.
         Transaction t(db);
-        if (checkCandidate(db, why)) {
+        // The check goes through every page about once, a tick of progress each.
+        const qint64 checkFrom = w.done, checkUnits = sourceBytes * kCheckShare;
+        w.countTicks(checkUnits / std::max<qint64>(1, sourceBytes / 4096), checkFrom + checkUnits);
+        const bool sound = checkCandidate(db, why);
+        w.countTicks(0, 0);
+        w.goOnOrThrow();
+        w.done = checkFrom + checkUnits;
+        if (sound) {
             const QString main = QStringLiteral("main");
-            for (const QString &table : schemaOf(db, main).tables.keys()) {
+            const QStringList tables = schemaOf(db, main).tables.keys();
+            qint64 rows = 0, rowsDone = 0;
+            for (const QString &table : tables)
+                rows += scalar(db, QStringLiteral("select count(*) from backup.%1").arg(quoted(table))).toLongLong();
+            const qint64 rowsFrom = w.done, rowsUnits = sourceBytes * kRowsShare;
+            constexpr int kRowsPerStep = 50000;
+            for (const QString &table : tables) {
                 QStringList cols;
                 for (const QString &c : columnsOf(db, table, main))
                     cols << quoted(c);
                 // The starter rows of the schema (settings, administrator) give way to the file's.
                 run(db, QStringLiteral("delete from main.%1").arg(quoted(table)));
-                // Rowids too: lists keep their order by them.
+                // Rowids too: lists keep their order by them. In rowid order, each step from where
+                // the last one ended (main's last rowid, as main was emptied), read apart: a select
+                // that reads the table it fills is written to a temporary table first.
                 const QString list = QStringLiteral("rowid, ") + cols.join(QStringLiteral(", "));
-                run(db, QStringLiteral("insert into main.%1(%2) select %2 from backup.%1").arg(quoted(table), list));
+                const QString insert = QStringLiteral("insert into main.%1(%2) select %2 from backup.%1 %3 order by rowid limit %4")
+                                           .arg(quoted(table), list);
+                const QString first = insert.arg(QString()).arg(kRowsPerStep);
+                const QString next = insert.arg(QStringLiteral("where rowid > ?")).arg(kRowsPerStep);
+                const QString last = QStringLiteral("select max(rowid) from main.%1").arg(quoted(table));
+                for (int copied = run(db, first).numRowsAffected(); copied > 0;
+                     copied = run(db, next, {scalar(db, last)}).numRowsAffected()) {
+                    rowsDone += copied;
+                    w.done = rowsFrom + (rows > 0 ? rowsUnits * std::min(rowsDone, rows) / rows : 0);
+                    w.goOnOrThrow();
+                    if (copied < kRowsPerStep)
+                        break;
+                }
             }
+            w.goOnOrThrow();
             t.commit();
             result = Staged::Made;
         }
@@ -264,45 +449,67 @@ Staged copyRows(const QSqlDatabase &db, const QString &source, QString *why)
 }
 
 // Makes at path (an empty file) a fresh database of the program's schema and copies into it the
-// rows of the database in source, so nothing of source's own schema comes along. Refused, the
-// reason in why, when source is not a sound database of this program's.
-Staged stageRestore(const QString &path, const QString &source, QString *why)
+// rows of the database in source, so nothing of source's own schema comes along, and syncs it.
+// source is read where it is when it reads on its own, else through a copy beside path, removed
+// after. Refused, the reason in why, when source is not a sound database of this program's. Runs
+// on the thread that calls it (the connection is made and dropped there); w tells how far it got
+// and stops it (Failed then).
+Staged stageRestore(const QString &path, const QString &source, bool viaCopy, AsideWork &w, qint64 sourceBytes,
+                    QString *why)
 {
-    const QString name = QStringLiteral("restore_stage_%1").arg(++stageCounter);
-    Staged result = Staged::Failed;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        // URI names, for the read-only attachment of the chosen file.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        try {
-            if (!db.open())
-                throw SqlError(db.lastError().text());
-            // A file of our own making, synced whole before it goes in place.
-            run(db, QStringLiteral("PRAGMA journal_mode=MEMORY"));
-            run(db, QStringLiteral("PRAGMA synchronous=OFF"));
-            run(db, QStringLiteral("PRAGMA trusted_schema=OFF"));
-            const QStringList schema = schemaStatements();
-            if (schema.isEmpty())
-                throw SqlError(QStringLiteral("无法读取本系统的数据库结构"));
-            {
-                Transaction t(db);
-                for (const QString &sql : schema)
-                    run(db, sql);
-                t.commit();
-            }
-            result = copyRows(db, source, why);
-            // Stored in WAL mode, as the starter database is.
-            if (result == Staged::Made)
-                run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        } catch (const SqlError &e) {
-            result = Staged::Failed;
-            if (why)
-                *why = e.text();
-        }
-        db.close();
+    QString copy;
+    Staged result = Staged::Made;
+    if (viaCopy) {
+        copy = makeTempBeside(path, QStringLiteral(".restore-"), why);
+        if (copy.isEmpty())
+            return Staged::Failed;
+        result = copySource(source, copy, w, why);
     }
-    QSqlDatabase::removeDatabase(name);
+    if (result == Staged::Made) {
+        const QString name = QStringLiteral("restore_stage_%1").arg(++connectionCounter);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            // URI names, for the read-only attachment of the chosen file.
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+            try {
+                if (!db.open())
+                    throw SqlError(db.lastError().text());
+                w.hold(db);
+                // A file of our own making, synced whole before it goes in place.
+                run(db, QStringLiteral("PRAGMA journal_mode=MEMORY"));
+                run(db, QStringLiteral("PRAGMA synchronous=OFF"));
+                run(db, QStringLiteral("PRAGMA trusted_schema=OFF"));
+                const QStringList schema = schemaStatements();
+                if (schema.isEmpty())
+                    throw SqlError(QStringLiteral("无法读取本系统的数据库结构"));
+                {
+                    Transaction t(db);
+                    for (const QString &sql : schema)
+                        run(db, sql);
+                    t.commit();
+                }
+                result = viaCopy ? copyRows(db, copy, true, w, sourceBytes, why)
+                                 : copyRows(db, source, false, w, sourceBytes, why);
+                // Stored in WAL mode, as the starter database is.
+                if (result == Staged::Made)
+                    run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+            } catch (const SqlError &e) {
+                result = Staged::Failed;
+                if (why)
+                    *why = e.text();
+            }
+            w.release();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    if (viaCopy)
+        removeTemp(copy);
+    if (result == Staged::Made && !syncPath(path)) {
+        *why = QStringLiteral("无法写入“%1”：%2").arg(native(path), systemError(errno));
+        result = Staged::Failed;
+    }
     return result;
 }
 
@@ -397,20 +604,39 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
     return true;
 }
 
-bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QString *error)
+bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QString *error, const CopyProgress &progress)
 {
     const QString base = QFileInfo(db.databaseName()).absoluteFilePath() + QStringLiteral(".before-") + what +
                          QLatin1Char('-') + now().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
     const QString name = unusedName(base);
-    if (!backupDatabase(db, name, error))
+    if (!backupDatabase(db, name, error, progress))
         return false;
     if (kept)
         *kept = name;
     return true;
 }
 
+namespace {
+
+// A file's device and inode, to tell whether a path still names it.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+FileId idOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino};
+}
+
+} // namespace
+
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy, QString *error,
-                              const std::function<bool()> &reopen)
+                              const std::function<bool()> &reopen, const CopyProgress &progress)
 {
     auto reopenAfterFailure = [&db, &reopen] {
         if (reopen)
@@ -431,13 +657,34 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     }
 
     removeStaleTemporaries(QFileInfo(dbPath).absolutePath(), kStaleAfterSeconds);
-    // Check the chosen file read-only and copy its rows into a fresh database beside ours, so the
-    // file that goes in place holds the program's schema and the rows that were checked.
+    // Check the chosen file and copy its rows into a fresh database beside ours, so the file that
+    // goes in place holds the program's schema and the rows that were checked. That runs on a
+    // thread of its own; the kept copy's steps come after it in the progress told.
+    const bool viaCopy = !readsOnItsOwn(source);
+    qint64 sourceBytes = 0;
+    for (const char *suffix : kReadAsOne)
+        sourceBytes += sizeOf(source + QLatin1String(suffix));
+    const qint64 ownBytes = sizeOf(dbPath) + sizeOf(dbPath + QStringLiteral("-wal"));
+    AsideWork work;
+    const qint64 keepUnits = ownBytes * kKeepShare;
+    work.total = std::max<qint64>(1, sourceBytes * ((viaCopy ? kCopyShare : 0) + kCheckShare + kRowsShare) + keepUnits);
     QString why;
     const QString staged = makeTempBeside(dbPath, QStringLiteral(".restore-"), &why);
     if (staged.isEmpty())
         return fail(why);
-    switch (stageRestore(staged, source, &why)) {
+    bool told = false;
+    const CopyProgress telling = [&](qint64 done, qint64 total) {
+        told = true;
+        return progress(done, total);
+    };
+    Staged stage = Staged::Failed;
+    runAside(work, progress && sourceBytes > kStepBytes ? telling : CopyProgress(),
+             [&] { stage = stageRestore(staged, source, viaCopy, work, sourceBytes, &why); });
+    if (work.stopped()) {
+        removeTemp(staged);
+        return RestoreResult::Stopped;
+    }
+    switch (stage) {
     case Staged::Made:
         break;
     case Staged::Refused:
@@ -449,23 +696,38 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
         removeTemp(staged);
         return fail(why);
     }
-    syncPath(staged);
 
     // Keep the database that is about to be replaced.
+    CopyProgress keeping;
+    if (progress)
+        keeping = [&](qint64 done, qint64 total) {
+            const qint64 from = work.total - keepUnits;
+            return telling(from + (total > 0 ? keepUnits * done / total : 0), work.total);
+        };
     QString kept;
-    if (!keepCopyOf(db, QStringLiteral("restore"), &kept, &why)) {
+    if (!keepCopyOf(db, QStringLiteral("restore"), &kept, &why, keeping)) {
         removeTemp(staged);
+        if (why == kCopyStopped)
+            return RestoreResult::Stopped;
         return fail(why);
+    }
+    // A stop asked while the kept copy was put in place still stops the restore.
+    if (told && !progress(work.total, work.total)) {
+        QFile::remove(kept);
+        removeTemp(staged);
+        return RestoreResult::Stopped;
     }
     if (keptCopy)
         *keptCopy = kept;
 
-    // Close the connection so that no write-ahead log of the old file is left to be
-    // replayed onto the new one.
+    // The point of no return: from here on the file goes in place without asking progress again.
+    // Close the connection so that no write-ahead log of the old file is left to be replayed onto
+    // the new one.
     try {
         run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     } catch (const SqlError &) {
     }
+    stopWatchingDatabaseFile(db);
     db.close();
     for (const char *side : {"-wal", "-shm"}) {
         const QString f = dbPath + QLatin1String(side);
@@ -487,34 +749,113 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     return RestoreResult::Restored;
 }
 
-void initialiseData(const QSqlDatabase &db, QString *keptCopy)
+namespace {
+
+const char *const kEmptied[] = {
+    "流水记录", "会员类型", "业务员",   "商品管理", "商品入库记录", "商品销售记录",
+    "原料管理", "原料进货记录", "原料支出记录", "充值记录", "挂失记录", "服务项目",
+    "会员信息", "会员刷卡记录", "营业记录", "操作员",   "权限清单",
+};
+
+// The initialisation's transaction, on a connection of its own to path made and dropped on the
+// thread that runs it, which must open the file program (the file the program's connection has
+// open). Each table's share of the progress is its last rowid's share, about its rows'.
+void emptyTables(const QString &path, const FileId &program, AsideWork &w, qint64 units)
 {
-    static const char *const emptied[] = {
-        "流水记录", "会员类型", "业务员",   "商品管理", "商品入库记录", "商品销售记录",
-        "原料管理", "原料进货记录", "原料支出记录", "充值记录", "挂失记录", "服务项目",
-        "会员信息", "会员刷卡记录", "营业记录", "操作员",   "权限清单",
-    };
+    const QString name = QStringLiteral("initialise_%1").arg(++connectionCounter);
+    const auto dropped = qScopeGuard([&name] { QSqlDatabase::removeDatabase(name); });
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // Opened, never made: no empty database is left at a path that names no file by now.
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        const auto closing = qScopeGuard([&] {
+            w.release();
+            db.close();
+        });
+        if (!db.open())
+            throw SqlError(db.lastError().text());
+        // The path may name another file by now: nothing is written there.
+        if (idOf(path) != program)
+            throw SqlError(databaseFileMovedMessage(path));
+        w.hold(db);
+        run(db, QStringLiteral("PRAGMA synchronous=FULL"));
+        // The program's own connection copies the log into the file, as after its own saves.
+        run(db, QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+        QList<qint64> shares;
+        qint64 all = 0;
+        for (const char *table : kEmptied) {
+            shares << std::max<qint64>(1, scalar(db, QStringLiteral("select max(rowid) from %1").arg(QString::fromUtf8(table)))
+                                              .toLongLong());
+            all += shares.last();
+        }
+        const QString password = hashPassword(QString());
+        const qint64 from = w.done;
+        // A settings table that lost its one row gets it back.
+        auto setOrInsert = [&db](const char *update, const char *insert, const QVariantList &args) {
+            if (run(db, QString::fromUtf8(update), args).numRowsAffected() == 0)
+                run(db, QString::fromUtf8(insert), args);
+        };
+        Transaction t(db);
+        setOrInsert("update 积分比例 set 积分比例=?", "insert into 积分比例(积分比例) values(?)", {1});
+        qint64 emptied = 0;
+        for (size_t i = 0; i < std::size(kEmptied); ++i) {
+            w.goOnOrThrow();
+            run(db, QStringLiteral("delete from %1").arg(QString::fromUtf8(kEmptied[i])));
+            emptied += shares[int(i)];
+            w.done = from + units * emptied / all;
+        }
+        run(db, QStringLiteral("insert into 操作员(操作员,姓名,密码) values('0001','系统管理员',?)"), {password});
+        setOrInsert("update 小票 set 店铺=?,票尾=?", "insert into 小票(店铺,票尾) values(?,?)",
+                    {QStringLiteral("Quenmar美容美发店"), QStringLiteral("谢谢惠顾！")});
+        setOrInsert("update 允许欠款 set 允许欠款=?", "insert into 允许欠款(允许欠款) values(?)", {QStringLiteral("是")});
+        w.goOnOrThrow();
+        // The commit is the point of no return: 取消 no longer interrupts it.
+        w.release();
+        t.commit();
+    }
+}
+
+} // namespace
+
+bool initialiseData(const QSqlDatabase &db, QString *keptCopy, const CopyProgress &progress)
+{
+    const QString dbPath = QFileInfo(db.databaseName()).absoluteFilePath();
+    const qint64 ownBytes = sizeOf(dbPath) + sizeOf(dbPath + QStringLiteral("-wal"));
+    AsideWork work;
+    const qint64 keepUnits = ownBytes * kKeepShare;
+    work.total = std::max<qint64>(1, keepUnits + ownBytes * kEmptyShare);
+    CopyProgress keeping;
+    if (progress)
+        keeping = [&](qint64 done, qint64 total) {
+            return progress(total > 0 ? keepUnits * done / total : 0, work.total);
+        };
     QString kept, why;
-    if (!keepCopyOf(db, QStringLiteral("init"), &kept, &why))
+    if (!keepCopyOf(db, QStringLiteral("init"), &kept, &why, keeping)) {
+        if (why == kCopyStopped)
+            return false;
         throw SqlError(QStringLiteral("无法保留初始化前的数据库副本，数据未作任何改动。\n") + why);
+    }
     if (keptCopy)
         *keptCopy = kept;
+    work.done = keepUnits;
 
-    // A settings table that lost its one row gets it back.
-    auto setOrInsert = [&db](const char *update, const char *insert, const QVariantList &args) {
-        if (run(db, QString::fromUtf8(update), args).numRowsAffected() == 0)
-            run(db, QString::fromUtf8(insert), args);
-    };
-    Transaction t(db);
-    setOrInsert("update 积分比例 set 积分比例=?", "insert into 积分比例(积分比例) values(?)", {1});
-    for (const char *table : emptied)
-        run(db, QStringLiteral("delete from %1").arg(QString::fromUtf8(table)));
-    run(db, QStringLiteral("insert into 操作员(操作员,姓名,密码) values('0001','系统管理员',?)"),
-        {hashPassword(QString())});
-    setOrInsert("update 小票 set 店铺=?,票尾=?", "insert into 小票(店铺,票尾) values(?,?)",
-                {QStringLiteral("Quenmar美容美发店"), QStringLiteral("谢谢惠顾！")});
-    setOrInsert("update 允许欠款 set 允许欠款=?", "insert into 允许欠款(允许欠款) values(?)", {QStringLiteral("是")});
-    t.commit();
+    // Refused as a save is when the program's file was moved, replaced or written over.
+    checkDatabaseFile(db);
+    const FileId program = idOf(dbPath);
+    try {
+        runAside(work, ownBytes > kStepBytes ? progress : CopyProgress(),
+                 [&] { emptyTables(dbPath, program, work, ownBytes * kEmptyShare); });
+    } catch (const SqlError &) {
+        if (!work.stopped())
+            throw;
+        // Stopped before the commit: nothing changed, and the copy kept for it goes.
+        QFile::remove(kept);
+        if (keptCopy)
+            keptCopy->clear();
+        return false;
+    }
+    return true;
 }
 
 } // namespace salon

@@ -29,14 +29,20 @@ void removeStaleTemporaries(const QString &folder, int idleSeconds = 0);
 
 // Keeps a copy of db's database beside it as "database.db.before-<what>-<yyyy-MM-dd-hhmmss>",
 // followed by "-2", "-3"... when a copy of that name exists already, so no copy is replaced.
-// False with a reason.
-bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QString *error = nullptr);
+// False with a reason; progress as for backupDatabase (stopped: kCopyStopped, no copy left).
+bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QString *error = nullptr,
+                const CopyProgress &progress = {});
 
-enum class RestoreResult { Restored, NotADatabase, Failed };
+// Stopped: progress asked to stop before the point of no return; everything is as it was.
+enum class RestoreResult { Restored, NotADatabase, Failed, Stopped };
 
 // Replaces the database file of the open connection db by the database in source.
-// Refuses (NotADatabase, the reason in error), without touching anything, a file that does not
-// open read-only as a sound SQLite database (integrity check) whose schema is the program's own:
+// Nothing is written beside source (its folder may be read-only): a file on its own (rollback
+// mode, no log or journal beside it) is read where it is, read-only; any other is first copied,
+// with the log or journal SQLite would read with it, into a hidden file of its own beside db's
+// database, so the committed pages of its log count. Refuses (NotADatabase, the reason in
+// error), without touching anything, a file that does not open as a sound SQLite database
+// (integrity check) whose schema is the program's own:
 // the same tables, columns and constraints, no trigger or view under any name, no table or index
 // the program does not make (SQLite's own sqlite_sequence, sqlite_stat tables and indexes of
 // UNIQUE constraints aside), or whose rows would break the program: a money, quantity or number
@@ -47,13 +53,21 @@ enum class RestoreResult { Restored, NotADatabase, Failed };
 // a failure the old file is in place and the connection is opened again by reopen (the data
 // module's own, so its checks, settings and lists come back), or by opening db itself when no
 // reopen is given.
+// The check and the copy of the rows run on a thread of their own. Given progress, they are told
+// to it every 20 ms with the kept copy's steps after them, so the caller's window repaints; false
+// from it stops the restore (Stopped) until the kept copy is made, after which the file goes in
+// place without asking it again.
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy = nullptr,
-                              QString *error = nullptr, const std::function<bool()> &reopen = {});
+                              QString *error = nullptr, const std::function<bool()> &reopen = {},
+                              const CopyProgress &progress = {});
 
 // Keeps a copy of the database (keepCopyOf "init", its path in keptCopy), then empties every
 // business table but the cash journal, resets the settings tables (writing their one row where
 // it is missing) and re-creates the administrator with the empty password, in one transaction.
 // Throws SqlError; nothing is changed when the copy cannot be made.
-void initialiseData(const QSqlDatabase &db, QString *keptCopy = nullptr);
+// The transaction runs on a connection of its own on a thread of its own (the deletes of a big
+// database take seconds); given progress, it is told every 20 ms meanwhile. False when progress
+// stopped it before the commit: nothing changed and no copy kept.
+bool initialiseData(const QSqlDatabase &db, QString *keptCopy = nullptr, const CopyProgress &progress = {});
 
 } // namespace salon

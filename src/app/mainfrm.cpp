@@ -421,7 +421,8 @@ bool TMAIN::eventFilter(QObject *o, QEvent *e)
 void TMAIN::closeEvent(QCloseEvent *e)
 {
     // The window repaints while a backup runs; a close asked meanwhile would start another one.
-    if (m_backingUp) {
+    // So it does while a restore or an initialisation runs, which the closing must not cut short.
+    if (m_backingUp || m_replacingData) {
         e->ignore();
         return;
     }
@@ -546,6 +547,19 @@ void TMAIN::backupByHand()
     }
 }
 
+namespace {
+// The progress of a restore or an initialisation, shown over parent in shown from its first step
+// on (a small one is done before a dialog would show, so it makes none).
+CopyProgress progressIn(QWidget *parent, std::unique_ptr<Progress> &shown, const QString &title, const QString &text)
+{
+    return [parent, &shown, title, text](qint64 done, qint64 total) {
+        if (!shown)
+            shown = dialogs().progress(parent, title, text);
+        return shown->advance(done, total);
+    };
+}
+} // namespace
+
 void TMAIN::restoreBackup()
 {
     if (!ask(this, QStringLiteral("数据恢复"), QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？")))
@@ -555,7 +569,14 @@ void TMAIN::restoreBackup()
     if (chosen.isEmpty())
         return;
     QString kept, why;
-    const RestoreResult result = restoreDatabase(DM1->db(), chosen, &kept, &why, [] { return DM1->reopen(); });
+    RestoreResult result;
+    {
+        m_replacingData = true;
+        const auto over = qScopeGuard([this] { m_replacingData = false; });
+        std::unique_ptr<Progress> progress;
+        result = restoreDatabase(DM1->db(), chosen, &kept, &why, [] { return DM1->reopen(); },
+                                 progressIn(this, progress, QStringLiteral("数据恢复"), QStringLiteral("正在恢复数据，请稍候……")));
+    }
     if (result == RestoreResult::Failed && !DM1->isConnected()) {
         // The old database is in place but cannot be opened again: nothing could be saved.
         error(this, withReason(QStringLiteral("恢复数据失败，请重试！!"), why) +
@@ -577,6 +598,9 @@ void TMAIN::restoreBackup()
     case RestoreResult::Failed:
         error(this, withReason(QStringLiteral("恢复数据失败，请重试！!"), why), QStringLiteral("错误"));
         break;
+    case RestoreResult::Stopped:
+        // The operator's own choice: the database is as it was, nothing more to say.
+        break;
     }
 }
 
@@ -586,12 +610,20 @@ void TMAIN::initialiseDatabase()
              QStringLiteral("确实进行数据初始化？如果进行本项操作，将要清空数据库中的全部内容！该操作不可恢复！")))
         return;
     QString kept;
+    bool done = false;
     try {
-        initialiseData(DM1->db(), &kept);
+        m_replacingData = true;
+        const auto over = qScopeGuard([this] { m_replacingData = false; });
+        std::unique_ptr<Progress> progress;
+        done = initialiseData(DM1->db(), &kept,
+                              progressIn(this, progress, QStringLiteral("数据初始化"), QStringLiteral("正在初始化数据，请稍候……")));
     } catch (const SqlError &e) {
         error(this, e.text(), QStringLiteral("错误"));
         return;
     }
+    // Stopped: the database is as it was.
+    if (!done)
+        return;
     info(this, QStringLiteral("初始化成功！\n初始化前的数据已保存为：%1").arg(QDir::toNativeSeparators(kept)));
 }
 

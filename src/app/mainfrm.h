@@ -133,6 +133,7 @@ private:
 
     bool m_endByRequest = false;
     bool m_backingUp = false;
+    bool m_replacingData = false; // a restore or an initialisation runs
     bool m_shownOnce = false;
 };
 

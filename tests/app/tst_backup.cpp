@@ -21,8 +21,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdio.h>
 #include <cstring>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Renames onto one chosen name fail, as on a full or read-only disk. This definition stands in
 // for the C library's in this test program, the program's code included.
@@ -154,9 +158,15 @@ private slots:
     void backupBesideAnotherWriterCopiesOneState();
     void cancelledProgressStaysHiddenWhileTheCopyIsSynced();
     void failedRestoreReopensTheOldDatabaseAndItsLists();
+    void restoreFromACopyLeavesNothingBesideIt_data();
+    void restoreFromACopyLeavesNothingBesideIt();
+    void bigRestoreShowsProgress_data();
+    void bigRestoreShowsProgress();
     void initialisationEmptiesTablesKeepsCash();
     void initialisationWritesMissingSettingsRows();
     void initialisationFailureChangesNothing();
+    void bigInitialisationShowsProgress_data();
+    void bigInitialisationShowsProgress();
     void keptCopiesOfOneSecondAreAllKept();
 };
 
@@ -874,6 +884,53 @@ void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
 
 namespace {
 
+// A folder nobody may write while this lives: its mode, and for root (whom modes do not stop) the
+// file system's immutable flag where it has one.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        ::chmod(m_path.constData(), 0555);
+        if (::geteuid() != 0) {
+            m_binds = true;
+            return;
+        }
+        m_fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_binds = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_fd >= 0) {
+            int flags = 0;
+            if (m_binds && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+            }
+            ::close(m_fd);
+        }
+        ::chmod(m_path.constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+    // False as root on a file system without the flag: the folder can still be written.
+    bool binds() const { return m_binds; }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_binds = false;
+};
+
+// A folder's entries, hidden ones too.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 // One row in every table the initialisation names, and changed settings.
 void fillEveryTable(TestEnv &env)
 {
@@ -920,6 +977,140 @@ QStringList tablesOf(TestEnv &env)
 }
 
 } // namespace
+
+void TestBackup::restoreFromACopyLeavesNothingBesideIt_data()
+{
+    QTest::addColumn<bool>("walMode");  // as the program's own file is; else a file on its own
+    QTest::addColumn<bool>("withLog");  // the copy's -wal beside it, holding the last save
+    QTest::addColumn<bool>("readOnly"); // in a folder that cannot be written
+    QTest::newRow("WAL-mode copy with its log") << true << true << false;
+    QTest::newRow("WAL-mode copy without its log") << true << false << false;
+    QTest::newRow("WAL-mode copy with its log, read-only folder") << true << true << true;
+    QTest::newRow("WAL-mode copy without its log, read-only folder") << true << false << true;
+    QTest::newRow("file on its own, read-only folder") << false << false << true;
+}
+
+// A plain copy of a database file in WAL mode, as the program's own file is, taken while the
+// program that had it open was running: its last save may be in its log only.
+void TestBackup::restoreFromACopyLeavesNothingBesideIt()
+{
+    QFETCH(bool, walMode);
+    QFETCH(bool, withLog);
+    QFETCH(bool, readOnly);
+    TestEnv env;
+    QVERIFY(env.start());
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    const QString made = env.path(QStringLiteral("made.db"));
+    QVERIFY(salon::backupDatabase(DM1->db(), made));
+    QVERIFY(QDir(env.dir()).mkpath(QStringLiteral("stick")));
+    const QString folder = env.path(QStringLiteral("stick"));
+    const QString chosen = folder + QStringLiteral("/copy.bak");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(made);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        if (walMode) {
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        }
+        QVERIFY(q.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('烫发',80)")));
+        // Copied while that connection still has it open.
+        QVERIFY(QFile::copy(made, chosen));
+        if (withLog) {
+            QVERIFY(QFileInfo(made + QStringLiteral("-wal")).size() > 0);
+            QVERIFY(QFile::copy(made + QStringLiteral("-wal"), chosen + QStringLiteral("-wal")));
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    QCOMPARE(fileBytes(chosen).mid(18, 2), walMode ? QByteArray("\x02\x02") : QByteArray("\x01\x01"));
+    env.exec(QStringLiteral("delete from 服务项目"));
+    const QStringList beside = entriesOf(folder);
+    const QByteArray bytes = fileBytes(chosen), log = fileBytes(chosen + QStringLiteral("-wal"));
+
+    std::unique_ptr<ReadOnlyFolder> locked;
+    if (readOnly) {
+        locked = std::make_unique<ReadOnlyFolder>(folder);
+        if (!locked->binds())
+            QSKIP("run as root on a file system without the immutable flag: the folder can still be written");
+    }
+    env.dlg.answers << true << chosen;
+    MAIN->restoreItem->trigger();
+    QVERIFY2(env.dlg.shown.last().text.startsWith(QStringLiteral("恢复数据成功！")), qPrintable(env.dlg.shown.last().text));
+    // The chosen file, and its log, as they were, and nothing beside them.
+    QCOMPARE(entriesOf(folder), beside);
+    QCOMPARE(fileBytes(chosen), bytes);
+    QCOMPARE(fileBytes(chosen + QStringLiteral("-wal")), log);
+    locked.reset();
+    // Nor anything of the restore's own beside the program's database.
+    QVERIFY(QDir(env.path(QStringLiteral("database"))).entryList({QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    env.stop();
+
+    QVERIFY(env.start());
+    // The save in the log is part of the database copied with it.
+    QCOMPARE(env.scalar(QStringLiteral("select group_concat(服务项目) from (select 服务项目 from 服务项目 order by rowid)")).toString(),
+             withLog || !walMode ? QStringLiteral("剪发,烫发") : QStringLiteral("剪发"));
+    QCOMPARE(env.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+void TestBackup::bigRestoreShowsProgress_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("取消") << true;
+}
+
+void TestBackup::bigRestoreShowsProgress()
+{
+    QFETCH(bool, cancel);
+    TestEnv env;
+    QVERIFY(env.start());
+    growPastSeveralSteps(env);
+    QVERIFY(!QTest::currentTestFailed());
+    const QString saved = env.path(QStringLiteral("big.bak"));
+    QVERIFY(salon::backupDatabase(DM1->db(), saved));
+    const QStringList members = rowsOf(env, kAllMembers);
+    env.exec(QStringLiteral("delete from 会员信息 where 会员卡号 >= '10001000'"));
+    const QStringList left = rowsOf(env, kAllMembers);
+    const QStringList before = entriesOf(env.path(QStringLiteral("database")));
+
+    if (cancel)
+        env.dlg.cancelProgressAt = 1;
+    // The window goes on answering meanwhile; a close asked then would cut the restore short.
+    bool closed = true;
+    env.dlg.onShown = [&closed](const ShownMessage &m) {
+        if (m.kind == QLatin1String("progress"))
+            closed = MAIN->close();
+    };
+    env.dlg.answers << true << saved;
+    MAIN->restoreItem->trigger();
+    env.dlg.onShown = {};
+    const QStringList kinds = kindsShown(env.dlg);
+    QCOMPARE(kinds.mid(0, 3), (QStringList{QStringLiteral("question"), QStringLiteral("open"), QStringLiteral("progress")}));
+    QVERIFY(!closed);
+    QVERIFY(!env.dlg.unexpected);
+    QCOMPARE(env.dlg.shown[2].title, QStringLiteral("数据恢复"));
+    QCOMPARE(env.dlg.shown[2].text, QStringLiteral("正在恢复数据，请稍候……"));
+    if (cancel) {
+        // Nothing said, nothing changed, nothing left: the operator chose not to wait.
+        QCOMPARE(kinds.size(), 3);
+        QVERIFY(MAIN->isVisible());
+        QVERIFY(DM1->isConnected());
+        QCOMPARE(rowsOf(env, kAllMembers), left);
+        QCOMPARE(entriesOf(env.path(QStringLiteral("database"))), before);
+        env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+        return;
+    }
+    QCOMPARE(kinds.size(), 4);
+    QVERIFY(env.dlg.shown[3].text.startsWith(QStringLiteral("恢复数据成功！")));
+    QVERIFY(env.dlg.progressDone > 0);
+    QVERIFY(!MAIN->isVisible());
+    env.stop();
+    QVERIFY(env.start());
+    QCOMPARE(rowsOf(env, kAllMembers), members);
+}
 
 void TestBackup::initialisationEmptiesTablesKeepsCash()
 {
@@ -1001,6 +1192,68 @@ void TestBackup::initialisationFailureChangesNothing()
     QCOMPARE(env.scalar(QStringLiteral("select 积分比例 from 积分比例")).toDouble(), 5.0);
     QCOMPARE(env.scalar(QStringLiteral("select 允许欠款 from 允许欠款")).toString(), QStringLiteral("否"));
     QCOMPARE(env.scalar(QStringLiteral("select 店铺 from 小票")).toString(), QStringLiteral("小店"));
+}
+
+void TestBackup::bigInitialisationShowsProgress_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("waited for") << false;
+    QTest::newRow("取消") << true;
+}
+
+void TestBackup::bigInitialisationShowsProgress()
+{
+    QFETCH(bool, cancel);
+    TestEnv env;
+    QVERIFY(env.start());
+    growPastSeveralSteps(env);
+    QVERIFY(!QTest::currentTestFailed());
+    fillEveryTable(env);
+    const QStringList members = rowsOf(env, kAllMembers);
+    const QStringList before = entriesOf(env.path(QStringLiteral("database")));
+    if (cancel)
+        env.dlg.cancelProgressAt = 1;
+    bool closed = true;
+    env.dlg.onShown = [&closed](const ShownMessage &m) {
+        if (m.kind == QLatin1String("progress"))
+            closed = MAIN->close();
+    };
+    env.dlg.answers << true;
+    MAIN->initialiseItem->trigger();
+    env.dlg.onShown = {};
+    const QStringList kinds = kindsShown(env.dlg);
+    QCOMPARE(kinds.mid(0, 2), (QStringList{QStringLiteral("question"), QStringLiteral("progress")}));
+    QVERIFY(!closed);
+    QVERIFY(!env.dlg.unexpected);
+    QCOMPARE(env.dlg.shown[1].title, QStringLiteral("数据初始化"));
+    QCOMPARE(env.dlg.shown[1].text, QStringLiteral("正在初始化数据，请稍候……"));
+    QVERIFY(env.dlg.progressDone > 0);
+    if (cancel) {
+        // Nothing said, nothing changed, no copy kept.
+        QCOMPARE(kinds.size(), 2);
+        QCOMPARE(rowsOf(env, kAllMembers), members);
+        QCOMPARE(env.count(QStringLiteral("业务员")), 1);
+        QCOMPARE(entriesOf(env.path(QStringLiteral("database"))), before);
+        return;
+    }
+    QCOMPARE(kinds.size(), 3);
+    QVERIFY(env.dlg.shown[2].text.startsWith(QStringLiteral("初始化成功！")));
+    const QStringList kept = QDir(env.path(QStringLiteral("database")))
+                                 .entryList({QStringLiteral("database.db.before-init-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(rowsIn(env.path(QStringLiteral("database/")) + kept.first(), kAllMembers), members);
+    for (const QString &t : tablesOf(env))
+        if (!kKept.contains(t))
+            QVERIFY2(env.count(t) == 0, qPrintable(t));
+    QCOMPARE(env.scalar(QStringLiteral("select 操作员 || '/' || 姓名 from 操作员")).toString(),
+             QStringLiteral("0001/系统管理员"));
+    // The program saves on, its own file and log as they are.
+    env.exec(QStringLiteral("insert into 业务员(业务员) values('阿强')"));
+    QCOMPARE(env.count(QStringLiteral("业务员")), 1);
+    env.stop();
+    QVERIFY(env.start());
+    QCOMPARE(env.count(QStringLiteral("会员信息")), 0);
+    QCOMPARE(env.count(QStringLiteral("业务员")), 1);
 }
 
 void TestBackup::keptCopiesOfOneSecondAreAllKept()
