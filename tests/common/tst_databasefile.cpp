@@ -298,6 +298,7 @@ private slots:
     void fileRemovedWithASecondNameKeptAndNamed();
     void interruptedReadingsTakeNothingAway();
     void otherProgramsRestartsAndScriptsStopNoSave();
+    void logEmptiedByAnotherProgramLosesNothing();
     void olderCopyPutBackRefused_data();
     void olderCopyPutBackRefused();
     void fileMovedInLeftToItself_data();
@@ -838,6 +839,30 @@ void TestDatabaseFile::otherProgramsRestartsAndScriptsStopNoSave()
     QCOMPARE(valueIn(database, QStringLiteral("select (select 卡内金额 from 会员信息 where 会员卡号='9001') || '/' ||"
                                               " (select count(*) from 充值记录) || '/' || (select count(*) from 会员信息)")),
              QStringLiteral("600.0/4/1502"));
+}
+
+// Another program writes and empties the log at once (wal_checkpoint(TRUNCATE)): whether the
+// program read those frames first is a matter of moments. Either it saves on, or it refuses saying
+// the log was emptied, not that the file was replaced or written over, and sets nothing aside:
+// SQLite copied every save into the file first.
+void TestDatabaseFile::logEmptiedByAnotherProgramLosesNothing()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithRecharges(env, 2);
+    QVERIFY(w);
+    waitForFileDigest(DM1->db());
+    QVERIFY(otherProgram(database, {QStringLiteral("update 会员信息 set 联系电话='13800000001' where 会员卡号='9001'"),
+                                    QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    const bool saved = texts == QStringList{kAskPrintRecharge};
+    if (!saved)
+        QCOMPARE(texts, QStringList{databaseFileMessage(DatabaseFileChange::LogNotFollowed, database)});
+    QVERIFY(logsSetAside().isEmpty());
+    env.stop();
+    QCOMPARE(valueIn(database, QStringLiteral("select (select 联系电话 || ':' || 卡内金额 from 会员信息 where 会员卡号='9001')"
+                                              " || '/' || (select count(*) from 充值记录)")),
+             saved ? QStringLiteral("13800000001:500.0/3") : QStringLiteral("13800000001:400.0/2"));
 }
 
 void TestDatabaseFile::olderCopyPutBackRefused_data()
