@@ -5,11 +5,13 @@
 #include "common/safefile.h"
 #include "common/sql.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMetaObject>
 #include <QMutex>
 #include <QSet>
 #include <QSqlQuery>
@@ -243,6 +245,7 @@ struct Watch {
     QString savedIn;
     QString logAside;
     bool settled = false;
+    bool settleAsked = false; // of the connections' own thread, by the watch thread
     QSet<QString> noCheckpointSet; // connections told not to checkpoint at closing
 };
 
@@ -533,6 +536,35 @@ void look(Watch &w, bool read, Clock::time_point deadline, bool decides = true, 
     }
 }
 
+void checkFile(const QSqlDatabase &db, bool writing);
+
+// A file the path no longer names is kept beside it at once, not at the program's next statement,
+// so a crash soon after loses nothing: on the thread of its connections (the window's), the next
+// time its events are handled.
+void keepGoneFiles()
+{
+    QStringList gone;
+    {
+        QMutexLocker lock(&watchMutex);
+        for (auto it = watches.cbegin(); it != watches.cend(); ++it)
+            if (it.value()->state == State::Replaced && !it.value()->settleAsked) {
+                it.value()->settleAsked = true;
+                gone << it.key();
+            }
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (gone.isEmpty() || !app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [gone] {
+            for (const QString &name : gone)
+                if (QSqlDatabase::contains(name))
+                    checkFile(QSqlDatabase::database(name, false), false);
+        },
+        Qt::QueuedConnection);
+}
+
 // ---- the watch thread: the folders, the logs as they grow, the files read after a change ----
 
 class WatchThread {
@@ -590,6 +622,7 @@ private:
             }
             for (const auto &w : all)
                 look(*w, true, Clock::now() + std::chrono::milliseconds(200), false);
+            keepGoneFiles();
             {
                 std::lock_guard lock(lookedMutex);
                 ++passes;

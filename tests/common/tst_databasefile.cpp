@@ -757,7 +757,7 @@ void TestDatabaseFile::renamedFileKeptBesideTheDatabase()
 }
 
 // A snapshot's second name, then the first removed: the file is gone from the path though it still
-// has a name. It is kept beside the path, and the message names only a file that is there.
+// has a name. It is kept beside the path at once, and the message names only a file that is there.
 void TestDatabaseFile::fileRemovedWithASecondNameKeptAndNamed()
 {
     TestEnv env;
@@ -767,6 +767,8 @@ void TestDatabaseFile::fileRemovedWithASecondNameKeptAndNamed()
     const QString snapshot = beside(QStringLiteral("snap.db"));
     QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(snapshot).constData()), 0);
     QVERIFY(QFile::remove(database));
+    // Kept at once, with no statement of the program's: a crash now would lose nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(keptCopies().size(), 1, 5000);
 
     const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
     QCOMPARE(texts.size(), 1);
