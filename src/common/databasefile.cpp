@@ -111,7 +111,7 @@ int sqliteDescriptor(sqlite3 *h, int op)
 
 // The process's descriptor of the file at path (a -shm SQLite has open), found among its open
 // descriptors; -1 when none is.
-int openDescriptorOf(const QString &path, int notThis = -1)
+int openDescriptorOf(const QString &path)
 {
     const FileState named = stateOf(path);
     if (!named.exists)
@@ -123,7 +123,7 @@ int openDescriptorOf(const QString &path, int notThis = -1)
     while (const dirent *e = ::readdir(dir)) {
         char *end = nullptr;
         const long fd = std::strtol(e->d_name, &end, 10);
-        if (end == e->d_name || *end || fd == ::dirfd(dir) || fd == notThis)
+        if (end == e->d_name || *end || fd == ::dirfd(dir))
             continue;
         if (stateOf(int(fd)).isSameFile(named)) {
             found = int(fd);
