@@ -791,6 +791,10 @@ void noteOwnWrite(const QSqlDatabase &db)
         return;
     follow(*w);
     w->ownGeneration = w->generation;
+    // Without a log (a file system SQLite keeps no shared memory on) the program's own commit
+    // writes the file itself: what it holds now is read again as the program's own.
+    if (w->logFd < 0 || w->shmFd < 0)
+        w->known = false;
     if (needsReading(*w))
         watchThread().wake();
 }
