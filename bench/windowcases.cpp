@@ -209,6 +209,25 @@ struct CheckoutRow {
 };
 std::vector<CheckoutRow> g_checkout;
 
+// The goals column: "met", or the goals missed in bold.
+QString goalsText(const QStringList &marks)
+{
+    return marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**");
+}
+
+// What every whole-file case (数据备份, 数据恢复, 数据初始化) is held to besides its own goals.
+QStringList wholeFileMarks(double stall, double peak, int shown, int runs)
+{
+    QStringList marks;
+    if (stall > Goals::stallMs)
+        marks << QStringLiteral("stall over 300 ms");
+    if (peak >= g_goals.peakMB())
+        marks << QStringLiteral("peak over %1 MB").arg(g_goals.peakMB());
+    if (shown < runs)
+        marks << QStringLiteral("no progress shown");
+    return marks;
+}
+
 QString goalsOf(const CaseRow &r)
 {
     QStringList marks;
@@ -220,7 +239,7 @@ QString goalsOf(const CaseRow &r)
         marks << QStringLiteral("stall over 300 ms");
     if (r.peak >= g_goals.peakMB())
         marks << QStringLiteral("peak over %1 MB").arg(g_goals.peakMB());
-    return marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**");
+    return goalsText(marks);
 }
 
 template <class W>
@@ -755,18 +774,12 @@ void manualBackup(const QString &databasePath, const QString &program, const QSt
                 row.commits = writer.stop();
             row.bare = median(bare);
             row.menu = median(menu);
-            QStringList marks;
-            if (row.stall > Goals::stallMs)
-                marks << QStringLiteral("stall over 300 ms");
+            QStringList marks = wholeFileMarks(row.stall, row.peak, row.shown, row.runs);
             if (row.gap > 100)
                 marks << QStringLiteral("progress over 100 ms apart");
             if (row.back > 0)
                 marks << QStringLiteral("copy started over");
-            if (row.peak >= g_goals.peakMB())
-                marks << QStringLiteral("peak over %1 MB").arg(g_goals.peakMB());
-            if (row.shown < row.runs)
-                marks << QStringLiteral("no progress shown");
-            row.goals = marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**");
+            row.goals = goalsText(marks);
             std::printf("  数据备份 TMAIN backupItem%s: %.0f MB database, alone %.1f ms, from the menu item %.1f ms, progress "
                         "shown %d of %d, went back in %d, longest between two progress calls %.1f ms, stall %.1f ms, peak "
                         "%.0f MB %s\n",
@@ -901,14 +914,7 @@ void replaceData(int runs, const QString &scratch, const std::function<bool(cons
         if (menu.empty())
             continue;
         row.menu = median(menu);
-        QStringList marks;
-        if (row.stall > Goals::stallMs)
-            marks << QStringLiteral("stall over 300 ms");
-        if (row.peak >= g_goals.peakMB())
-            marks << QStringLiteral("peak over %1 MB").arg(g_goals.peakMB());
-        if (row.shown < row.runs)
-            marks << QStringLiteral("no progress shown");
-        row.goals = marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**");
+        row.goals = goalsText(wholeFileMarks(row.stall, row.peak, row.shown, row.runs));
         std::printf("  %s: %.0f MB database, from the menu item %.1f ms, progress shown %d of %d, stall %.1f ms, peak %.0f MB %s\n",
                     qPrintable(name), row.databaseMB, row.menu, row.shown, row.runs, row.stall, row.peak, qPrintable(row.goals));
         std::fflush(stdout);
@@ -1161,7 +1167,7 @@ void printWindowCases()
                     "| %zu openings | %.1f / %.1f | %.1f | %.1f | %.0f | %s |\n",
                     int(g_first.paint.size()), g_first.paint.size(), paint, worst, median(g_first.footer),
                     median(g_first.values), stall,
-                    qPrintable(marks.isEmpty() ? QStringLiteral("met") : QStringLiteral("**") + marks.join(QStringLiteral(", ")) + QStringLiteral("**")));
+                    qPrintable(goalsText(marks)));
     }
     if (!g_cases.empty()) {
         std::printf("\n| window | step | rows | bare queries ms | bare sum() ms | action ms | painted / done ms | footer after "

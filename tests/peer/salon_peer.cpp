@@ -51,15 +51,25 @@
 
 namespace {
 
-int runStatements(const char *file, char **statements, int count)
+// The database file opened as another SQLite program opens it, waiting out a moment's lock; null,
+// the reason on stderr, when it cannot be.
+sqlite3 *openFile(const char *file)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
-        return 1;
+        return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+int runStatements(const char *file, char **statements, int count)
+{
+    sqlite3 *db = openFile(file);
+    if (!db)
+        return 1;
     int result = 0;
     for (int i = 0; i < count && result == 0; ++i) {
         const char *sql = statements[i];
@@ -100,13 +110,9 @@ int runStatements(const char *file, char **statements, int count)
 
 int commitEvery(const char *file, int ms)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
+    sqlite3 *db = openFile(file);
+    if (!db)
         return 1;
-    }
-    sqlite3_busy_timeout(db, 5000);
     auto exec = [db](const char *sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
     bool ok = exec("create table if not exists peer_rows(n integer primary key, at text);"
                    "create table if not exists peer_count(n integer);"
