@@ -200,9 +200,22 @@ Record readRecord(int fd)
 
 quint32 firstSalt(quint64 salts) { return quint32(salts >> 32); }
 
+// Whether another process is checkpointing: it holds SQLite's checkpoint lock, the byte after the
+// index headers and the checkpoint information in -shm. (A lock of this process's own shows to
+// no F_GETLK; its connections checkpoint on the thread that decides.)
+bool checkpointElsewhere(int shmFd)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 120 + 1;
+    lock.l_len = 1;
+    return shmFd >= 0 && ::fcntl(shmFd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
 // ---- the watch of one file ----
 
-enum class State { Own, Replaced, WrittenOver, LogNotFollowed };
+enum class State { Own, Replaced, WrittenOver, LogNotFollowed, LogGone };
 
 struct Watch {
     Watch() = default;
@@ -232,10 +245,13 @@ struct Watch {
     quint64 ownGeneration = 0; // the log the program's own saves went into last
     Record record;
 
-    // What the file should hold: a hash for each page, and the frames of the log counted in.
+    // What the file should hold: for each page the hash of the bytes it held before the current log
+    // (a zero page where it had none), and for the pages of that log the frame a finished
+    // checkpoint is known to have copied, up to the backfill mark provenTo.
     bool known = false;
-    std::vector<size_t> pages;
-    quint32 applied = 0;
+    std::vector<size_t> base;
+    QHash<quint32, quint32> copied; // page -> frame number (from 1)
+    quint32 provenTo = 0;
     bool unproven = false; // a restart followed without proof that every frame was read
     FileState verified;    // the file when it last held what it should
     FileState differed;    // the file when the watch thread last found it different
@@ -264,19 +280,23 @@ size_t zeroPageHash(qint64 pageSize)
     return hashOfPage(zeros.constData(), pageSize);
 }
 
-// The frames of the log from applied up to upTo counted into the file's pages, as a checkpoint
-// copies them: the latest frame of each page, none beyond the database's size.
-void countIn(Watch &w, quint32 upTo, quint32 databasePages)
+// The frames a finished checkpoint copied up to the backfill mark: SQLite copies, for each page, its
+// latest frame of the whole log, and only when that frame is at or before the mark; so a page with
+// no frame after the mark had its latest frame copied (a page beyond the database's size at the
+// checkpoint had to be written again to come back, in a frame after it). A page with a later frame
+// may hold any of its versions until a checkpoint passes that one too.
+void proveCopies(Watch &w)
 {
-    for (quint32 i = w.applied; i < upTo && i < w.frames.size(); ++i) {
-        const LogFrame &f = w.frames[i];
-        if (databasePages != 0 && f.page > databasePages)
-            continue;
-        if (w.pages.size() < f.page)
-            w.pages.resize(f.page, zeroPageHash(w.pageSize));
-        w.pages[f.page - 1] = f.hash;
-    }
-    w.applied = std::max(w.applied, std::min<quint32>(upTo, quint32(w.frames.size())));
+    const quint32 mark = std::min<quint32>(w.record.backfilled, quint32(w.frames.size()));
+    if (mark <= w.provenTo)
+        return;
+    QHash<quint32, quint32> latest;
+    for (quint32 i = 0; i < w.frames.size(); ++i)
+        latest.insert(w.frames[i].page, i + 1);
+    for (auto it = latest.cbegin(); it != latest.cend(); ++it)
+        if (it.value() <= mark)
+            w.copied.insert(it.key(), it.value());
+    w.provenTo = mark;
 }
 
 // The log's generation moved on (SQLite started it over, or emptied it): every frame of the old
@@ -302,7 +322,11 @@ void finishGeneration(Watch &w, const Record &now)
     if (w.header.valid) {
         // The slot that ends the old log must still be there as it was: not written by the new log
         // (a frame being written counts), and not cut off with the frames before it.
-        const quint32 overwritten = newer.valid && newer.salts != w.generation ? fresh.validFrames + 1 : 0;
+        // A transaction that spills rewrites its frames in place, so the new log's proven frames may
+        // stop before the last slot it wrote: it reaches as far as a slot carries its salts.
+        const bool untouched = newer.valid && newer.salts == w.generation;
+        const quint32 overwritten =
+            untouched ? 0 : std::max(fresh.validFrames, lastFrameWithSalts(w.logFd, w.pageSize, now.salts)) + 1;
         proven = stop > overwritten && kept >= 32 + qint64(stop - 1) * frameSize;
     }
     // One restart raises the first salt by one; more than one since the last look left frames
@@ -310,19 +334,26 @@ void finishGeneration(Watch &w, const Record &now)
     // checkpoint sequence tells nothing here: each connection counts its own.)
     if (w.header.valid && firstSalt(now.salts) - firstSalt(w.generation) != 1)
         proven = false;
-    countIn(w, quint32(w.frames.size()), 0);
+    // Every frame of the old log is in the file now, which was cut to the log's last size.
+    const size_t zero = zeroPageHash(w.pageSize);
+    for (const LogFrame &f : w.frames) {
+        if (w.base.size() < f.page)
+            w.base.resize(f.page, zero);
+        w.base[f.page - 1] = f.hash;
+    }
     for (auto it = w.frames.rbegin(); it != w.frames.rend(); ++it)
         if (it->commitPages != 0) {
-            w.pages.resize(it->commitPages, zeroPageHash(w.pageSize));
+            w.base.resize(it->commitPages, zero);
             break;
         }
+    w.copied.clear();
+    w.provenTo = 0;
     w.unproven = w.unproven || !proven;
     w.generation = now.salts;
     w.header = newer.valid && newer.salts == now.salts ? newer : LogHeader();
     w.frames = w.header.valid ? fresh.frames : std::vector<LogFrame>();
     w.checksum[0] = w.header.valid ? fresh.checksum[0] : 0;
     w.checksum[1] = w.header.valid ? fresh.checksum[1] : 0;
-    w.applied = 0;
 }
 
 // Reads what SQLite wrote since the last look: new frames of the log, a new generation of it, and
@@ -356,36 +387,45 @@ bool follow(Watch &w)
         if (!(after == before) || after.lastFrame > w.frames.size())
             continue;
         w.record = after;
-        if (w.known && after.backfilled > w.applied)
-            countIn(w, after.backfilled, after.pages);
+        if (w.known)
+            proveCopies(w);
         return true;
     }
     return false;
 }
 
-// The database's size in pages at the point the checkpoints reached: pages beyond it are not the
-// database's (a checkpoint may or may not have cut them off).
-size_t pagesThatCount(const Watch &w)
-{
-    for (quint32 i = w.applied; i > 0; --i)
-        if (w.frames[i - 1].commitPages != 0)
-            return std::min<size_t>(w.pages.size(), w.frames[i - 1].commitPages);
-    return w.pages.size();
-}
-
-// Whether the file digested as d holds what SQLite's record says it should. Pages a checkpoint
-// began to copy and did not finish may hold either their old bytes or the frame's.
+// Whether the file digested as d holds what SQLite can have put there. A checkpoint only ever copies
+// a frame of the log into the file, and cuts or extends it to a commit's size: each page of the
+// database holds its bytes from before the log, or those of one of its frames (a zero page where a
+// cut left none). An earlier version counts as other bytes only where a finished checkpoint copied
+// a later one. Pages beyond the database's size are not the database's.
 bool holdsWhatItShould(const Watch &w, const FileDigest &d)
 {
-    const size_t count = pagesThatCount(w);
-    if (!d.isValid() || d.pages.size() < count)
+    if (!d.isValid())
         return false;
-    QHash<quint32, size_t> begun;
-    for (quint32 i = w.record.backfilled; i < w.record.attempted && i < w.frames.size(); ++i)
-        begun.insert(w.frames[i].page, w.frames[i].hash);
-    for (size_t p = 0; p < count; ++p)
-        if (d.pages[p] != w.pages[p] && begun.value(quint32(p + 1), 0) != d.pages[p])
+    const size_t zero = zeroPageHash(w.pageSize);
+    const quint32 last = std::min<quint32>(w.record.lastFrame, quint32(w.frames.size()));
+    const size_t databasePages = last > 0 ? w.frames[last - 1].commitPages : w.base.size();
+    // SQLite never writes the page holding the byte at 1 GiB its locks use.
+    const size_t lockPage = size_t(0x40000000 / w.pageSize) + 1;
+    QHash<quint32, std::vector<quint32>> framesOf;
+    for (quint32 i = 0; i < w.frames.size(); ++i)
+        framesOf[w.frames[i].page].push_back(i + 1);
+    for (size_t p = 1; p <= databasePages; ++p) {
+        if (p == lockPage)
+            continue;
+        const size_t held = p <= d.pages.size() ? d.pages[p - 1] : zero;
+        const quint32 copiedFrame = w.copied.value(quint32(p), 0);
+        const auto frames = framesOf.constFind(quint32(p));
+        bool ok = copiedFrame == 0 && held == (p <= w.base.size() ? w.base[p - 1] : zero);
+        if (!ok && frames != framesOf.cend()) {
+            ok = held == zero; // cut by a checkpoint, not yet written back
+            for (const quint32 f : *frames)
+                ok = ok || (f >= copiedFrame && w.frames[f - 1].hash == held);
+        }
+        if (!ok)
             return false;
+    }
     return true;
 }
 
@@ -404,6 +444,11 @@ struct Snapshot {
 Snapshot snapshotOf(const Watch &w) { return {stateOf(w.fd), w.record, w.generation, w.frames.size()}; }
 
 bool pathNamesFile(const Watch &w) { return stateOf(w.path).isSameFile(w.file); }
+
+// Whether the log or its index SQLite has open is still the one at the path, where every other
+// program finds it.
+bool logAtPath(const Watch &w) { return !w.log.exists || stateOf(w.path + QStringLiteral("-wal")).isSameFile(w.log); }
+bool indexAtPath(const Watch &w) { return !w.shm.exists || stateOf(w.path + QStringLiteral("-shm")).isSameFile(w.shm); }
 
 // ---- taking the log out of the way ----
 
@@ -457,7 +502,8 @@ Reading readFile(Watch &w, bool decides)
             decide(w, State::Replaced);
             return Reading::Done;
         }
-        if (!follow(w))
+        // Nothing is decided while a checkpoint writes the file.
+        if (!follow(w) || checkpointElsewhere(w.shmFd))
             return Reading::Interrupted;
         before = snapshotOf(w);
     }
@@ -465,12 +511,14 @@ Reading readFile(Watch &w, bool decides)
     QMutexLocker lock(&watchMutex);
     if (w.state != State::Own)
         return Reading::Done;
-    if (!follow(w) || !(snapshotOf(w) == before) || !digest.isValid())
+    if (!follow(w) || !(snapshotOf(w) == before) || !digest.isValid() || checkpointElsewhere(w.shmFd))
         return Reading::Interrupted;
     if (!w.known) {
-        w.pages = digest.pages;
-        w.applied = w.record.backfilled;
+        w.base = digest.pages;
+        w.copied.clear();
+        w.provenTo = 0;
         w.known = true;
+        proveCopies(w);
     } else if (!holdsWhatItShould(w, digest)) {
         // A page written within the same tick of the file clock as the reading shows in no time
         // of the file: other bytes are read once more a moment later before they count.
@@ -516,6 +564,10 @@ void look(Watch &w, bool read, Clock::time_point deadline, bool decides = true, 
             decide(w, State::Replaced);
             return;
         }
+        if (!logAtPath(w) || !indexAtPath(w)) {
+            decide(w, State::LogGone);
+            return;
+        }
         // Inside a transaction the log is the connection's to write: an unchanged file is enough.
         if (inTransaction && !needsReading(w))
             return;
@@ -547,7 +599,7 @@ void keepGoneFiles()
     {
         QMutexLocker lock(&watchMutex);
         for (auto it = watches.cbegin(); it != watches.cend(); ++it)
-            if (it.value()->state == State::Replaced && !it.value()->settleAsked) {
+            if ((it.value()->state == State::Replaced || it.value()->state == State::LogGone) && !it.value()->settleAsked) {
                 it.value()->settleAsked = true;
                 gone << it.key();
             }
@@ -613,6 +665,8 @@ private:
             }
             if (m_stop)
                 break;
+            if (m_paused)
+                continue;
             std::vector<std::shared_ptr<Watch>> all;
             {
                 QMutexLocker lock(&watchMutex);
@@ -631,6 +685,10 @@ private:
         }
     }
 
+public:
+    std::atomic<bool> m_paused{false};
+
+private:
     int m_notify = -1;
     int m_wake = -1;
     std::atomic<bool> m_stop{false};
@@ -720,9 +778,44 @@ bool settleReplaced(const QSqlDatabase &db, Watch &w)
     return true;
 }
 
+// The log or its index gone from the path under the program: its saves must reach the file, and
+// its connection may write no more (another program opening the file now shares neither).
+// - Only the index gone: the log at the path holds every save; whoever opens the file next reads
+//   it, so nothing is copied, and this connection's index, no longer shared, must copy nothing.
+// - The log gone, the index shared still: the log's frames are copied into the file through the
+//   connection, as long as the shared index is still about this log alone.
+// - Otherwise, or when that checkpoint stops short at a reader: the database is kept whole beside
+//   the path.
+bool settleLogGone(const QSqlDatabase &db, Watch &w)
+{
+    if (inTransaction(db))
+        return false;
+    if (logAtPath(w)) {
+        w.savedIn = w.path;
+        return true;
+    }
+    bool ours = false;
+    {
+        QMutexLocker lock(&watchMutex);
+        ours = indexAtPath(w) && follow(w) && w.record.salts == w.generation;
+    }
+    if (ours) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA wal_checkpoint")) && q.next() && q.value(0).toInt() == 0
+            && q.value(1).toInt() == q.value(2).toInt()) {
+            w.savedIn = w.path;
+            return true;
+        }
+    }
+    w.savedIn = keepCopy(db, w.path);
+    return true;
+}
+
 DatabaseFileChange changeOf(State s)
 {
     switch (s) {
+    case State::LogGone:
+        return DatabaseFileChange::LogRemoved;
     case State::WrittenOver:
         return DatabaseFileChange::WrittenOver;
     case State::LogNotFollowed:
@@ -763,11 +856,11 @@ void checkFile(const QSqlDatabase &db, bool writing)
             w->noCheckpointSet.insert(db.connectionName());
         }
     }
-    if (state == State::Replaced) {
+    if (state == State::Replaced || state == State::LogGone) {
         // Outside the lock: a checkpoint may wait for readers on other threads.
         std::lock_guard one(verifyMutex);
         if (!w->settled)
-            w->settled = settleReplaced(db, *w);
+            w->settled = state == State::Replaced ? settleReplaced(db, *w) : settleLogGone(db, *w);
     }
     if (writing) {
         QString savedIn;
@@ -861,6 +954,12 @@ void stopWatchingDatabaseFile(const QSqlDatabase &db)
 
 void checkDatabaseFile(const QSqlDatabase &db) { checkFile(db, true); }
 
+void pauseWatchThread(bool paused)
+{
+    watchThread().m_paused = paused;
+    watchThread().wake();
+}
+
 void waitForFileDigest(const QSqlDatabase &db)
 {
     const std::shared_ptr<Watch> w = watchOf(db);
@@ -884,6 +983,9 @@ QString databaseFileMessage(DatabaseFileChange change, const QString &path, cons
         break;
     case DatabaseFileChange::WrittenOver:
         text = QStringLiteral("数据库文件“%1”已被其他程序改写，本次操作没有保存！\n").arg(file);
+        break;
+    case DatabaseFileChange::LogRemoved:
+        text = QStringLiteral("数据库文件“%1”的日志或其索引文件已被删除或移动，本次操作没有保存！\n").arg(file);
         break;
     case DatabaseFileChange::LogNotFollowed:
         text = QStringLiteral("数据库文件“%1”的日志已被其他程序清空或重新开始，本程序无法确认文件中的数据，本次操作没有保存！\n")

@@ -16,6 +16,9 @@
 // - Once the file is not the program's own, every write, Transaction and backup is refused with a
 //   message saying what happened and naming the file that holds the confirmed saves, before
 //   anything is written.
+// - The log and its index (-wal, -shm) must stay at the path, where every program sharing the file
+//   finds them. One that leaves it stops saves; the log's saves are copied into the file through
+//   the program's connection when its index is still shared, or the database is kept beside it.
 // - No descriptor of the file or of its -shm is ever closed: closing one drops SQLite's locks.
 #pragma once
 #include <QSqlDatabase>
@@ -27,7 +30,8 @@ namespace salon {
 enum class DatabaseFileChange {
     Replaced,      // the path no longer names it
     WrittenOver,   // bytes SQLite did not copy are in it
-    LogNotFollowed // its log was started over by another program in a way that could not be followed
+    LogNotFollowed, // its log was started over by another program in a way that could not be followed
+    LogRemoved      // its log or the log's index (-wal, -shm) was deleted or moved under the program
 };
 
 // Starts watching the file db opened (right after the opening, in WAL mode); statements run with
@@ -41,6 +45,9 @@ void checkDatabaseFile(const QSqlDatabase &db);
 // Waits until the watch has looked at db's file as it is now (for tests, which look at the file
 // from outside once the program has nothing more to do with it).
 void waitForFileDigest(const QSqlDatabase &db);
+// Holds the watch thread (for tests that stage what other programs do before the program looks):
+// while paused only the program's own statements look at the file.
+void pauseWatchThread(bool paused);
 
 // The refusal of a save once the file at path is not the program's; savedIn, when given, is where
 // the saves it confirmed are (the file where it went, a copy kept beside it, or its log set aside).

@@ -172,4 +172,22 @@ LogRun readLogFrames(int fd, const LogHeader &header, quint32 from, const quint3
     return run;
 }
 
+quint32 lastFrameWithSalts(int fd, qint64 pageSize, quint64 salts)
+{
+    struct stat st;
+    if (fd < 0 || pageSize <= 0 || ::fstat(fd, &st) != 0)
+        return 0;
+    const qint64 frameSize = kFrameHeader + pageSize;
+    const quint32 count = st.st_size > kLogHeader ? quint32((st.st_size - kLogHeader) / frameSize) : 0;
+    uchar wanted[8];
+    qToBigEndian<quint64>(salts, wanted);
+    quint32 last = 0;
+    uchar head[kFrameHeader];
+    for (quint32 number = 1; number <= count; ++number)
+        if (::pread(fd, head, kFrameHeader, off_t(kLogHeader + qint64(number - 1) * frameSize)) == kFrameHeader
+            && std::memcmp(head + 8, wanted, 8) == 0)
+            last = number;
+    return last;
+}
+
 } // namespace salon

@@ -59,4 +59,8 @@ struct LogRun {
 };
 LogRun readLogFrames(int fd, const LogHeader &header, quint32 from, const quint32 checksum[2]);
 
+// The number of the last frame slot of the log open at fd (pages of pageSize) whose header carries
+// salts, proven or not; 0 when none does.
+quint32 lastFrameWithSalts(int fd, qint64 pageSize, quint64 salts);
+
 } // namespace salon

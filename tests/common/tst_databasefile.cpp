@@ -267,6 +267,26 @@ QString stateWithLog(const QString &file, const QString &log, const QString &dir
     return stateOf(copy);
 }
 
+// What the database at the path holds after a crash: the file and the log at the path, copied into
+// dir by another process (a descriptor of this one's, closed, would drop the program's locks) and
+// opened there as the next start would open them.
+QString stateAfterCrash(const QString &dir)
+{
+    const QString database = databasePath();
+    const QString copy = dir + QStringLiteral("/crashed.db");
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(copy + suffix);
+    const QString log = database + QStringLiteral("-wal");
+    if (!copyOutside(database, copy) || (QFileInfo::exists(log) && !copyOutside(log, copy + QStringLiteral("-wal"))))
+        return QStringLiteral("cannot copy");
+    return stateOf(copy);
+}
+
+// Statements that grow the database by 200 pages of blobs another program writes.
+const QStringList kBlobs = {QStringLiteral("create table if not exists peer_blob(x)"),
+                            QStringLiteral("insert into peer_blob select randomblob(4000) from (with recursive n(i) as"
+                                           " (select 1 union all select i + 1 from n where i < 200) select i from n)")};
+
 // The first line of the refusal, the one that names the database file and what happened to it.
 QString refusalFirstLine(const QString &database, DatabaseFileChange change = DatabaseFileChange::Replaced)
 {
@@ -303,6 +323,12 @@ private slots:
     void olderCopyPutBackRefused();
     void fileMovedInLeftToItself_data();
     void fileMovedInLeftToItself();
+    void ownCheckpointStoppedAtAReaderStopsNoSave();
+    void checkpointOnASlowDiskStopsNoSave();
+    void vacuumBeforeTheProgramLooksStopsNoSave();
+    void restartOverASpilledTransactionNotTakenForFollowed();
+    void logOrIndexRemovedLosesNothing_data();
+    void logOrIndexRemovedLosesNothing();
 };
 
 void TestDatabaseFile::savesRefusedOnceTheFileIsGone_data()
@@ -976,6 +1002,173 @@ void TestDatabaseFile::fileMovedInLeftToItself()
     QCOMPARE(kept.size(), 1);
     QVERIFY2(refused.contains(QDir::toNativeSeparators(kept.first())), qPrintable(refused));
     QCOMPARE(stateOf(kept.first()), QStringLiteral("ok 张三:400.0/2/2"));
+}
+
+// The program's own checkpoint stops at the mark of another program's reader (a database browser
+// showing a table): the pages it left for later hold their earlier versions, which SQLite put
+// there. Saves go on, nothing is set aside, and the file at the path opens with every save.
+void TestDatabaseFile::ownCheckpointStoppedAtAReaderStopsNoSave()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    runOn(database, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '张三', 200, 'pw')"));
+    ProgramProcess program;
+    QVERIFY(program.start(env.dir()));
+    int balance = 200;
+    auto recharged = [&] {
+        balance += 100;
+        return program.ask(QStringLiteral("recharge 9001 100")) == QStringLiteral("ok %1").arg(balance);
+    };
+    QVERIFY(recharged() && recharged());
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        reader.setDatabaseName(database);
+        QVERIFY(reader.open());
+        QVERIFY(reader.transaction());
+        QCOMPARE(scalar(reader, QStringLiteral("select 卡内金额 from 会员信息")).toDouble(), 400.0);
+        QVERIFY(recharged() && recharged());
+        // busy|frames in the log|frames copied: stopped short of the end.
+        const QStringList row = program.ask(QStringLiteral("checkpoint")).mid(3).split(QLatin1Char('|'));
+        QCOMPARE(row.size(), 3);
+        QVERIFY2(row[2].toInt() > 0 && row[2].toInt() < row[1].toInt(), qPrintable(row.join(QLatin1Char('|'))));
+        // Touched too, so the program reads the file as the checkpoint left it.
+        QCOMPARE(program.ask(QStringLiteral("touch")), QStringLiteral("ok"));
+        QVERIFY(recharged() && recharged());
+        reader.rollback();
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    QVERIFY(recharged());
+    QVERIFY(logsSetAside().isEmpty());
+    program.kill();
+    QCOMPARE(stateOf(database), QStringLiteral("ok 张三:900.0/7/7"));
+}
+
+// Another program's VACUUM and checkpoint on a slow disk: its sync of the file takes seconds after
+// the checkpoint cut the file and before it records how far it got. Nothing is decided meanwhile:
+// the save waits for the checkpoint and goes on, and every row of both is in the file.
+void TestDatabaseFile::checkpointOnASlowDiskStopsNoSave()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithRecharges(env, 1);
+    QVERIFY(w);
+    QVERIFY(otherProgram(database, kBlobs + QStringList{QStringLiteral("PRAGMA wal_checkpoint")}));
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    waitForFileDigest(DM1->db());
+
+    QProcess slow;
+    QProcessEnvironment slowDisk = QProcessEnvironment::systemEnvironment();
+    slowDisk.insert(QStringLiteral("SALON_PEER_SLOW_SYNC_MS"), QStringLiteral("3000"));
+    slow.setProcessEnvironment(slowDisk);
+    slow.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    slow.start(QStringLiteral(SALON_PEER), {QStringLiteral("sql"), database, QStringLiteral("delete from peer_blob"),
+                                            QStringLiteral("VACUUM"), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")});
+    while (!slow.canReadLine())
+        QVERIFY(slow.waitForReadyRead(30000));
+    QCOMPARE(slow.readLine().trimmed(), QByteArray("syncing"));
+    QVERIFY(QFileInfo(database).size() < 100 * 4096);
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    QVERIFY(slow.waitForFinished(30000));
+    QCOMPARE(slow.exitCode(), 0);
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    QVERIFY(logsSetAside().isEmpty());
+    env.stop();
+    QCOMPARE(stateOf(database), QStringLiteral("ok 李四:600.0/4/4"));
+    QCOMPARE(valueIn(database, QStringLiteral("select count(*) from peer_blob")), QStringLiteral("0"));
+}
+
+// Another program's checkpoint copies pages while the database is large, then its VACUUM shrinks
+// it, all before the program looks: the pages beyond the new size are not the database's any more,
+// whatever they hold. Saves go on, nothing is set aside.
+void TestDatabaseFile::vacuumBeforeTheProgramLooksStopsNoSave()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithRecharges(env, 1);
+    QVERIFY(w);
+    QVERIFY(otherProgram(database, kBlobs + QStringList{QStringLiteral("PRAGMA wal_checkpoint")}));
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    waitForFileDigest(DM1->db());
+    pauseWatchThread(true);
+    const bool staged = otherProgram(database, {QStringLiteral("update peer_blob set x = randomblob(4000)"),
+                                                QStringLiteral("PRAGMA wal_checkpoint"), QStringLiteral("delete from peer_blob"),
+                                                QStringLiteral("VACUUM")});
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    pauseWatchThread(false);
+    QVERIFY(staged);
+    QCOMPARE(texts, QStringList{kAskPrintRecharge});
+    QVERIFY(logsSetAside().isEmpty());
+    env.stop();
+    QCOMPARE(stateOf(database), QStringLiteral("ok 李四:500.0/3/3"));
+    QCOMPARE(valueIn(database, QStringLiteral("select count(*) from peer_blob")), QStringLiteral("0"));
+}
+
+// Another program writes frames the program never read, checkpoints, and starts the log over with
+// a transaction big enough to spill, which rewrites its frames in place: the new log's proven
+// frames stop early, but its salts reach past the old log's last frame read. The restart cannot be
+// proven followed, so the refusal says the log could not be followed, and sets nothing aside.
+void TestDatabaseFile::restartOverASpilledTransactionNotTakenForFollowed()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithRecharges(env, 2);
+    QVERIFY(w);
+    waitForFileDigest(DM1->db());
+    pauseWatchThread(true);
+    const bool staged = otherProgram(
+        database, {QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9002', '赵六', 50, 'pw')"),
+                   QStringLiteral("PRAGMA wal_checkpoint(RESTART)"), QStringLiteral("PRAGMA cache_size=10"),
+                   QStringLiteral("BEGIN"), kBlobs[0], kBlobs[1], QStringLiteral("update peer_blob set x = randomblob(4000)")});
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    pauseWatchThread(false);
+    QVERIFY(staged);
+    QCOMPARE(texts, QStringList{databaseFileMessage(DatabaseFileChange::LogNotFollowed, database)});
+    QVERIFY(logsSetAside().isEmpty());
+    env.stop();
+    QCOMPARE(valueIn(database, QStringLiteral("select group_concat(会员姓名 || ':' || 卡内金额) from 会员信息")),
+             QStringLiteral("李四:400.0,赵六:50.0"));
+}
+
+void TestDatabaseFile::logOrIndexRemovedLosesNothing_data()
+{
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("log removed") << QStringLiteral("-wal") << false;
+    QTest::newRow("log moved away") << QStringLiteral("-wal") << true;
+    QTest::newRow("index removed, then another program writes") << QStringLiteral("-shm") << false;
+}
+
+// The log or its index removed or moved from under the idle program: the saves already confirmed
+// reach the file (or stay in the log at the path, where the next program to open it reads them),
+// and saves stop before one writes into a log or an index nobody else finds. Another program's row
+// written meanwhile stays too, also after a crash.
+void TestDatabaseFile::logOrIndexRemovedLosesNothing()
+{
+    QFETCH(QString, gone);
+    QFETCH(bool, moved);
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithRecharges(env, 1);
+    QVERIFY(w);
+    waitForFileDigest(DM1->db());
+    const QString file = database + gone;
+    if (moved)
+        QVERIFY(std::rename(QFile::encodeName(file).constData(), QFile::encodeName(env.path(QStringLiteral("moved"))).constData()) == 0);
+    else
+        QVERIFY(QFile::remove(file));
+    const bool otherWrites = gone == QLatin1String("-shm");
+    if (otherWrites)
+        QVERIFY(otherProgram(database, {QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9002', '赵六', 50, 'pw')")}));
+    else // the saves reach the file at once, without waiting for the next one
+        QTRY_COMPARE_WITH_TIMEOUT(stateAfterCrash(env.path(QStringLiteral("backup"))), QStringLiteral("ok 李四:300.0/1/1"), 5000);
+
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")),
+                 QStringList{databaseFileMessage(DatabaseFileChange::LogRemoved, database, database)});
+    QCOMPARE(stateAfterCrash(env.path(QStringLiteral("backup"))), otherWrites ? QStringLiteral("ok 李四:300.0,赵六:50.0/1/1")
+                                                                              : QStringLiteral("ok 李四:300.0/1/1"));
+    QVERIFY(logsSetAside().isEmpty());
 }
 
 QTEST_MAIN(TestDatabaseFile)

@@ -5,6 +5,8 @@
 //   salon_peer sql FILE STATEMENT...
 //     Another SQLite program, as the sqlite3 shell is: plain SQLite on FILE, each statement run in
 //     turn, each result row printed with its columns joined by '|'. Exit 1 with the error on stderr.
+//     With SALON_PEER_SLOW_SYNC_MS set, on a slow disk: each sync of the database file (not of its
+//     log) says "syncing" on stdout, then takes that long.
 //
 //   salon_peer commits FILE MS
 //     Another SQLite program writing all the while: plain SQLite on FILE, a commit every MS
@@ -51,12 +53,92 @@
 
 namespace {
 
+// ---- a slow disk: syncs of the database file wait, the rest is the default VFS's ----
+
+sqlite3_vfs *realVfs = nullptr;
+int slowSyncMs = 0;
+
+struct SlowFile {
+    sqlite3_file head;
+    sqlite3_file *real;
+    bool database;
+};
+
+sqlite3_file *realOf(sqlite3_file *f) { return reinterpret_cast<SlowFile *>(f)->real; }
+
+template <auto Method, typename... Args>
+int forward(sqlite3_file *f, Args... args)
+{
+    return (realOf(f)->pMethods->*Method)(realOf(f), args...);
+}
+
+int slowSync(sqlite3_file *f, int flags)
+{
+    if (reinterpret_cast<SlowFile *>(f)->database) {
+        std::cout << "syncing" << std::endl;
+        std::this_thread::sleep_for(std::chrono::milliseconds(slowSyncMs));
+    }
+    return forward<&sqlite3_io_methods::xSync>(f, flags);
+}
+
+void slowShmBarrier(sqlite3_file *f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
+
+const sqlite3_io_methods slowMethods = {
+    3,
+    forward<&sqlite3_io_methods::xClose>,
+    forward<&sqlite3_io_methods::xRead, void *, int, sqlite3_int64>,
+    forward<&sqlite3_io_methods::xWrite, const void *, int, sqlite3_int64>,
+    forward<&sqlite3_io_methods::xTruncate, sqlite3_int64>,
+    slowSync,
+    forward<&sqlite3_io_methods::xFileSize, sqlite3_int64 *>,
+    forward<&sqlite3_io_methods::xLock, int>,
+    forward<&sqlite3_io_methods::xUnlock, int>,
+    forward<&sqlite3_io_methods::xCheckReservedLock, int *>,
+    forward<&sqlite3_io_methods::xFileControl, int, void *>,
+    forward<&sqlite3_io_methods::xSectorSize>,
+    forward<&sqlite3_io_methods::xDeviceCharacteristics>,
+    forward<&sqlite3_io_methods::xShmMap, int, int, int, void volatile **>,
+    forward<&sqlite3_io_methods::xShmLock, int, int, int>,
+    slowShmBarrier,
+    forward<&sqlite3_io_methods::xShmUnmap, int>,
+    forward<&sqlite3_io_methods::xFetch, sqlite3_int64, int, void **>,
+    forward<&sqlite3_io_methods::xUnfetch, sqlite3_int64, void *>,
+};
+
+int slowOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
+{
+    auto *file = reinterpret_cast<SlowFile *>(f);
+    file->real = reinterpret_cast<sqlite3_file *>(file + 1);
+    file->database = flags & SQLITE_OPEN_MAIN_DB;
+    const int rc = realVfs->xOpen(realVfs, name, file->real, flags, outFlags);
+    f->pMethods = file->real->pMethods ? &slowMethods : nullptr;
+    return rc;
+}
+
+// The VFS to open files with: the slow disk when SALON_PEER_SLOW_SYNC_MS asks for one.
+const char *vfsName()
+{
+    static sqlite3_vfs slow;
+    slowSyncMs = std::atoi(qgetenv("SALON_PEER_SLOW_SYNC_MS").constData());
+    if (slowSyncMs <= 0)
+        return nullptr;
+    if (!realVfs) {
+        realVfs = sqlite3_vfs_find(nullptr);
+        slow = *realVfs;
+        slow.zName = "salon_peer_slow";
+        slow.szOsFile = int(sizeof(SlowFile)) + realVfs->szOsFile;
+        slow.xOpen = slowOpen;
+        sqlite3_vfs_register(&slow, 0);
+    }
+    return slow.zName;
+}
+
 // The database file opened as another SQLite program opens it, waiting out a moment's lock; null,
 // the reason on stderr, when it cannot be.
 sqlite3 *openFile(const char *file)
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, vfsName()) != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return nullptr;
