@@ -200,11 +200,32 @@ Record readRecord(int fd)
 
 quint32 firstSalt(quint64 salts) { return quint32(salts >> 32); }
 
-// Whether another process is checkpointing: it holds SQLite's checkpoint lock, the byte after the
-// index headers and the checkpoint information in -shm. (A lock of this process's own shows to
-// no F_GETLK; its connections checkpoint on the thread that decides.)
-bool checkpointElsewhere(int shmFd)
+// Checkpoints the program's own connections are running: a lock of this process's own shows to no
+// F_GETLK, so they are counted here.
+std::atomic<int> ownCheckpoints{0};
+struct OwnCheckpoint {
+    OwnCheckpoint() { ++ownCheckpoints; }
+    ~OwnCheckpoint() { --ownCheckpoints; }
+    OwnCheckpoint(const OwnCheckpoint &) = delete;
+    OwnCheckpoint &operator=(const OwnCheckpoint &) = delete;
+};
+
+// SQLite's automatic checkpoint (as its own default hook runs it, at 1,000 frames), counted.
+int autoCheckpoint(void *, sqlite3 *db, const char *name, int frames)
 {
+    if (frames >= 1000) {
+        OwnCheckpoint running;
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+}
+
+// Whether a checkpoint is running: one of the program's own, or another process's, which holds
+// SQLite's checkpoint lock, the byte after the index headers and the checkpoint information in -shm.
+bool checkpointRunning(int shmFd)
+{
+    if (ownCheckpoints > 0)
+        return true;
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -503,7 +524,7 @@ Reading readFile(Watch &w, bool decides)
             return Reading::Done;
         }
         // Nothing is decided while a checkpoint writes the file.
-        if (!follow(w) || checkpointElsewhere(w.shmFd))
+        if (!follow(w) || checkpointRunning(w.shmFd))
             return Reading::Interrupted;
         before = snapshotOf(w);
     }
@@ -511,7 +532,7 @@ Reading readFile(Watch &w, bool decides)
     QMutexLocker lock(&watchMutex);
     if (w.state != State::Own)
         return Reading::Done;
-    if (!follow(w) || !(snapshotOf(w) == before) || !digest.isValid() || checkpointElsewhere(w.shmFd))
+    if (!follow(w) || !(snapshotOf(w) == before) || !digest.isValid() || checkpointRunning(w.shmFd))
         return Reading::Interrupted;
     if (!w.known) {
         w.base = digest.pages;
@@ -717,6 +738,7 @@ void noCheckpointAtClose(const QSqlDatabase &db)
 // (a reader on this connection or another).
 bool checkpointAll(const QSqlDatabase &db)
 {
+    OwnCheckpoint running;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next() || q.value(0).toInt() != 0)
         return false;
@@ -800,6 +822,7 @@ bool settleLogGone(const QSqlDatabase &db, Watch &w)
         ours = indexAtPath(w) && follow(w) && w.record.salts == w.generation;
     }
     if (ours) {
+        OwnCheckpoint running;
         QSqlQuery q(db);
         if (q.exec(QStringLiteral("PRAGMA wal_checkpoint")) && q.next() && q.value(0).toInt() == 0
             && q.value(1).toInt() == q.value(2).toInt()) {
@@ -907,6 +930,8 @@ void watchDatabaseFile(const QSqlDatabase &db)
             w->pageSize = q.value(0).toLongLong();
         q.exec(QStringLiteral("select count(*) from sqlite_master"));
     }
+    if (h)
+        sqlite3_wal_hook(h, &autoCheckpoint, nullptr);
     // The file SQLite opened, not whatever the path names now.
     int own = sqliteDescriptor(h, SQLITE_FCNTL_FILE_POINTER);
     w->fd = own >= 0 ? heldCopy(own) : -1;

@@ -4,15 +4,19 @@
 //   at once by a watch on its folder: the program's log and shared memory leave the path, so a file
 //   put there is read as it is; the program's file then gets its log when it still has a name of
 //   its own, or is written whole, log and all, beside the path ("database.db.kept-<time>").
-// - What the file should hold is known from SQLite's own record: the bytes as they were at the
-//   opening, then each page a checkpoint copied from the log, as far as the backfill mark in -shm
-//   says. The log is followed as it grows and across SQLite's restarts of it (its first salt up by
-//   one, the old log's last frames proven by what is left of it).
-// - Only proof decides. A file whose times changed is read again and held to that; a reading that
-//   something interrupted is taken again, never taken for a write. Other bytes make the file written
-//   over: a log holding the program's saves is then set aside ("-wal.aside-<time>"), never deleted
-//   and never copied into that file. A log restarted in a way that could not be followed, with a file
-//   that differs from what is known, stops saves and sets nothing aside.
+// - What the file may hold is known from SQLite's own record. SQLite only ever copies bytes of its
+//   log into the file: each page holds its bytes from before the log (read at the opening, then
+//   carried over each restart of the log) or those of one of its frames. An earlier version counts
+//   as other bytes only where a finished checkpoint (the backfill mark in -shm) copied a later one.
+//   The log is followed as it grows and across SQLite's restarts of it (its first salt up by one,
+//   the old log's last frames proven by what is left of it past the last slot the new log wrote).
+// - Only proof decides, and nothing is decided while a checkpoint runs (the program's own, or
+//   another process's holding SQLite's checkpoint lock). A file whose times changed is read again
+//   and held to that; a reading that something interrupted is taken again, never taken for a write.
+//   Other bytes make the file written over: a log holding the program's saves is then set aside
+//   ("-wal.aside-<time>"), never deleted and never copied into that file. A log restarted in a way
+//   that could not be followed, with a file that differs from what is known, stops saves and sets
+//   nothing aside.
 // - Once the file is not the program's own, every write, Transaction and backup is refused with a
 //   message saying what happened and naming the file that holds the confirmed saves, before
 //   anything is written.
