@@ -818,8 +818,9 @@ bool settleLogGone(const QSqlDatabase &db, Watch &w)
     }
     bool ours = false;
     {
+        // A frame another program wrote since, into a log of its own, could not be read here.
         QMutexLocker lock(&watchMutex);
-        ours = indexAtPath(w) && follow(w) && w.record.salts == w.generation;
+        ours = indexAtPath(w) && follow(w);
     }
     if (ours) {
         OwnCheckpoint running;
