@@ -7,6 +7,7 @@
 #include <QSqlError>
 
 #include <atomic>
+#include <sqlite3.h>
 
 namespace salon {
 
@@ -48,6 +49,31 @@ bool isWrite(const QString &sql)
     static const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete|replace|create|drop|alter)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
     return write.match(sql).hasMatch();
+}
+
+// SQLite's "database is locked" in any of its forms (the driver gives SQLite's code): another
+// program kept the write lock through the whole busy timeout.
+bool isBusy(const QSqlError &e)
+{
+    bool known = false;
+    const int code = e.nativeErrorCode().toInt(&known);
+    return known && (code & 0xff) == SQLITE_BUSY;
+}
+
+// A write of the connection's own not run to its end: SQLite refuses the commit with the same
+// code as another program's lock, though no other program is to blame.
+bool ownWriteInProgress(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    for (sqlite3_stmt *s = handle ? sqlite3_next_stmt(handle, nullptr) : nullptr; s; s = sqlite3_next_stmt(handle, s))
+        if (sqlite3_stmt_busy(s) && !sqlite3_stmt_readonly(s))
+            return true;
+    return false;
+}
+
+SqlError failure(const QSqlDatabase &db, const QSqlError &e)
+{
+    return SqlError(isBusy(e) && !ownWriteInProgress(db) ? kDatabaseBusyText : e.text());
 }
 
 bool isRead(const QString &sql)
@@ -94,11 +120,11 @@ QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &ar
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw SqlError(q.lastError().text());
+        throw failure(db, q.lastError());
     for (const QVariant &a : args)
         q.addBindValue(a);
     if (!q.exec())
-        throw SqlError(q.lastError().text());
+        throw failure(db, q.lastError());
     if (!isRead(sql) && !inTransaction(db))
         afterOwnWrite(db);
     return q;
@@ -136,12 +162,26 @@ QHash<QString, int> &openTransactions()
 
 bool inTransaction(const QSqlDatabase &db) { return openTransactions().value(db.connectionName()) > 0; }
 
+namespace {
+// BEGIN, COMMIT and ROLLBACK all run alike, each a statement of its own that is done with before
+// this returns; the error, if any.
+QSqlError control(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) ? QSqlError() : q.lastError();
+}
+} // namespace
+
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
     beforeStatement(m_db, true);
     countStatement();
-    if (!m_db.transaction())
-        throw SqlError(m_db.lastError().text());
+    // The write lock taken first, where the busy timeout waits for another program's commit. A
+    // deferred BEGIN reads first and cannot wait once another program committed after that read.
+    // One that fails leaves the connection as it was: SQLite takes the lock before it opens the
+    // transaction, so there is nothing to roll back (and an outer one is not ours to end).
+    if (const QSqlError e = control(m_db, QStringLiteral("BEGIN IMMEDIATE")); e.isValid())
+        throw failure(m_db, e);
     m_open = true;
     ++openTransactions()[m_db.connectionName()];
 }
@@ -149,7 +189,7 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 Transaction::~Transaction()
 {
     if (m_open) {
-        m_db.rollback();
+        control(m_db, QStringLiteral("ROLLBACK"));
         --openTransactions()[m_db.connectionName()];
         // A file found replaced inside the transaction gets its log settled now.
         beforeStatement(m_db, false);
@@ -160,8 +200,8 @@ void Transaction::commit()
 {
     // A commit that fails leaves m_open set: the destructor rolls back.
     countStatement();
-    if (!m_db.commit())
-        throw SqlError(m_db.lastError().text());
+    if (const QSqlError e = control(m_db, QStringLiteral("COMMIT")); e.isValid())
+        throw failure(m_db, e);
     m_open = false;
     --openTransactions()[m_db.connectionName()];
     afterOwnWrite(m_db);

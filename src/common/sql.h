@@ -25,6 +25,9 @@ private:
 // The refusal of a text that cannot be stored as UTF-8 (a lone surrogate pasted into a field):
 // stored, it would be bytes no look-up ever finds again.
 inline const QString kUnstorableText = QStringLiteral("输入的内容含有无法保存的字符，请删除后重新输入！");
+// The refusal of a save that waited in vain for another program to finish writing the database
+// (SQLite's busy timeout ran out): nothing of it was written.
+inline const QString kDatabaseBusyText = QStringLiteral("其他程序正在写入数据库，请稍后再试！");
 
 // Prepares sql, binds args in order to its "?" marks, runs it; throws SqlError on failure, and
 // SqlError(kUnstorableText) before running when a text argument is not valid UTF-16.

@@ -23,8 +23,15 @@
 //                              so the program looks at the file; ok
 //       backup FILE            a backup of the database to FILE; ok
 //       select ...             the line run as a statement of the program's; ok <first value>
+//       update ...             the line run as a write of the program's outside any transaction;
+//                              ok <rows changed>
 //     "ready" once open. Every answer is given once the program has no digest of the file left to
 //     take, so whatever the test then finds is what the program did.
+//
+//   salon_peer hold FILE
+//     Another SQLite program in the middle of a write: plain SQLite on FILE, its write lock taken
+//     (BEGIN IMMEDIATE) and held until stdin ends, then rolled back. "ready" once it holds the lock.
+//     Exit 1 with the error on stderr.
 #include "app/backup.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
@@ -283,6 +290,8 @@ QString command(const QString &line)
     }
     if (verb == QLatin1String("select"))
         return QStringLiteral("ok ") + salon::scalarText(db, line);
+    if (verb == QLatin1String("update"))
+        return QStringLiteral("ok ") + QString::number(salon::run(db, line).numRowsAffected());
     return QStringLiteral("error unknown command: ") + line;
 }
 
@@ -315,6 +324,25 @@ int runProgram(int argc, char **argv)
     return 0;
 }
 
+int holdWriteLock(const char *file)
+{
+    sqlite3 *db = openFile(file);
+    if (!db)
+        return 1;
+    const bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) {
+        std::cout << "ready" << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -325,6 +353,8 @@ int main(int argc, char **argv)
         return commitEvery(argv[2], std::atoi(argv[3]));
     if (argc == 3 && std::string(argv[1]) == "program")
         return runProgram(argc, argv);
-    std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer commits FILE MS | salon_peer program DIR\n");
+    if (argc == 3 && std::string(argv[1]) == "hold")
+        return holdWriteLock(argv[2]);
+    std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer commits FILE MS | salon_peer program DIR | salon_peer hold FILE\n");
     return 2;
 }
