@@ -23,6 +23,14 @@
 //       select ...             the line run as a statement of the program's; ok <first value>
 //     "ready" once open. Every answer is given once the program has no digest of the file left to
 //     take, so whatever the test then finds is what the program did.
+//
+//   salon_peer reads FILE
+//     Another SQLite program in the middle of a read: plain SQLite on FILE, a read transaction
+//     begun with a select and held until stdin ends; "ready" once it holds. Exit 1 with the error.
+//
+//   salon_peer lockholder FILE
+//     The process whose lock on SQLite's shared-lock bytes of FILE keeps a writer out, as another
+//     process sees it (F_GETLK); 0: none.
 #include "app/backup.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
@@ -233,6 +241,47 @@ int runProgram(int argc, char **argv)
     return 0;
 }
 
+int holdRead(const char *file)
+{
+    sqlite3 *db = openFile(file);
+    if (!db)
+        return 1;
+    if (sqlite3_exec(db, "BEGIN; select count(*) from sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return 1;
+    }
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
+
+int lockHolder(const char *file)
+{
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::perror(file);
+        return 1;
+    }
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000002;
+    lock.l_len = 510;
+    const int rc = ::fcntl(fd, F_GETLK, &lock);
+    ::close(fd);
+    if (rc != 0) {
+        std::perror(file);
+        return 1;
+    }
+    std::printf("%ld\n", lock.l_type != F_UNLCK ? long(lock.l_pid) : 0L);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -243,6 +292,11 @@ int main(int argc, char **argv)
         return commitEvery(argv[2], std::atoi(argv[3]));
     if (argc == 3 && std::string(argv[1]) == "program")
         return runProgram(argc, argv);
-    std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer commits FILE MS | salon_peer program DIR\n");
+    if (argc == 3 && std::string(argv[1]) == "reads")
+        return holdRead(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "lockholder")
+        return lockHolder(argv[2]);
+    std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer commits FILE MS | salon_peer program DIR"
+                         " | salon_peer reads FILE | salon_peer lockholder FILE\n");
     return 2;
 }
