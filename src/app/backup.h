@@ -69,7 +69,7 @@ enum class RestoreResult { Restored, NotADatabase, Failed, Stopped, OwnFile };
 // Then SQLite copies the log into the file and empties it; when it cannot (another program is
 // reading the database), or another program writes before the connection is closed, the restore
 // fails (kDatabaseInUseElsewhere) with everything as it was, the kept copy removed and the
-// connection open. Otherwise the connection is closed before the file is replaced; it stays
+// connection opened again (by reopen, as below). Otherwise the connection is closed before the file is replaced; it stays
 // closed after Restored. After a later failure the old file is in place, the message names the
 // kept copy, and the connection is opened again by reopen (the data module's own, so its checks,
 // settings and lists come back), or by opening db itself when no reopen is given.
