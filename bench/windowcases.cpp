@@ -806,6 +806,7 @@ public:
     QStringList messages;
     QString openAs;
     bool progressUp = false;
+    bool cancelAtFull = false; // 取消 pressed on the progress dialog once it shows 100%
 
     void message(QWidget *, const QString &, const QString &text, MsgIcon) override { messages << text; }
     QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return openAs; }
@@ -814,29 +815,36 @@ public:
         struct Noted final : Progress {
             std::unique_ptr<Progress> shown;
             bool *up;
+            bool cancelAtFull;
             bool advance(qint64 done, qint64 total) override
             {
+                auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                if (cancelAtFull && dialog && total > 0 && done >= total)
+                    dialog->cancel();
                 const bool goOn = shown->advance(done, total);
-                *up = *up || qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+                *up = *up || dialog;
                 return goOn;
             }
         };
         auto p = std::make_unique<Noted>();
         p->shown = AnsweringDialogs::progress(parent, title, text);
         p->up = &progressUp;
+        p->cancelAtFull = cancelAtFull;
         return p;
     }
 };
 
 // The real main window's 数据恢复 (of a backup of the bench database) and 数据初始化, each run on a
 // fresh copy of the bench database in a folder of the scratch folder, opened as the program opens
-// its own, and timed from the click until the message is given. The bench database itself is only
-// read.
+// its own, and timed from the click until the message is given; and 数据恢复 again with 取消
+// pressed once its progress shows 100%, timed until the menu item returns (what it made is then
+// removed). The bench database itself is only read.
 void replaceData(int runs, const QString &scratch, const std::function<bool(const QString &)> &wanted)
 {
     const QString restoreCase = QStringLiteral("数据恢复 TMAIN restoreItem");
+    const QString cancelCase = QStringLiteral("数据恢复 TMAIN restoreItem 取消 at 100%");
     const QString initCase = QStringLiteral("数据初始化 TMAIN initialiseItem");
-    if (!wanted(restoreCase) && !wanted(initCase))
+    if (!wanted(restoreCase) && !wanted(cancelCase) && !wanted(initCase))
         return;
     TDM1 *bench = DM1;
     const QString folder = scratch + QStringLiteral("/replaced");
@@ -849,18 +857,22 @@ void replaceData(int runs, const QString &scratch, const std::function<bool(cons
         for (const QString &f : QDir(folder).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(folder + QLatin1Char('/') + f);
     };
-    for (const bool restoring : {true, false}) {
-        const QString name = restoring ? restoreCase : initCase;
+    enum class Kind { Restore, RestoreCancelled, Initialise };
+    for (const Kind kind : {Kind::Restore, Kind::RestoreCancelled, Kind::Initialise}) {
+        const bool restoring = kind != Kind::Initialise, cancelling = kind == Kind::RestoreCancelled;
+        const QString name = cancelling ? cancelCase : restoring ? restoreCase : initCase;
         if (!wanted(name))
             continue;
+        answers.cancelAtFull = cancelling;
         QString why;
         if (restoring && !backupDatabase(bench->db(), saved, &why)) {
             std::printf("  (cannot back up the bench database: %s)\n", qPrintable(why));
             continue;
         }
         ReplaceRow row;
-        row.step = restoring ? QStringLiteral("数据恢复 of a backup of the whole database")
-                             : QStringLiteral("数据初始化 of the whole database");
+        row.step = cancelling  ? QStringLiteral("数据恢复 of a backup of the whole database, 取消 at 100%")
+                   : restoring ? QStringLiteral("数据恢复 of a backup of the whole database")
+                               : QStringLiteral("数据初始化 of the whole database");
         std::vector<double> menu;
         Dialogs *previous = Dialogs::install(&answers);
         for (int run = 0; run <= runs; ++run) {
@@ -895,7 +907,9 @@ void replaceData(int runs, const QString &scratch, const std::function<bool(cons
                 });
                 peak = peakMB();
                 const QString success = restoring ? QStringLiteral("恢复数据成功！") : QStringLiteral("初始化成功！");
-                if (answers.messages.size() != 1 || !answers.messages.first().startsWith(success))
+                // Stopped, it says nothing.
+                if (cancelling ? !answers.messages.isEmpty()
+                               : answers.messages.size() != 1 || !answers.messages.first().startsWith(success))
                     std::printf("  (%s said: %s)\n", qPrintable(name), qPrintable(answers.messages.join(QStringLiteral(" / "))));
                 settle();
             }
@@ -1230,6 +1244,7 @@ void printWindowCases()
     if (!g_replace.empty())
         std::printf("数据恢复 / 数据初始化: the real main window's menu items on a fresh copy of the database for each run,\n"
                     "opened as the program opens its own (数据恢复 answered with a backup of the whole database), from\n"
-                    "the click until the message is given (the kept copy of the database replaced included); progress\n"
-                    "shown, longest stall, peak and goals as for 数据备份.\n");
+                    "the click until the message is given (the kept copy of the database replaced included); 取消 at\n"
+                    "100%: the same restore with 取消 pressed once its progress shows 100%, until the menu item returns,\n"
+                    "what it made removed; progress shown, longest stall, peak and goals as for 数据备份.\n");
 }

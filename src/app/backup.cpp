@@ -25,8 +25,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +53,58 @@ bool renameOver(const QString &from, const QString &to)
 
 QString native(const QString &path) { return QDir::toNativeSeparators(path); }
 
+// A file's device and inode, to tell whether a path still names it, or names a file under another
+// name; by stat, so nothing of the file is opened.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool exists() const { return device != 0 || inode != 0; }
+    bool operator==(const FileId &) const = default;
+};
+
+FileId idOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino};
+}
+
+// Whether this process has the file open: each descriptor's fstat, none opened or closed. The
+// program's database file renamed away is still the one SQLite holds its locks on.
+bool openHere(const FileId &file)
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent *e = ::readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        struct stat st {};
+        if (end != e->d_name && *end == '\0' && fd != ::dirfd(dir) && ::fstat(int(fd), &st) == 0
+            && FileId{st.st_dev, st.st_ino} == file) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Whether two paths name the same entry of the same folder, the file there or not: the folder's
+// path cleaned, and the folder itself through any symbolic link.
+bool samePlace(const QString &a, const QString &b)
+{
+    const QFileInfo x(a), y(b);
+    if (QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath()))
+        return true;
+    if (x.fileName() != y.fileName())
+        return false;
+    const QString folder = QFileInfo(x.absolutePath()).canonicalFilePath();
+    return !folder.isEmpty() && folder == QFileInfo(y.absolutePath()).canonicalFilePath();
+}
+
 // Runs work on a thread of its own while progress, told that all pages are done, keeps the window
 // repainting; false when progress asked to stop meanwhile. Where no progress was told (a small
 // copy, no dialog), work runs here.
@@ -66,6 +120,17 @@ bool whileTelling(const CopyProgress &progress, qint64 pages, const std::functio
         goOn = progress(pages, pages) && goOn;
     running.get();
     return goOn;
+}
+
+// Removes a temporary copy, and whatever SQLite may have made beside it, on a thread of its own
+// while progress is told that all pages are done, so the window answers: a big file's blocks take
+// the disk a while to free. Where no progress was told, here.
+void removeTempsAside(const CopyProgress &progress, qint64 pages, const QStringList &paths)
+{
+    whileTelling(progress, pages, [paths] {
+        for (const QString &path : paths)
+            removeTemp(path);
+    });
 }
 
 // Work done on a thread of its own, on a connection of its own: how far it has got, in units of
@@ -527,6 +592,18 @@ void reopenDirectly(QSqlDatabase &db)
 
 } // namespace
 
+bool isOwnDatabaseFile(const QSqlDatabase &db, const QString &path)
+{
+    const QString dbPath = QFileInfo(db.databaseName()).absoluteFilePath();
+    const FileId chosen = idOf(path);
+    for (const char *side : {"", "-wal", "-shm"}) {
+        const QString own = dbPath + QLatin1String(side);
+        if (samePlace(path, own) || (chosen.exists() && chosen == idOf(own)))
+            return true;
+    }
+    return chosen.exists() && openHere(chosen);
+}
+
 void removeStaleTemporaries(const QString &folder, int idleSeconds)
 {
     static const QRegularExpression ours(QStringLiteral(
@@ -546,6 +623,12 @@ void removeStaleTemporaries(const QString &folder, int idleSeconds)
 
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error, const CopyProgress &progress)
 {
+    // Renamed over the program's file, the copy would take its place under the running program.
+    if (isOwnDatabaseFile(db, target)) {
+        if (error)
+            *error = kBackupOntoOwnFile;
+        return false;
+    }
     removeStaleTemporaries(QFileInfo(target).absolutePath(), kStaleAfterSeconds);
     const QString tmp = makeTempBeside(target, QStringLiteral(".backup-"), error);
     if (tmp.isEmpty())
@@ -567,7 +650,7 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
         copyDatabase(db, tmp, noted);
         checkDatabaseFile(db);
     } catch (const SqlError &e) {
-        removeTemp(tmp);
+        removeTempsAside(progress, pages, {tmp});
         if (error)
             *error = e.text();
         return false;
@@ -581,7 +664,7 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
             why = systemError(errno);
     });
     if (!goOn || !synced) {
-        removeTemp(tmp);
+        removeTempsAside(progress, pages, {tmp});
         if (error)
             *error = !synced ? QStringLiteral("无法写入“%1”：%2").arg(native(tmp), why) : kCopyStopped;
         return false;
@@ -596,7 +679,7 @@ bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *erro
             why = systemError(errno);
     });
     if (!renamed) {
-        removeTemp(tmp);
+        removeTempsAside(progress, pages, {tmp});
         if (error)
             *error = QStringLiteral("无法替换“%1”：%2").arg(native(target), why);
         return false;
@@ -615,25 +698,6 @@ bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QStr
         *kept = name;
     return true;
 }
-
-namespace {
-
-// A file's device and inode, to tell whether a path still names it.
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FileId &) const = default;
-};
-
-FileId idOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {st.st_dev, st.st_ino};
-}
-
-} // namespace
 
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy, QString *error,
                               const std::function<bool()> &reopen, const CopyProgress &progress)
@@ -654,6 +718,16 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
         if (error)
             *error = QStringLiteral("“%1”不是文件").arg(QDir::toNativeSeparators(source));
         return RestoreResult::NotADatabase;
+    }
+    // Nothing of the program's own files is opened, not even to be refused: closing a descriptor
+    // of one drops SQLite's locks on it.
+    for (const char *suffix : kReadAsOne) {
+        const QString read = source + QLatin1String(suffix);
+        if ((!*suffix || QFileInfo::exists(read)) && isOwnDatabaseFile(db, read)) {
+            if (error)
+                *error = kRestoreFromOwnFile;
+            return RestoreResult::OwnFile;
+        }
     }
 
     removeStaleTemporaries(QFileInfo(dbPath).absolutePath(), kStaleAfterSeconds);
@@ -677,23 +751,28 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
         told = true;
         return progress(done, total);
     };
+    // What a restore that does not go through leaves goes off this thread: the staged file and the
+    // kept copy may be as big as the database.
+    auto removeAside = [&](const QStringList &paths) {
+        removeTempsAside(told ? telling : CopyProgress(), work.total, paths);
+    };
     Staged stage = Staged::Failed;
     runAside(work, progress && sourceBytes > kStepBytes ? telling : CopyProgress(),
              [&] { stage = stageRestore(staged, source, viaCopy, work, sourceBytes, &why); });
     if (work.stopped()) {
-        removeTemp(staged);
+        removeAside({staged});
         return RestoreResult::Stopped;
     }
     switch (stage) {
     case Staged::Made:
         break;
     case Staged::Refused:
-        removeTemp(staged);
+        removeAside({staged});
         if (error)
             *error = why;
         return RestoreResult::NotADatabase;
     case Staged::Failed:
-        removeTemp(staged);
+        removeAside({staged});
         return fail(why);
     }
 
@@ -706,43 +785,75 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
         };
     QString kept;
     if (!keepCopyOf(db, QStringLiteral("restore"), &kept, &why, keeping)) {
-        removeTemp(staged);
+        removeAside({staged});
         if (why == kCopyStopped)
             return RestoreResult::Stopped;
         return fail(why);
     }
     // A stop asked while the kept copy was put in place still stops the restore.
     if (told && !progress(work.total, work.total)) {
-        QFile::remove(kept);
-        removeTemp(staged);
+        removeAside({kept, staged});
         return RestoreResult::Stopped;
+    }
+    // Every failure from here on names the kept copy, which holds every save confirmed until now.
+    auto failKept = [&](const QString &why) {
+        return fail(why + QStringLiteral("\n恢复前的数据已保存为：%1").arg(native(kept)));
+    };
+
+    // Every save goes into the file and the log is emptied before anything goes: the log is then
+    // left to nobody. A read transaction of another program's keeps SQLite from copying the saves
+    // after it, or from starting the log over; the restore then stops here, nothing changed but
+    // the connection opened again. The checkpoint is the restore's own, the last look at the file
+    // made just before it: the watch ends there, as the connection does.
+    try {
+        checkDatabaseFile(db);
+    } catch (const SqlError &e) {
+        // The file is not the program's any more: the connection stays as it is, refusing saves.
+        removeAside({staged});
+        if (keptCopy)
+            *keptCopy = kept;
+        return failKept(e.text());
+    }
+    stopWatchingDatabaseFile(db);
+    QString busy;
+    try {
+        QSqlQuery q = run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const bool emptied = q.next() && q.value(0).toInt() == 0 && q.value(1).toLongLong() == q.value(2).toLongLong()
+                             && sizeOf(dbPath + QStringLiteral("-wal")) == 0;
+        if (!emptied)
+            busy = kDatabaseInUseElsewhere;
+    } catch (const SqlError &e) {
+        busy = e.text();
+    }
+    // Closed so that no write-ahead log of the old file is left to be replayed onto the new one.
+    // Another program's commit since the checkpoint is in the log only: then the log stays, and so
+    // does the old file.
+    db.close();
+    if (busy.isEmpty() && sizeOf(dbPath + QStringLiteral("-wal")) > 0)
+        busy = kDatabaseInUseElsewhere;
+    if (!busy.isEmpty()) {
+        reopenAfterFailure();
+        removeAside({kept, staged});
+        return fail(busy);
     }
     if (keptCopy)
         *keptCopy = kept;
 
     // The point of no return: from here on the file goes in place without asking progress again.
-    // Close the connection so that no write-ahead log of the old file is left to be replayed onto
-    // the new one.
-    try {
-        run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    } catch (const SqlError &) {
-    }
-    stopWatchingDatabaseFile(db);
-    db.close();
     for (const char *side : {"-wal", "-shm"}) {
         const QString f = dbPath + QLatin1String(side);
         if (QFileInfo::exists(f) && std::remove(QFile::encodeName(f).constData()) != 0) {
             why = QStringLiteral("无法删除“%1”：%2").arg(native(f), systemError(errno));
-            removeTemp(staged);
             reopenAfterFailure();
-            return fail(why);
+            removeAside({staged});
+            return failKept(why);
         }
     }
     if (!renameOver(staged, dbPath)) {
         why = QStringLiteral("无法替换“%1”：%2").arg(native(dbPath), systemError(errno));
-        removeTemp(staged);
         reopenAfterFailure();
-        return fail(why);
+        removeAside({staged});
+        return failKept(why);
     }
     QFile::setPermissions(dbPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     syncPath(QFileInfo(dbPath).absolutePath());

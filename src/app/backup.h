@@ -10,15 +10,31 @@
 
 namespace salon {
 
+// Whether path names db's database file, its log or its shared memory (by that path or any other
+// name: a hard or symbolic link), or another file the program has open. Told by device and inode
+// from stat, so nothing of the file is opened: closing any descriptor of it would drop the locks
+// SQLite holds on it, and another program closing the file would then take itself for its last
+// user, copy the log into the file and delete it under the program.
+bool isOwnDatabaseFile(const QSqlDatabase &db, const QString &path);
+inline const QString kBackupOntoOwnFile = QStringLiteral("所选文件就是本程序正在使用的数据库文件，不能备份到这个文件！");
+inline const QString kRestoreFromOwnFile = QStringLiteral("所选文件就是本程序正在使用的数据库文件，不能用它来恢复数据！");
+// A restore stopped before the old file goes: another program's read keeps SQLite from emptying
+// the log, which holds saves the file does not have yet.
+inline const QString kDatabaseInUseElsewhere =
+    QStringLiteral("其他程序正在读取数据库，无法恢复数据！请关闭其他使用数据库的程序后重试。");
+
 // Writes a consistent copy of the committed state of db's database to target (copyDatabase, on
 // db itself) through a temporary file that is then renamed over it, so an earlier file of that
 // name is replaced whole or not at all. Refused with the message of checkDatabaseFile when db's
 // file was moved, replaced or written over, before or during the copy.
 // The target's folder must exist. Stale temporaries left there by a killed backup go first.
+// Refused with kBackupOntoOwnFile, before anything is written, when target is one of the program's
+// own files (isOwnDatabaseFile).
 // False with a reason on failure, and no temporary file or journal left behind; progress is told
 // between the steps of a big copy (copyDatabase), and then, all pages done, while the copy is
 // synced and put in place off this thread. Stopped by it before the copy is synced, the backup
-// fails with kCopyStopped, target untouched.
+// fails with kCopyStopped, target untouched; a copy that does not go in place is removed off this
+// thread while progress, when it was told, goes on being told.
 bool backupDatabase(const QSqlDatabase &db, const QString &target, QString *error = nullptr,
                     const CopyProgress &progress = {});
 
@@ -34,7 +50,8 @@ bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QStr
                 const CopyProgress &progress = {});
 
 // Stopped: progress asked to stop before the point of no return; everything is as it was.
-enum class RestoreResult { Restored, NotADatabase, Failed, Stopped };
+// OwnFile: source is one of the program's own files (kRestoreFromOwnFile); nothing of it was opened.
+enum class RestoreResult { Restored, NotADatabase, Failed, Stopped, OwnFile };
 
 // Replaces the database file of the open connection db by the database in source.
 // Nothing is written beside source (its folder may be read-only): a file on its own (rollback
@@ -49,14 +66,20 @@ enum class RestoreResult { Restored, NotADatabase, Failed, Stopped };
 // column holding a text or an infinity, a REAL one a value of more than 12 integer digits, or no administrator "0001" to log in as. Its rows are copied into a fresh database made from the program's
 // schema, so nothing of the file's schema comes along, and indexes an older backup lacks are there.
 // The replaced database is first kept beside it (keepCopyOf "restore", its path in keptCopy).
-// The connection is closed before the file is replaced; it stays closed after Restored. After
-// a failure the old file is in place and the connection is opened again by reopen (the data
-// module's own, so its checks, settings and lists come back), or by opening db itself when no
-// reopen is given.
+// Then SQLite copies the log into the file and empties it; when it cannot (another program is
+// reading the database), or another program writes before the connection is closed, the restore
+// fails (kDatabaseInUseElsewhere) with everything as it was, the kept copy removed and the
+// connection opened again (by reopen, as below). Otherwise the connection is closed before the file is replaced; it stays
+// closed after Restored. After a later failure the old file is in place, the message names the
+// kept copy, and the connection is opened again by reopen (the data module's own, so its checks,
+// settings and lists come back), or by opening db itself when no reopen is given.
+// Refused with OwnFile, before anything is opened, when source or the log or journal read with it
+// is one of the program's own files (isOwnDatabaseFile).
 // The check and the copy of the rows run on a thread of their own. Given progress, they are told
 // to it every 20 ms with the kept copy's steps after them, so the caller's window repaints; false
 // from it stops the restore (Stopped) until the kept copy is made, after which the file goes in
-// place without asking it again.
+// place without asking it again. What a restore that does not go through leaves is removed off
+// this thread while progress, when it was told, goes on being told, so the window answers.
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy = nullptr,
                               QString *error = nullptr, const std::function<bool()> &reopen = {},
                               const CopyProgress &progress = {});

@@ -528,6 +528,11 @@ void TMAIN::backupByHand()
         return;
     manualBackupName = chosen;
     const QString target = chosen + QStringLiteral(".bak");
+    // Refused before the question: the program's own file is never to be replaced.
+    if (isOwnDatabaseFile(DM1->db(), target)) {
+        error(this, kBackupOntoOwnFile, QStringLiteral("错误"));
+        return;
+    }
     // The question is asked for the file that is actually written, so no file is replaced unasked.
     if ((QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         && !dialogs().question(this, QStringLiteral("确认另存为"),
@@ -597,6 +602,9 @@ void TMAIN::restoreBackup()
         break;
     case RestoreResult::Failed:
         error(this, withReason(QStringLiteral("恢复数据失败，请重试！!"), why), QStringLiteral("错误"));
+        break;
+    case RestoreResult::OwnFile:
+        error(this, why, QStringLiteral("错误"));
         break;
     case RestoreResult::Stopped:
         // The operator's own choice: the database is as it was, nothing more to say.

@@ -6,6 +6,7 @@
 #include "common/dates.h"
 #include "common/passwordhash.h"
 #include "common/sql.h"
+#include "members/members.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -168,6 +169,11 @@ private slots:
     void bigInitialisationShowsProgress_data();
     void bigInitialisationShowsProgress();
     void keptCopiesOfOneSecondAreAllKept();
+    void restoreRefusesTheProgramsOwnFile_data();
+    void restoreRefusesTheProgramsOwnFile();
+    void restoreStopsWhileAnotherProgramReads();
+    void backupRefusesTheProgramsOwnFile_data();
+    void backupRefusesTheProgramsOwnFile();
 };
 
 void TestBackup::exitBackupReplacesTheSameDay()
@@ -865,8 +871,15 @@ void TestBackup::failedRestoreReopensTheOldDatabaseAndItsLists()
         env.dlg.answers << true << saved;
         MAIN->restoreItem->trigger();
     }
+    // The message names the copy kept before the file was to go, which holds every save.
+    const QStringList kept = QDir(env.path(QStringLiteral("database")))
+                                 .entryList({QStringLiteral("database.db.before-restore-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = env.path(QStringLiteral("database/")) + kept.first();
     QCOMPARE(env.dlg.shown.last().text,
-             QStringLiteral("恢复数据失败，请重试！!\n无法替换“%1”：%2").arg(database, QString::fromLocal8Bit(std::strerror(EACCES))));
+             QStringLiteral("恢复数据失败，请重试！!\n无法替换“%1”：%2\n恢复前的数据已保存为：%3")
+                 .arg(database, QString::fromLocal8Bit(std::strerror(EACCES)), keptPath));
+    QCOMPARE(itemsIn(keptPath), QStringList{QStringLiteral("剪发")});
     // The program goes on with its old database, open again as at start-up, and its list reads it.
     QVERIFY(MAIN->isVisible());
     QVERIFY(DM1->isConnected());
@@ -1279,6 +1292,226 @@ void TestBackup::keptCopiesOfOneSecondAreAllKept()
     QCOMPARE(expected.size(), 2);
     QCOMPARE(expected[0], QStringLiteral("database.db.before-restore-2024-05-01-183000"));
     QCOMPARE(itemsIn(env.path(QStringLiteral("database/")) + expected[0]), QStringList{QStringLiteral("剪发")});
+}
+
+namespace {
+
+// What salon_peer prints, run to its end with args; empty when it failed.
+QString peerSays(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(SALON_PEER), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Whether SQLite's locks of this process on file are there for another process to see: while the
+// program has the file open, another program closing it is not its last user and leaves its log.
+bool locksHeldOn(const QString &file)
+{
+    return peerSays({QStringLiteral("lockholder"), file}) == QString::number(QCoreApplication::applicationPid());
+}
+
+// The first column of what sql reads in the database file and its log as a crash would leave
+// them: copied elsewhere by another process (a descriptor of the file opened and closed here would
+// drop the program's locks) and opened there.
+QStringList rowsAfterCrash(const QString &file, const QString &sql)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("database.db"));
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {file, copy});
+    if (!cp.waitForFinished() || cp.exitCode() != 0)
+        return {};
+    if (QFileInfo::exists(file + QStringLiteral("-wal"))) {
+        cp.start(QStringLiteral("cp"), {file + QStringLiteral("-wal"), copy + QStringLiteral("-wal")});
+        if (!cp.waitForFinished() || cp.exitCode() != 0)
+            return {};
+    }
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crashed"));
+        db.setDatabaseName(copy);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql))
+                while (q.next())
+                    rows << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("crashed"));
+    return rows;
+}
+
+// Another name for the database file, as a snapshot leaves one.
+bool hardLink(const QString &file, const QString &link)
+{
+    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+QStringList keptCopies(const TestEnv &env)
+{
+    return QDir(env.path(QStringLiteral("database")))
+        .entryList({QStringLiteral("database.db.before-*"), QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+void TestBackup::restoreRefusesTheProgramsOwnFile_data()
+{
+    QTest::addColumn<QString>("chosen"); // in the program's folder; "snapshot.bak" is a hard link
+    QTest::newRow("the database file") << QStringLiteral("database/database.db");
+    QTest::newRow("a hard link of it") << QStringLiteral("snapshot.bak");
+    QTest::newRow("its log") << QStringLiteral("database/database.db-wal");
+    QTest::newRow("its shared memory") << QStringLiteral("database/database.db-shm");
+}
+
+// Read and closed, the program's own file would lose SQLite's locks: another program closing the
+// file would then take itself for its last user, empty the log into the file and delete it, and
+// the saves after it would go to a log nobody finds after a crash.
+void TestBackup::restoreRefusesTheProgramsOwnFile()
+{
+    QFETCH(QString, chosen);
+    TestEnv env;
+    QVERIFY(env.start());
+    const QString live = env.path(QStringLiteral("database/database.db"));
+    if (chosen == QLatin1String("snapshot.bak"))
+        QVERIFY(hardLink(live, env.path(chosen)));
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    QVERIFY(locksHeldOn(live));
+
+    // A restore that got as far as reading the file would fail at its first statement, as on a
+    // full disk: refused, it runs none.
+    env.dlg.answers << true << env.path(chosen);
+    salon::failStatement(1);
+    MAIN->restoreItem->trigger();
+    const bool runNone = salon::injectedFailurePending();
+    salon::failStatement(0);
+    QVERIFY(locksHeldOn(live));
+    QVERIFY(otherProgram(live, {QStringLiteral("select count(*) from 服务项目")}));
+    QVERIFY(QFileInfo::exists(live + QStringLiteral("-wal")));
+    QCOMPARE(env.dlg.shown.last().text, salon::kRestoreFromOwnFile);
+    QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
+    QVERIFY(runNone);
+    QVERIFY(MAIN->isVisible());
+    QVERIFY(DM1->isConnected());
+    QVERIFY(keptCopies(env).isEmpty());
+
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('烫发',80)"));
+    QCOMPARE(rowsAfterCrash(live, QStringLiteral("select 服务项目 from 服务项目 order by rowid")),
+             (QStringList{QStringLiteral("剪发"), QStringLiteral("烫发")}));
+}
+
+// Another program's read keeps SQLite from copying the saves after it into the file and from
+// emptying the log: the log must not go, nor the file, and the restore stops before either.
+void TestBackup::restoreStopsWhileAnotherProgramReads()
+{
+    TestEnv env;
+    QVERIFY(env.start());
+    const QString live = env.path(QStringLiteral("database/database.db"));
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
+    const QString saved = env.path(QStringLiteral("saved.bak"));
+    QVERIFY(salon::backupDatabase(DM1->db(), saved));
+
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(QStringLiteral(SALON_PEER), {QStringLiteral("reads"), live});
+    QVERIFY(reader.waitForStarted());
+    QVERIFY(reader.waitForReadyRead(10000));
+    QCOMPARE(reader.readLine().trimmed(), QByteArray("ready"));
+    auto recharge = [] {
+        salon::Recharge r;
+        r.card = QStringLiteral("9001");
+        r.amount = r.paid = 100;
+        r.date = salon::todayText();
+        r.operatorNo = QStringLiteral("0001");
+        return salon::rechargeCard(DM1->db(), r).balanceAfter;
+    };
+    QCOMPARE(recharge(), 300.0); // confirmed after the other program's read began
+
+    {
+        // Were the file put in place, it would fail there all the same.
+        RenameFails fails(live);
+        env.dlg.answers << true << saved;
+        MAIN->restoreItem->trigger();
+    }
+    QCOMPARE(env.dlg.shown.last().text, QStringLiteral("恢复数据失败，请重试！!\n") + salon::kDatabaseInUseElsewhere);
+    QVERIFY(MAIN->isVisible());
+    QVERIFY(DM1->isConnected());
+    QVERIFY(keptCopies(env).isEmpty());
+    const QString balance = QStringLiteral("select 卡内金额 || '/' || (select count(*) from 充值记录) from 会员信息");
+    QCOMPARE(env.scalar(balance).toString(), QStringLiteral("300.0/1"));
+    QCOMPARE(recharge(), 400.0);
+    QCOMPARE(rowsAfterCrash(live, balance), QStringList{QStringLiteral("400.0/2")});
+
+    // Once the other program is done, the restore goes through.
+    reader.closeWriteChannel();
+    QVERIFY(reader.waitForFinished(10000));
+    QCOMPARE(reader.exitCode(), 0);
+    env.dlg.answers << true << saved;
+    MAIN->restoreItem->trigger();
+    QVERIFY2(env.dlg.shown.last().text.startsWith(QStringLiteral("恢复数据成功！")), qPrintable(env.dlg.shown.last().text));
+    const QStringList kept = QDir(env.path(QStringLiteral("database")))
+                                 .entryList({QStringLiteral("database.db.before-restore-*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(rowsIn(env.path(QStringLiteral("database/")) + kept.first(), balance), QStringList{QStringLiteral("400.0/2")});
+}
+
+void TestBackup::backupRefusesTheProgramsOwnFile_data()
+{
+    QTest::addColumn<QString>("target"); // in the program's folder; "snapshot.bak" is a hard link
+    QTest::addColumn<bool>("byHand");    // through 数据备份 (which appends ".bak"), else backupDatabase
+    QTest::newRow("the database file") << QStringLiteral("database/database.db") << false;
+    QTest::newRow("through another path") << QStringLiteral("database/../database/./database.db") << false;
+    QTest::newRow("its log") << QStringLiteral("database/database.db-wal") << false;
+    QTest::newRow("its shared memory") << QStringLiteral("database/database.db-shm") << false;
+    QTest::newRow("a hard link of it") << QStringLiteral("snapshot.bak") << false;
+    QTest::newRow("a hard link of it, by hand") << QStringLiteral("snapshot.bak") << true;
+}
+
+// Renamed over the program's file, a backup would take its place under the running program.
+void TestBackup::backupRefusesTheProgramsOwnFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, byHand);
+    TestEnv env;
+    QVERIFY(env.start());
+    const QString live = env.path(QStringLiteral("database/database.db"));
+    if (target == QLatin1String("snapshot.bak"))
+        QVERIFY(hardLink(live, env.path(target)));
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('剪发',30)"));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(live).constData(), &before), 0);
+    const QStringList entries = QDir(env.path(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden);
+
+    if (byHand) {
+        env.dlg.answers << env.path(target).chopped(4);
+        MAIN->backupItem->trigger();
+        // Refused before the program asks to replace it.
+        QCOMPARE(kindsShown(env.dlg), (QStringList{QStringLiteral("save"), QStringLiteral("message")}));
+        QCOMPARE(env.dlg.shown.last().text, salon::kBackupOntoOwnFile);
+        QCOMPARE(env.dlg.shown.last().title, QStringLiteral("错误"));
+    } else {
+        QString why;
+        QVERIFY(!salon::backupDatabase(DM1->db(), env.path(target), &why));
+        QCOMPARE(why, salon::kBackupOntoOwnFile);
+    }
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(live).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(QDir(env.path(QStringLiteral("database"))).entryList(QDir::Files | QDir::Hidden), entries);
+    if (target == QLatin1String("snapshot.bak")) {
+        struct stat link {};
+        QCOMPARE(::stat(QFile::encodeName(env.path(target)).constData(), &link), 0);
+        QCOMPARE(link.st_ino, before.st_ino);
+    }
+    // The program saves on, into its own file.
+    env.exec(QStringLiteral("insert into 服务项目(服务项目,价格) values('烫发',80)"));
+    QCOMPARE(rowsAfterCrash(live, QStringLiteral("select 服务项目 from 服务项目 order by rowid")),
+             (QStringList{QStringLiteral("剪发"), QStringLiteral("烫发")}));
 }
 
 QTEST_MAIN(TestBackup)

@@ -32,6 +32,14 @@
 //     Another SQLite program in the middle of a write: plain SQLite on FILE, its write lock taken
 //     (BEGIN IMMEDIATE) and held until stdin ends, then rolled back. "ready" once it holds the lock.
 //     Exit 1 with the error on stderr.
+//
+//   salon_peer reads FILE
+//     Another SQLite program in the middle of a read: plain SQLite on FILE, a read transaction
+//     begun with a select and held until stdin ends; "ready" once it holds. Exit 1 with the error.
+//
+//   salon_peer lockholder FILE
+//     The process whose lock on SQLite's shared-lock bytes of FILE keeps a writer out, as another
+//     process sees it (F_GETLK); 0: none.
 #include "app/backup.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
@@ -324,23 +332,47 @@ int runProgram(int argc, char **argv)
     return 0;
 }
 
-int holdWriteLock(const char *file)
+// Another SQLite program in the middle of a transaction: begun with begin, held until stdin ends,
+// then ended with end.
+int holdTransaction(const char *file, const char *begin, const char *end)
 {
     sqlite3 *db = openFile(file);
     if (!db)
         return 1;
-    const bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool ok = sqlite3_exec(db, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
         std::cout << "ready" << std::endl;
         std::string line;
         while (std::getline(std::cin, line)) {
         }
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, end, nullptr, nullptr, nullptr);
     } else {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
     }
     sqlite3_close(db);
     return ok ? 0 : 1;
+}
+
+int lockHolder(const char *file)
+{
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::perror(file);
+        return 1;
+    }
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000002;
+    lock.l_len = 510;
+    const int rc = ::fcntl(fd, F_GETLK, &lock);
+    ::close(fd);
+    if (rc != 0) {
+        std::perror(file);
+        return 1;
+    }
+    std::printf("%ld\n", lock.l_type != F_UNLCK ? long(lock.l_pid) : 0L);
+    return 0;
 }
 
 } // namespace
@@ -354,7 +386,12 @@ int main(int argc, char **argv)
     if (argc == 3 && std::string(argv[1]) == "program")
         return runProgram(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "hold")
-        return holdWriteLock(argv[2]);
-    std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer commits FILE MS | salon_peer program DIR | salon_peer hold FILE\n");
+        return holdTransaction(argv[2], "BEGIN IMMEDIATE", "ROLLBACK");
+    if (argc == 3 && std::string(argv[1]) == "reads")
+        return holdTransaction(argv[2], "BEGIN; select count(*) from sqlite_master", "COMMIT");
+    if (argc == 3 && std::string(argv[1]) == "lockholder")
+        return lockHolder(argv[2]);
+    std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer commits FILE MS | salon_peer program DIR"
+                         " | salon_peer hold FILE | salon_peer reads FILE | salon_peer lockholder FILE\n");
     return 2;
 }
