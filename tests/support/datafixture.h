@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class TestEnv;
 
 // A row of 会员信息. The name, the password, the balance and the points are always written; a
@@ -37,3 +39,13 @@ QStringList tableSnapshot(const QSqlDatabase &db, const QStringList &tables = {}
 
 // Rows of a table as another connection sees them: only what was committed (-1: not readable).
 int committedRows(const TestEnv &env, const QString &table);
+
+// A database file through a connection of its own, closed and removed again before these return
+// (also when a statement throws). fn does not run when the file does not open.
+void withConnectionTo(const QString &file, bool readOnly, const std::function<void(const QSqlDatabase &)> &fn);
+// One value read from file, read only; an error's text in its place.
+QString valueIn(const QString &file, const QString &sql);
+// The first column of every row sql reads from file, read only; none when it fails.
+QStringList rowsIn(const QString &file, const QString &sql);
+// Statements run on file (SqlError when one fails).
+void runOn(const QString &file, const QString &sql);
