@@ -1,4 +1,5 @@
-// Rows put straight into the database and read back as text: members, query rows, whole tables.
+// Rows put straight into the database and read back as text: members, query rows, whole tables,
+// and any database file through a connection of its own.
 #pragma once
 #include <QSqlDatabase>
 #include <QStringList>
