@@ -7,12 +7,13 @@
 #include "common/passwordhash.h"
 #include "common/sql.h"
 #include "members/members.h"
+#include "datafixture.h"
+#include "otherprocess.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -51,26 +52,6 @@ struct RenameFails {
     explicit RenameFails(const QString &path) { failRenameOnto = QFile::encodeName(path); }
     ~RenameFails() { failRenameOnto.clear(); }
 };
-
-// The first column of what sql reads in a database file, through a connection of its own.
-QStringList rowsIn(const QString &file, const QString &sql)
-{
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql))
-                while (q.next())
-                    rows << q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return rows;
-}
 
 // Rows of 服务项目 in a database file.
 QStringList itemsIn(const QString &file)
@@ -729,19 +710,6 @@ void TestBackup::backupThatCannotBeMovedInPlaceLeavesTheOldFile()
              QStringList{QStringLiteral("2024-05-01.bak")});
 }
 
-namespace {
-
-// Another SQLite program on file, in one run of its own; false when it failed.
-bool otherProgram(const QString &file, const QStringList &statements)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(SALON_PEER), QStringList{QStringLiteral("sql"), file} + statements);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-} // namespace
-
 void TestBackup::backupBesideAnotherWriterCopiesOneState()
 {
     TestEnv env;
@@ -757,12 +725,8 @@ void TestBackup::backupBesideAnotherWriterCopiesOneState()
     QVERIFY2(salon::backupDatabase(env.db(), env.path(QStringLiteral("backup/alone.bak")), &why), qPrintable(why));
     const qint64 alone = clock.elapsed();
 
-    QProcess writer;
-    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    writer.start(QStringLiteral(SALON_PEER), {QStringLiteral("commits"), live, QStringLiteral("100")});
-    QVERIFY(writer.waitForStarted());
-    QVERIFY(writer.waitForReadyRead(10000));
-    QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
+    PeerProcess writer;
+    QVERIFY(writer.start({QStringLiteral("commits"), live, QStringLiteral("100")}));
     // A copy started over at every commit would run until the writer stops: it is stopped instead.
     const qint64 bound = 3 * alone + 1000;
     qint64 last = -1;
@@ -778,9 +742,9 @@ void TestBackup::backupBesideAnotherWriterCopiesOneState()
         return clock.elapsed() < bound;
     });
     const qint64 beside = clock.elapsed();
-    writer.closeWriteChannel();
-    QVERIFY(writer.waitForFinished(10000));
-    const long commits = writer.readAll().trimmed().toLong();
+    const QString counted = writer.end();
+    QVERIFY(counted != QLatin1String("failed"));
+    const long commits = counted.toLong();
     QVERIFY2(written, qPrintable(why));
     QVERIFY2(beside <= bound, qPrintable(QStringLiteral("%1 ms beside the writer, %2 ms alone").arg(beside).arg(alone)));
     QVERIFY2(backwards.isEmpty(), qPrintable(QStringLiteral("progress went from %1 back to %2").arg(backwards.value(0)).arg(backwards.value(1))));
@@ -1296,22 +1260,11 @@ void TestBackup::keptCopiesOfOneSecondAreAllKept()
 
 namespace {
 
-// What salon_peer prints, run to its end with args; empty when it failed.
-QString peerSays(const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(SALON_PEER), args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 // Whether SQLite's locks of this process on file are there for another process to see: while the
 // program has the file open, another program closing it is not its last user and leaves its log.
 bool locksHeldOn(const QString &file)
 {
-    return peerSays({QStringLiteral("lockholder"), file}) == QString::number(QCoreApplication::applicationPid());
+    return sharedLockHolder(file) == QCoreApplication::applicationPid();
 }
 
 // The first column of what sql reads in the database file and its log as a crash would leave
@@ -1321,29 +1274,9 @@ QStringList rowsAfterCrash(const QString &file, const QString &sql)
 {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("database.db"));
-    QProcess cp;
-    cp.start(QStringLiteral("cp"), {file, copy});
-    if (!cp.waitForFinished() || cp.exitCode() != 0)
+    if (!copyWithLog(file, file + QStringLiteral("-wal"), copy))
         return {};
-    if (QFileInfo::exists(file + QStringLiteral("-wal"))) {
-        cp.start(QStringLiteral("cp"), {file + QStringLiteral("-wal"), copy + QStringLiteral("-wal")});
-        if (!cp.waitForFinished() || cp.exitCode() != 0)
-            return {};
-    }
-    QStringList rows;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crashed"));
-        db.setDatabaseName(copy);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql))
-                while (q.next())
-                    rows << q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("crashed"));
-    return rows;
+    return rowsIn(copy, sql);
 }
 
 // Another name for the database file, as a snapshot leaves one.
@@ -1416,12 +1349,8 @@ void TestBackup::restoreStopsWhileAnotherProgramReads()
     const QString saved = env.path(QStringLiteral("saved.bak"));
     QVERIFY(salon::backupDatabase(DM1->db(), saved));
 
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    reader.start(QStringLiteral(SALON_PEER), {QStringLiteral("reads"), live});
-    QVERIFY(reader.waitForStarted());
-    QVERIFY(reader.waitForReadyRead(10000));
-    QCOMPARE(reader.readLine().trimmed(), QByteArray("ready"));
+    PeerProcess reader;
+    QVERIFY(reader.start({QStringLiteral("reads"), live}));
     auto recharge = [] {
         salon::Recharge r;
         r.card = QStringLiteral("9001");
@@ -1448,9 +1377,7 @@ void TestBackup::restoreStopsWhileAnotherProgramReads()
     QCOMPARE(rowsAfterCrash(live, balance), QStringList{QStringLiteral("400.0/2")});
 
     // Once the other program is done, the restore goes through.
-    reader.closeWriteChannel();
-    QVERIFY(reader.waitForFinished(10000));
-    QCOMPARE(reader.exitCode(), 0);
+    QCOMPARE(reader.end(), QString());
     env.dlg.answers << true << saved;
     MAIN->restoreItem->trigger();
     QVERIFY2(env.dlg.shown.last().text.startsWith(QStringLiteral("恢复数据成功！")), qPrintable(env.dlg.shown.last().text));

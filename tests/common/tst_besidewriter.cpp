@@ -6,9 +6,10 @@
 #include "common/dates.h"
 #include "common/sql.h"
 #include "members/members.h"
+#include "datafixture.h"
+#include "otherprocess.h"
 #include "testenv.h"
 
-#include <QProcess>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -16,80 +17,6 @@
 using namespace salon;
 
 namespace {
-
-// One value read from file through a connection of its own.
-QString valueIn(const QString &file, const QString &sql)
-{
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        try {
-            if (db.open())
-                value = scalarText(db, sql);
-        } catch (const SqlError &e) {
-            value = e.text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("look"));
-    return value;
-}
-
-void runOn(const QString &file, const QString &sql)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-        db.setDatabaseName(file);
-        if (db.open())
-            salon::run(db, sql);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make"));
-}
-
-// Another process of salon_peer, answering a line for each command; "ready" once it is under way.
-class Peer {
-public:
-    ~Peer() { kill(); }
-    bool start(const QStringList &args)
-    {
-        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.start(QStringLiteral(SALON_PEER), args);
-        return m_p.waitForStarted() && answer() == QLatin1String("ready");
-    }
-    QString ask(const QString &command)
-    {
-        m_p.write(command.toUtf8() + '\n');
-        return answer();
-    }
-    // stdin closed, as the peer's modes take their end; what it printed since (no "failed" then).
-    QString end()
-    {
-        m_p.closeWriteChannel();
-        if (!m_p.waitForFinished(30000) || m_p.exitStatus() != QProcess::NormalExit || m_p.exitCode() != 0)
-            return QStringLiteral("failed");
-        return QString::fromUtf8(m_p.readAllStandardOutput()).trimmed();
-    }
-    void kill()
-    {
-        if (m_p.state() == QProcess::NotRunning)
-            return;
-        m_p.kill();
-        m_p.waitForFinished();
-    }
-
-private:
-    QString answer()
-    {
-        while (!m_p.canReadLine())
-            if (!m_p.waitForReadyRead(30000))
-                return QStringLiteral("no answer");
-        return QString::fromUtf8(m_p.readLine()).trimmed();
-    }
-    QProcess m_p;
-};
 
 const QString kCard = QStringLiteral("9001");
 
@@ -143,9 +70,9 @@ void TestBesideWriter::savesWaitForAnotherWriter()
     const QString before = stateOf(database);
     QCOMPARE(before.section(QLatin1Char('/'), 0, 1), QStringLiteral("200.0/0"));
 
-    Peer writer;
+    PeerProcess writer;
     QVERIFY(writer.start({QStringLiteral("commits"), database, QString::number(ms)}));
-    Peer program;
+    PeerProcess program;
     QVERIFY(program.start({QStringLiteral("program"), env.dir()}));
     QStringList refused;
     for (int i = 1; i <= kRecharges; ++i) {
@@ -193,7 +120,7 @@ void TestBesideWriter::lockHeldPastTheWaitRefusesWhole()
     // A short wait, so the refusal comes soon; how long it takes is not what is tested.
     sqlite3_busy_timeout(handle, 50);
 
-    Peer holder;
+    PeerProcess holder;
     QVERIFY(holder.start({QStringLiteral("hold"), databasePath()}));
     QString refusal;
     try {

@@ -11,6 +11,8 @@
 #include "common/databasefile.h"
 #include "common/sql.h"
 #include "members/chongzhifrm.h"
+#include "datafixture.h"
+#include "otherprocess.h"
 #include "testenv.h"
 #include "windowfixture.h"
 
@@ -32,26 +34,6 @@ using namespace salon;
 
 namespace {
 
-// One value read from file through a connection of its own, opened after the program let go of it.
-QString valueIn(const QString &file, const QString &sql)
-{
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        try {
-            if (db.open())
-                value = scalarText(db, sql);
-        } catch (const SqlError &e) {
-            value = e.text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("look"));
-    return value;
-}
-
 // What a database file holds: its integrity check, the members with their balances, and the rows
 // of 充值记录 and 收款记录.
 QString stateOf(const QString &file)
@@ -59,18 +41,6 @@ QString stateOf(const QString &file)
     return valueIn(file, QStringLiteral("PRAGMA integrity_check")) + QLatin1Char(' ')
            + valueIn(file, QStringLiteral("select (select group_concat(会员姓名 || ':' || 卡内金额) from 会员信息)"
                                           " || '/' || (select count(*) from 充值记录) || '/' || (select count(*) from 收款记录)"));
-}
-
-void runOn(const QString &file, const QString &sql)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-        db.setDatabaseName(file);
-        if (db.open())
-            salon::run(db, sql);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make"));
 }
 
 QByteArray bytesOf(const QString &file)
@@ -153,72 +123,6 @@ Tchongzhi *startWithRecharges(TestEnv &env, int n)
     return w;
 }
 
-// Another SQLite program's statements on file, in one run of its own; false when it failed.
-bool otherProgram(const QString &file, const QStringList &statements, QString *output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(SALON_PEER), QStringList{QStringLiteral("sql"), file} + statements);
-    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (output)
-        *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return ok;
-}
-
-// The program in a process of its own on a folder, answering a line for each command.
-class ProgramProcess {
-public:
-    ~ProgramProcess() { kill(); }
-    bool start(const QString &dir)
-    {
-        m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.start(QStringLiteral(SALON_PEER), {QStringLiteral("program"), dir});
-        return m_p.waitForStarted() && answer() == QLatin1String("ready");
-    }
-    QString ask(const QString &command)
-    {
-        m_p.write(command.toUtf8() + '\n');
-        return answer();
-    }
-    pid_t pid() const { return pid_t(m_p.processId()); }
-    // As a power cut or the task manager ends it: nothing of the program's own closing runs.
-    void kill()
-    {
-        if (m_p.state() == QProcess::NotRunning)
-            return;
-        m_p.kill();
-        m_p.waitForFinished();
-    }
-
-private:
-    QString answer()
-    {
-        while (!m_p.canReadLine())
-            if (!m_p.waitForReadyRead(30000))
-                return QStringLiteral("no answer");
-        return QString::fromUtf8(m_p.readLine()).trimmed();
-    }
-    QProcess m_p;
-};
-
-// The process whose lock on SQLite's shared-lock bytes of file keeps a writer out (0: none). A
-// connection in WAL mode holds it while open: it tells another program closing the file that it
-// is not the last, so the log is neither checkpointed nor deleted under it.
-pid_t sharedLockHolder(const QString &file)
-{
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0x40000002;
-    lock.l_len = 510;
-    const int rc = ::fcntl(fd, F_GETLK, &lock);
-    ::close(fd);
-    return rc == 0 && lock.l_type != F_UNLCK ? lock.l_pid : 0;
-}
-
 // Sets the file's times to now, again and again on a thread of its own while it lives, as a
 // backup tool or a careless script might: every reading the program makes meanwhile is interrupted.
 class Toucher {
@@ -244,12 +148,6 @@ private:
     std::thread m_thread;
 };
 
-// A file copied over another (the same file written over, as cp does) by a process of its own.
-bool copyOutside(const QString &from, const QString &to)
-{
-    return QProcess::execute(QStringLiteral("cp"), {from, to}) == 0;
-}
-
 bool sameBytesOutside(const QString &a, const QString &b)
 {
     return QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-s"), a, b}) == 0;
@@ -260,9 +158,7 @@ bool sameBytesOutside(const QString &a, const QString &b)
 QString stateWithLog(const QString &file, const QString &log, const QString &dir)
 {
     const QString copy = dir + QStringLiteral("/together.db");
-    QFile::remove(copy);
-    QFile::remove(copy + QStringLiteral("-wal"));
-    if (!QFile::copy(file, copy) || !QFile::copy(log, copy + QStringLiteral("-wal")))
+    if (!QFileInfo::exists(log) || !copyWithLog(file, log, copy))
         return QStringLiteral("cannot copy");
     return stateOf(copy);
 }
@@ -274,10 +170,7 @@ QString stateAfterCrash(const QString &dir)
 {
     const QString database = databasePath();
     const QString copy = dir + QStringLiteral("/crashed.db");
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(copy + suffix);
-    const QString log = database + QStringLiteral("-wal");
-    if (!copyOutside(database, copy) || (QFileInfo::exists(log) && !copyOutside(log, copy + QStringLiteral("-wal"))))
+    if (!copyWithLog(database, database + QStringLiteral("-wal"), copy))
         return QStringLiteral("cannot copy");
     return stateOf(copy);
 }
@@ -616,8 +509,8 @@ void TestDatabaseFile::otherProgramsReadLeavesTheLog()
     TestEnv env;
     const QString database = databasePath();
     runOn(database, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '张三', 200, 'pw')"));
-    ProgramProcess program;
-    QVERIFY(program.start(env.dir()));
+    PeerProcess program;
+    QVERIFY(program.start({QStringLiteral("program"), env.dir()}));
     int recharges = 0;
     for (QString command : moment) {
         command.replace(QLatin1String("<folder>"), env.dir());
@@ -817,18 +710,18 @@ void TestDatabaseFile::interruptedReadingsTakeNothingAway()
     const QString database = databasePath();
     runOn(database, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '张三', 200, 'pw')"));
     {
-        ProgramProcess crashed;
-        QVERIFY(crashed.start(env.dir()));
+        PeerProcess crashed;
+        QVERIFY(crashed.start({QStringLiteral("program"), env.dir()}));
         for (int i = 1; i <= 3; ++i)
             QCOMPARE(crashed.ask(QStringLiteral("recharge 9001 100")), QStringLiteral("ok %1").arg(200 + 100 * i));
         crashed.kill();
     }
     QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
 
-    ProgramProcess program;
+    PeerProcess program;
     {
         Toucher touching(database);
-        QVERIFY(program.start(env.dir()));
+        QVERIFY(program.start({QStringLiteral("program"), env.dir()}));
         QCOMPARE(program.ask(QStringLiteral("recharge 9001 100")), QStringLiteral("ok 600"));
     }
     {
@@ -979,8 +872,8 @@ void TestDatabaseFile::fileMovedInLeftToItself()
     const QByteArray otherBytes = bytesOf(other);
     runOn(database, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '张三', 200, 'pw')"));
 
-    ProgramProcess program;
-    QVERIFY(program.start(env.dir()));
+    PeerProcess program;
+    QVERIFY(program.start({QStringLiteral("program"), env.dir()}));
     for (int i = 1; i <= 2; ++i)
         QCOMPARE(program.ask(QStringLiteral("recharge 9001 100")), QStringLiteral("ok %1").arg(200 + 100 * i));
     QVERIFY(QFileInfo(database + QStringLiteral("-wal")).size() > 0);
@@ -1012,8 +905,8 @@ void TestDatabaseFile::ownCheckpointStoppedAtAReaderStopsNoSave()
     TestEnv env;
     const QString database = databasePath();
     runOn(database, QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '张三', 200, 'pw')"));
-    ProgramProcess program;
-    QVERIFY(program.start(env.dir()));
+    PeerProcess program;
+    QVERIFY(program.start({QStringLiteral("program"), env.dir()}));
     int balance = 200;
     auto recharged = [&] {
         balance += 100;

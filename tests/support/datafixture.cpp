@@ -89,17 +89,57 @@ QStringList tableSnapshot(const QSqlDatabase &db, const QStringList &tables)
 
 int committedRows(const TestEnv &env, const QString &table)
 {
-    const QString name = QStringLiteral("probe");
     int n = -1;
-    {
-        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        probe.setDatabaseName(env.path(QStringLiteral("database/database.db")));
-        if (probe.open()) {
-            QSqlQuery q(probe);
-            if (q.exec(QStringLiteral("select count(*) from %1").arg(table)) && q.next())
-                n = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    withConnectionTo(env.path(QStringLiteral("database/database.db")), false, [&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("select count(*) from %1").arg(table)) && q.next())
+            n = q.value(0).toInt();
+    });
     return n;
+}
+
+void withConnectionTo(const QString &file, bool readOnly, const std::function<void(const QSqlDatabase &)> &fn)
+{
+    const QString name = QStringLiteral("file of its own");
+    struct Removed {
+        QString name;
+        ~Removed() { QSqlDatabase::removeDatabase(name); }
+    } removed{name};
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    if (readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (db.open())
+        fn(db);
+    db.close();
+}
+
+QString valueIn(const QString &file, const QString &sql)
+{
+    QString value;
+    withConnectionTo(file, true, [&](const QSqlDatabase &db) {
+        try {
+            value = salon::scalarText(db, sql);
+        } catch (const salon::SqlError &e) {
+            value = e.text();
+        }
+    });
+    return value;
+}
+
+QStringList rowsIn(const QString &file, const QString &sql)
+{
+    QStringList rows;
+    withConnectionTo(file, true, [&](const QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            while (q.next())
+                rows << q.value(0).toString();
+    });
+    return rows;
+}
+
+void runOn(const QString &file, const QString &sql)
+{
+    withConnectionTo(file, false, [&](const QSqlDatabase &db) { salon::run(db, sql); });
 }

@@ -1,8 +1,11 @@
-// Rows put straight into the database and read back as text: members, query rows, whole tables.
+// Rows put straight into the database and read back as text: members, query rows, whole tables,
+// and any database file through a connection of its own.
 #pragma once
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 class TestEnv;
 
@@ -37,3 +40,13 @@ QStringList tableSnapshot(const QSqlDatabase &db, const QStringList &tables = {}
 
 // Rows of a table as another connection sees them: only what was committed (-1: not readable).
 int committedRows(const TestEnv &env, const QString &table);
+
+// A database file through a connection of its own, closed and removed again before these return
+// (also when a statement throws). fn does not run when the file does not open.
+void withConnectionTo(const QString &file, bool readOnly, const std::function<void(const QSqlDatabase &)> &fn);
+// One value read from file, read only; an error's text in its place.
+QString valueIn(const QString &file, const QString &sql);
+// The first column of every row sql reads from file, read only; none when it fails.
+QStringList rowsIn(const QString &file, const QString &sql);
+// Statements run on file (SqlError when one fails).
+void runOn(const QString &file, const QString &sql);
