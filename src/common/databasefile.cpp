@@ -665,6 +665,11 @@ public:
         if (wd >= 0)
             m_folders.insert(folder);
     }
+    void pause(bool paused)
+    {
+        m_paused = paused;
+        wake();
+    }
     void wake()
     {
         const quint64 one = 1;
@@ -706,13 +711,10 @@ private:
         }
     }
 
-public:
-    std::atomic<bool> m_paused{false};
-
-private:
     int m_notify = -1;
     int m_wake = -1;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_paused{false};
     std::mutex m_mutex;
     QSet<QString> m_folders;
     std::thread m_thread;
@@ -980,11 +982,7 @@ void stopWatchingDatabaseFile(const QSqlDatabase &db)
 
 void checkDatabaseFile(const QSqlDatabase &db) { checkFile(db, true); }
 
-void pauseWatchThread(bool paused)
-{
-    watchThread().m_paused = paused;
-    watchThread().wake();
-}
+void pauseWatchThread(bool paused) { watchThread().pause(paused); }
 
 void waitForFileDigest(const QSqlDatabase &db)
 {

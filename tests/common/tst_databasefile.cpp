@@ -180,6 +180,18 @@ const QStringList kBlobs = {QStringLiteral("create table if not exists peer_blob
                             QStringLiteral("insert into peer_blob select randomblob(4000) from (with recursive n(i) as"
                                            " (select 1 union all select i + 1 from n where i < 200) select i from n)")};
 
+// The program started with one recharge, then another program's blobs checkpointed into the file,
+// then a second recharge, the file looked at since; null when something failed.
+Tchongzhi *startBesideBlobs(TestEnv &env)
+{
+    Tchongzhi *w = startWithRecharges(env, 1);
+    if (!w || !otherProgram(databasePath(), kBlobs + QStringList{QStringLiteral("PRAGMA wal_checkpoint")})
+        || recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")) != QStringList{kAskPrintRecharge})
+        return nullptr;
+    waitForFileDigest(DM1->db());
+    return w;
+}
+
 // The first line of the refusal, the one that names the database file and what happened to it.
 QString refusalFirstLine(const QString &database, DatabaseFileChange change = DatabaseFileChange::Replaced)
 {
@@ -944,11 +956,8 @@ void TestDatabaseFile::checkpointOnASlowDiskStopsNoSave()
 {
     TestEnv env;
     const QString database = databasePath();
-    Tchongzhi *w = startWithRecharges(env, 1);
+    Tchongzhi *w = startBesideBlobs(env);
     QVERIFY(w);
-    QVERIFY(otherProgram(database, kBlobs + QStringList{QStringLiteral("PRAGMA wal_checkpoint")}));
-    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
-    waitForFileDigest(DM1->db());
 
     QProcess slow;
     QProcessEnvironment slowDisk = QProcessEnvironment::systemEnvironment();
@@ -978,11 +987,8 @@ void TestDatabaseFile::vacuumBeforeTheProgramLooksStopsNoSave()
 {
     TestEnv env;
     const QString database = databasePath();
-    Tchongzhi *w = startWithRecharges(env, 1);
+    Tchongzhi *w = startBesideBlobs(env);
     QVERIFY(w);
-    QVERIFY(otherProgram(database, kBlobs + QStringList{QStringLiteral("PRAGMA wal_checkpoint")}));
-    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
-    waitForFileDigest(DM1->db());
     pauseWatchThread(true);
     const bool staged = otherProgram(database, {QStringLiteral("update peer_blob set x = randomblob(4000)"),
                                                 QStringLiteral("PRAGMA wal_checkpoint"), QStringLiteral("delete from peer_blob"),
