@@ -699,6 +699,41 @@ bool keepCopyOf(const QSqlDatabase &db, const QString &what, QString *kept, QStr
     return true;
 }
 
+namespace {
+
+// All a restore's checkpoint waits on the window's thread for another program's read to end.
+constexpr int kCheckpointWaitMs = 100;
+
+// The connection's busy timeout set to ms while this lives, then put back as it was.
+class ShortBusyTimeout {
+public:
+    ShortBusyTimeout(const QSqlDatabase &db, int ms) : m_handle(sqliteHandle(db))
+    {
+        if (!m_handle)
+            return;
+        sqlite3_stmt *s = nullptr;
+        // Read on the handle itself: not one of the statements run() counts and watches.
+        if (sqlite3_prepare_v2(m_handle, "PRAGMA busy_timeout", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            m_before = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+        if (m_before >= 0)
+            sqlite3_busy_timeout(m_handle, ms);
+    }
+    ~ShortBusyTimeout()
+    {
+        if (m_handle && m_before >= 0)
+            sqlite3_busy_timeout(m_handle, m_before);
+    }
+    ShortBusyTimeout(const ShortBusyTimeout &) = delete;
+    ShortBusyTimeout &operator=(const ShortBusyTimeout &) = delete;
+
+private:
+    sqlite3 *m_handle;
+    int m_before = -1;
+};
+
+} // namespace
+
 RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *keptCopy, QString *error,
                               const std::function<bool()> &reopen, const CopyProgress &progress)
 {
@@ -817,6 +852,9 @@ RestoreResult restoreDatabase(QSqlDatabase db, const QString &source, QString *k
     stopWatchingDatabaseFile(db);
     QString busy;
     try {
+        // The checkpoint waits out the busy timeout while the other program reads, and the window
+        // waits with it: a read of a moment is waited for, a longer one stops the restore.
+        const ShortBusyTimeout brief(db, kCheckpointWaitMs);
         QSqlQuery q = run(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const bool emptied = q.next() && q.value(0).toInt() == 0 && q.value(1).toLongLong() == q.value(2).toLongLong()
                              && sizeOf(dbPath + QStringLiteral("-wal")) == 0;

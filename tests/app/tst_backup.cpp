@@ -1339,7 +1339,8 @@ void TestBackup::restoreRefusesTheProgramsOwnFile()
 }
 
 // Another program's read keeps SQLite from copying the saves after it into the file and from
-// emptying the log: the log must not go, nor the file, and the restore stops before either.
+// emptying the log: the log must not go, nor the file, and the restore stops before either, soon
+// (the window waits for it), not after the connection's whole busy timeout.
 void TestBackup::restoreStopsWhileAnotherProgramReads()
 {
     TestEnv env;
@@ -1361,15 +1362,22 @@ void TestBackup::restoreStopsWhileAnotherProgramReads()
     };
     QCOMPARE(recharge(), 300.0); // confirmed after the other program's read began
 
+    qint64 stalled = 0;
     {
         // Were the file put in place, it would fail there all the same.
         RenameFails fails(live);
         env.dlg.answers << true << saved;
+        QElapsedTimer clock;
+        clock.start();
         MAIN->restoreItem->trigger();
+        stalled = clock.elapsed();
     }
     QCOMPARE(env.dlg.shown.last().text, QStringLiteral("恢复数据失败，请重试！!\n") + salon::kDatabaseInUseElsewhere);
+    // A small file throughout, its restore never hands the window back to the event loop.
+    QVERIFY2(stalled < 1500, qPrintable(QStringLiteral("the window waited %1 ms").arg(stalled)));
     QVERIFY(MAIN->isVisible());
     QVERIFY(DM1->isConnected());
+    QCOMPARE(env.scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), 5000);
     QVERIFY(keptCopies(env).isEmpty());
     const QString balance = QStringLiteral("select 卡内金额 || '/' || (select count(*) from 充值记录) from 会员信息");
     QCOMPARE(env.scalar(balance).toString(), QStringLiteral("300.0/1"));
