@@ -210,16 +210,6 @@ struct OwnCheckpoint {
     OwnCheckpoint &operator=(const OwnCheckpoint &) = delete;
 };
 
-// SQLite's automatic checkpoint (as its own default hook runs it, at 1,000 frames), counted.
-int autoCheckpoint(void *, sqlite3 *db, const char *name, int frames)
-{
-    if (frames >= 1000) {
-        OwnCheckpoint running;
-        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    }
-    return SQLITE_OK;
-}
-
 // Whether a checkpoint is running: one of the program's own, or another process's, which holds
 // SQLite's checkpoint lock, the byte after the index headers and the checkpoint information in -shm.
 bool checkpointRunning(int shmFd)
@@ -236,7 +226,11 @@ bool checkpointRunning(int shmFd)
 
 // ---- the watch of one file ----
 
-enum class State { Own, Replaced, WrittenOver, LogNotFollowed, LogGone };
+enum class State { Own, Replaced, WrittenOver, LogNotFollowed, LogGone, LogWrittenOver };
+
+// Whether reads stop too: a log or an index other programs changed or no longer share would give
+// wrong values, or none.
+bool readsStop(State s) { return s == State::LogGone || s == State::LogWrittenOver; }
 
 struct Watch {
     Watch() = default;
@@ -250,6 +244,7 @@ struct Watch {
     }
 
     QString path;
+    sqlite3 *handle = nullptr; // the connection's, for its checkpoints
     int fd = -1;    // the database file (held)
     int logFd = -1; // its log, as SQLite has it open (this watch's own copy)
     int shmFd = -1; // its -shm, as SQLite has it open (held)
@@ -342,13 +337,15 @@ void finishGeneration(Watch &w, const Record &now)
     const qint64 kept = stateOf(w.logFd).size;
     if (w.header.valid) {
         // The slot that ends the old log must still be there as it was: not written by the new log
-        // (a frame being written counts), and not cut off with the frames before it.
+        // (a frame being written counts), and not cut off.
         // A transaction that spills rewrites its frames in place, so the new log's proven frames may
         // stop before the last slot it wrote: it reaches as far as a slot carries its salts.
         const bool untouched = newer.valid && newer.salts == w.generation;
         const quint32 overwritten =
             untouched ? 0 : std::max(fresh.validFrames, lastFrameWithSalts(w.logFd, w.pageSize, now.salts)) + 1;
-        proven = stop > overwritten && kept >= 32 + qint64(stop - 1) * frameSize;
+        // A log that ends there proves nothing: another program's size limit cuts it at its first
+        // commit after a restart, frames not yet read included.
+        proven = stop > overwritten && kept >= 32 + qint64(stop) * frameSize;
     }
     // One restart raises the first salt by one; more than one since the last look left frames
     // unread. (A log that never held a frame gets new salts at its first frame. The header's
@@ -377,13 +374,38 @@ void finishGeneration(Watch &w, const Record &now)
     w.checksum[1] = w.header.valid ? fresh.checksum[1] : 0;
 }
 
+void decide(Watch &w, State state);
+
+// Whether the log holds what SQLite's record r says it does: SQLite writes a log's header before
+// any frame of it, and a commit's frames before the record that counts them, never cuts a log
+// below the frames of its current generation, and never counts fewer frames in one generation than
+// it did. Anything else is another program's bytes in the log or its index (the log cut to
+// nothing, an older copy of either put back).
+bool logHoldsRecord(const Watch &w, const Record &r)
+{
+    if (r.lastFrame == 0)
+        return true;
+    if (w.record.valid && w.record.salts == r.salts && r.lastFrame < w.record.lastFrame)
+        return false;
+    if (!w.header.valid || w.frames.size() < r.lastFrame)
+        return false;
+    const LogHeader now = readLogHeader(w.logFd);
+    if (!now.valid || now.salts != w.header.salts || now.checksum[0] != w.header.checksum[0]
+        || now.checksum[1] != w.header.checksum[1])
+        return false;
+    return stateOf(w.logFd).size >= 32 + qint64(w.frames.size()) * (24 + w.pageSize);
+}
+
+enum class Follow { Done, Changing, Broken };
+
 // Reads what SQLite wrote since the last look: new frames of the log, a new generation of it, and
-// how far its checkpoints went, and counts the frames they copied into the file's pages. False when
-// SQLite's record was changing under the reading (it is read again at the next look).
-bool follow(Watch &w)
+// how far its checkpoints went, and counts the frames they copied into the file's pages. Changing
+// when SQLite's record was changing under the reading (it is read again at the next look); Broken
+// when the log does not hold what the record says, which makes the file no longer the program's.
+Follow follow(Watch &w)
 {
     if (w.shmFd < 0 || w.logFd < 0)
-        return true;
+        return Follow::Done;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const Record before = readRecord(w.shmFd);
         if (!before.valid)
@@ -404,21 +426,27 @@ bool follow(Watch &w)
             w.checksum[0] = run.checksum[0];
             w.checksum[1] = run.checksum[1];
         }
+        const bool sound = logHoldsRecord(w, before);
         const Record after = readRecord(w.shmFd);
-        if (!(after == before) || after.lastFrame > w.frames.size())
+        if (!(after == before))
             continue;
+        if (!sound) {
+            if (w.state == State::Own)
+                decide(w, State::LogWrittenOver);
+            return Follow::Broken;
+        }
         w.record = after;
         if (w.known)
             proveCopies(w);
-        return true;
+        return Follow::Done;
     }
-    return false;
+    return Follow::Changing;
 }
 
 // Whether the file digested as d holds what SQLite can have put there. A checkpoint only ever copies
 // a frame of the log into the file, and cuts or extends it to a commit's size: each page of the
-// database holds its bytes from before the log, or those of one of its frames (a zero page where a
-// cut left none). An earlier version counts as other bytes only where a finished checkpoint copied
+// database holds its bytes from before the log, or those of one of its frames (a zero page where
+// the file was extended for a frame not yet copied). An earlier version counts as other bytes only where a finished checkpoint copied
 // a later one. Pages beyond the database's size are not the database's.
 bool holdsWhatItShould(const Watch &w, const FileDigest &d)
 {
@@ -440,7 +468,9 @@ bool holdsWhatItShould(const Watch &w, const FileDigest &d)
         const auto frames = framesOf.constFind(quint32(p));
         bool ok = copiedFrame == 0 && held == (p <= w.base.size() ? w.base[p - 1] : zero);
         if (!ok && frames != framesOf.cend()) {
-            ok = held == zero; // cut by a checkpoint, not yet written back
+            // A checkpoint extends the file before it copies: zeros until the page's latest frame
+            // is copied, never after.
+            ok = held == zero && frames->back() > copiedFrame;
             for (const quint32 f : *frames)
                 ok = ok || (f >= copiedFrame && w.frames[f - 1].hash == held);
         }
@@ -524,7 +554,10 @@ Reading readFile(Watch &w, bool decides)
             return Reading::Done;
         }
         // Nothing is decided while a checkpoint writes the file.
-        if (!follow(w) || checkpointRunning(w.shmFd))
+        const Follow followed = follow(w);
+        if (w.state != State::Own)
+            return Reading::Done;
+        if (followed != Follow::Done || checkpointRunning(w.shmFd))
             return Reading::Interrupted;
         before = snapshotOf(w);
     }
@@ -532,7 +565,10 @@ Reading readFile(Watch &w, bool decides)
     QMutexLocker lock(&watchMutex);
     if (w.state != State::Own)
         return Reading::Done;
-    if (!follow(w) || !(snapshotOf(w) == before) || !digest.isValid() || checkpointRunning(w.shmFd))
+    const Follow followed = follow(w);
+    if (w.state != State::Own)
+        return Reading::Done;
+    if (followed != Follow::Done || !(snapshotOf(w) == before) || !digest.isValid() || checkpointRunning(w.shmFd))
         return Reading::Interrupted;
     if (!w.known) {
         w.base = digest.pages;
@@ -620,7 +656,7 @@ void keepGoneFiles()
     {
         QMutexLocker lock(&watchMutex);
         for (auto it = watches.cbegin(); it != watches.cend(); ++it)
-            if ((it.value()->state == State::Replaced || it.value()->state == State::LogGone) && !it.value()->settleAsked) {
+            if ((it.value()->state == State::Replaced || readsStop(it.value()->state)) && !it.value()->settleAsked) {
                 it.value()->settleAsked = true;
                 gone << it.key();
             }
@@ -632,8 +668,12 @@ void keepGoneFiles()
         app,
         [gone] {
             for (const QString &name : gone)
-                if (QSqlDatabase::contains(name))
-                    checkFile(QSqlDatabase::database(name, false), false);
+                if (QSqlDatabase::contains(name)) {
+                    try {
+                        checkFile(QSqlDatabase::database(name, false), false);
+                    } catch (const SqlError &) { // told at the program's next statement
+                    }
+                }
         },
         Qt::QueuedConnection);
 }
@@ -728,6 +768,141 @@ WatchThread &watchThread()
 
 // ---- putting the program's saves where they can be found ----
 
+// Whether the file, its log and its index are the program's own as they are now, with nothing left
+// to read: the only state in which SQLite may copy the log into the file. Reads nothing of the
+// file. Under watchMutex.
+bool provenOwn(Watch &w)
+{
+    if (w.state != State::Own || !w.known || w.pageSize <= 0 || !pathNamesFile(w) || !logAtPath(w) || !indexAtPath(w))
+        return false;
+    return follow(w) == Follow::Done && w.state == State::Own && !needsReading(w);
+}
+
+// SQLite's automatic checkpoint (as its own default hook runs it, at 1,000 frames), counted, and
+// only into a file proven the program's own: until the watch has read a changed file again, the
+// log grows instead.
+int autoCheckpoint(void *, sqlite3 *db, const char *name, int frames)
+{
+    if (frames < 1000)
+        return SQLITE_OK;
+    bool proven = false;
+    {
+        QMutexLocker lock(&watchMutex);
+        for (const auto &w : std::as_const(watches))
+            if (w->handle == db) {
+                proven = provenOwn(*w);
+                break;
+            }
+    }
+    if (!proven) {
+        watchThread().wake();
+        return SQLITE_OK;
+    }
+    OwnCheckpoint running;
+    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+// Whether the file, read now, holds what the watch knows it should (for copying into it, or from it).
+bool fileHolds(Watch &w)
+{
+    const FileDigest d = digestOf(w.fd, w.pageSize);
+    QMutexLocker lock(&watchMutex);
+    return w.known && holdsWhatItShould(w, d);
+}
+
+// Whether another process has the database open through SQLite: each connection holds a read lock
+// on the byte of -shm after SQLite's locks (its "dead man switch"); the process's own do not show.
+bool otherConnection(int shmFd)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 120 + 8;
+    lock.l_len = 1;
+    return shmFd >= 0 && ::fcntl(shmFd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+// The page of frame slot (from 1) of the log open at logFd written into out at its place, when its
+// bytes are still those of f.
+bool copyFrame(int logFd, quint32 slot, const LogFrame &f, qint64 pageSize, int out)
+{
+    std::vector<char> frame(size_t(24 + pageSize));
+    const off_t at = off_t(32 + qint64(slot - 1) * (24 + pageSize));
+    if (::pread(logFd, frame.data(), frame.size(), at) != qint64(frame.size())
+        || hashOfPage(frame.data() + 24, pageSize) != f.hash)
+        return false;
+    return ::pwrite(out, frame.data() + 24, size_t(pageSize), off_t(qint64(f.page - 1) * pageSize)) == pageSize;
+}
+
+// The database as the file and the log SQLite has open make it, read through no index (another
+// program may have changed the one at the path): the file's bytes, held to what the watch knows,
+// with every committed frame of that log on top in order, then those another program went on
+// writing after them into the log now at the path; written beside the path for the owner alone.
+// Empty when the file or the log no longer holds what it did.
+QString keepFromOwnLog(Watch &w)
+{
+    if (w.logFd < 0 || w.pageSize <= 0 || !fileHolds(w))
+        return {};
+    const LogHeader header = readLogHeader(w.logFd);
+    LogRun own;
+    size_t known = 0;
+    {
+        QMutexLocker lock(&watchMutex);
+        known = w.frames.size();
+        if (header.valid && header.salts == w.generation) {
+            own = readLogFrames(w.logFd, header, 1, header.checksum);
+            // Every frame the watch read must still be there as it was.
+            for (size_t i = 0; i < known && i < own.frames.size(); ++i)
+                if (own.frames[i].hash != w.frames[i].hash || own.frames[i].page != w.frames[i].page)
+                    return {};
+        }
+    }
+    if (own.frames.size() < known)
+        return {};
+    // Frames another program added after the last commit, into a log of its own at the path.
+    const QString pathLog = w.path + QStringLiteral("-wal");
+    const int other = header.valid && !stateOf(pathLog).isSameFile(stateOf(w.logFd))
+                          ? ::open(QFile::encodeName(pathLog).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY)
+                          : -1;
+    const LogRun more = other >= 0 ? readLogFrames(other, header, quint32(own.frames.size()) + 1, own.checksum) : LogRun();
+
+    const QString kept = unusedName(w.path + QStringLiteral(".kept-") + timeSuffix());
+    const int out = ::open(QFile::encodeName(kept).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool whole = out >= 0;
+    const qint64 size = stateOf(w.fd).size;
+    std::vector<char> buffer(size_t(1) << 20);
+    for (qint64 at = 0; whole && at < size; at += qint64(buffer.size())) {
+        const size_t length = size_t(std::min<qint64>(qint64(buffer.size()), size - at));
+        whole = ::pread(w.fd, buffer.data(), length, off_t(at)) == qint64(length)
+                && ::write(out, buffer.data(), length) == qint64(length);
+    }
+    quint32 pages = 0;
+    for (size_t i = 0; whole && i < own.frames.size(); ++i) {
+        whole = copyFrame(w.logFd, quint32(i + 1), own.frames[i], w.pageSize, out);
+        pages = own.frames[i].commitPages ? own.frames[i].commitPages : pages;
+    }
+    for (size_t i = 0; whole && i < more.frames.size(); ++i) {
+        whole = copyFrame(other, quint32(own.frames.size() + i + 1), more.frames[i], w.pageSize, out);
+        pages = more.frames[i].commitPages ? more.frames[i].commitPages : pages;
+    }
+    if (other >= 0)
+        ::close(other);
+    if (whole && pages > 0)
+        whole = ::ftruncate(out, off_t(qint64(pages) * w.pageSize)) == 0;
+    if (whole)
+        whole = ::fsync(out) == 0;
+    if (out >= 0)
+        ::close(out);
+    whole = whole && syncPath(QFileInfo(kept).absolutePath());
+    if (!whole) {
+        QFile::remove(kept);
+        return {};
+    }
+    return kept;
+}
+
+
 // Once the log may hold pages of a file other than the one at the path, closing must not copy it
 // anywhere: SQLite's checkpoint at close would write it into whatever file is there then.
 void noCheckpointAtClose(const QSqlDatabase &db)
@@ -779,23 +954,25 @@ QString keepCopy(const QSqlDatabase &db, const QString &path)
     return whole ? kept : QString();
 }
 
-// A file the path no longer names: its log goes into it when it still has a name of its own;
-// otherwise it is first kept whole beside the path. False when that has to wait (a transaction, a
-// half-read list).
+// A file the path no longer names: its log goes into it when it still has a name of its own and
+// holds what it should; otherwise it is first kept whole beside the path. False when that has to
+// wait (a transaction, a half-read list).
 bool settleReplaced(const QSqlDatabase &db, Watch &w)
 {
     if (inTransaction(db)) // a copy read now would hold the transaction's unconfirmed rows too
         return false;
     const QString name = currentName(w.fd);
-    const QString kept = name.isEmpty() ? keepCopy(db, w.path) : QString();
-    if ((!name.isEmpty() || !kept.isEmpty()) && checkpointAll(db)) {
-        w.savedIn = name.isEmpty() ? kept : name;
+    const bool intoName = !name.isEmpty() && fileHolds(w);
+    const QString kept = intoName ? QString() : keepCopy(db, w.path);
+    // Without a name nobody reads the file any more: emptying the log into it harms nothing.
+    if ((intoName || (name.isEmpty() && !kept.isEmpty())) && checkpointAll(db)) {
+        w.savedIn = intoName ? name : kept;
         // Emptied into the file, the log set aside holds nothing any more.
         if (!w.logAside.isEmpty() && QFileInfo(w.logAside).size() == 0 && QFile::remove(w.logAside))
             w.logAside.clear();
         return true;
     }
-    if (!name.isEmpty())
+    if (intoName)
         return false;
     noCheckpointAtClose(db);
     w.savedIn = kept.isEmpty() ? w.logAside : kept;
@@ -807,9 +984,10 @@ bool settleReplaced(const QSqlDatabase &db, Watch &w)
 // - Only the index gone: the log at the path holds every save; whoever opens the file next reads
 //   it, so nothing is copied, and this connection's index, no longer shared, must copy nothing.
 // - The log gone, the index shared still: the log's frames are copied into the file through the
-//   connection, as long as the shared index is still about this log alone.
+//   connection, as long as the shared index is still about this log alone and the file holds
+//   what it should.
 // - Otherwise, or when that checkpoint stops short at a reader: the database is kept whole beside
-//   the path.
+//   the path, from the file and the log the program has open.
 bool settleLogGone(const QSqlDatabase &db, Watch &w)
 {
     if (inTransaction(db))
@@ -822,9 +1000,9 @@ bool settleLogGone(const QSqlDatabase &db, Watch &w)
     {
         // A frame another program wrote since, into a log of its own, could not be read here.
         QMutexLocker lock(&watchMutex);
-        ours = indexAtPath(w) && follow(w);
+        ours = indexAtPath(w) && follow(w) == Follow::Done;
     }
-    if (ours) {
+    if (ours && fileHolds(w)) {
         OwnCheckpoint running;
         QSqlQuery q(db);
         if (q.exec(QStringLiteral("PRAGMA wal_checkpoint")) && q.next() && q.value(0).toInt() == 0
@@ -833,7 +1011,25 @@ bool settleLogGone(const QSqlDatabase &db, Watch &w)
             return true;
         }
     }
-    w.savedIn = keepCopy(db, w.path);
+    w.savedIn = keepFromOwnLog(w);
+    return true;
+}
+
+// Other bytes in the log or its index: the saves are kept from the file and the log the program
+// has open while both still hold them; the file at the path names them when every frame of the
+// log was copied into it. Nothing at the path is touched.
+bool settleLogWrittenOver(Watch &w)
+{
+    w.savedIn = keepFromOwnLog(w);
+    if (w.savedIn.isEmpty()) {
+        bool copied = false;
+        {
+            QMutexLocker lock(&watchMutex);
+            copied = w.provenTo >= w.frames.size();
+        }
+        if (copied && fileHolds(w))
+            w.savedIn = w.path;
+    }
     return true;
 }
 
@@ -846,6 +1042,8 @@ DatabaseFileChange changeOf(State s)
         return DatabaseFileChange::WrittenOver;
     case State::LogNotFollowed:
         return DatabaseFileChange::LogNotFollowed;
+    case State::LogWrittenOver:
+        return DatabaseFileChange::LogWrittenOver;
     default:
         return DatabaseFileChange::Replaced;
     }
@@ -858,7 +1056,7 @@ std::shared_ptr<Watch> watchOf(const QSqlDatabase &db)
 }
 
 // Looks before a statement, dealing with a file that is no longer the program's on the connection's
-// own thread; throws for a write.
+// own thread; throws for a write, and for a read through a log or an index that cannot be trusted.
 void checkFile(const QSqlDatabase &db, bool writing)
 {
     const std::shared_ptr<Watch> w = watchOf(db);
@@ -882,13 +1080,15 @@ void checkFile(const QSqlDatabase &db, bool writing)
             w->noCheckpointSet.insert(db.connectionName());
         }
     }
-    if (state == State::Replaced || state == State::LogGone) {
+    if (state == State::Replaced || state == State::LogGone || state == State::LogWrittenOver) {
         // Outside the lock: a checkpoint may wait for readers on other threads.
         std::lock_guard one(verifyMutex);
         if (!w->settled)
-            w->settled = state == State::Replaced ? settleReplaced(db, *w) : settleLogGone(db, *w);
+            w->settled = state == State::Replaced ? settleReplaced(db, *w)
+                         : state == State::LogGone ? settleLogGone(db, *w)
+                                                   : settleLogWrittenOver(*w);
     }
-    if (writing) {
+    if (writing || readsStop(state)) {
         QString savedIn;
         {
             QMutexLocker lock(&watchMutex);
@@ -899,23 +1099,30 @@ void checkFile(const QSqlDatabase &db, bool writing)
 }
 
 // After the program's own write (a commit may end in a checkpoint into the file): the log holds
-// its saves, and what SQLite copied is followed.
+// its saves, and what SQLite copied is followed. A save whose log cannot be read back is refused:
+// it would not be there after a crash.
 void noteOwnWrite(const QSqlDatabase &db)
 {
     const std::shared_ptr<Watch> w = watchOf(db);
     if (!w)
         return;
-    QMutexLocker lock(&watchMutex);
-    if (w->state != State::Own)
-        return;
-    follow(*w);
-    w->ownGeneration = w->generation;
-    // Without a log (a file system SQLite keeps no shared memory on) the program's own commit
-    // writes the file itself: what it holds now is read again as the program's own.
-    if (w->logFd < 0 || w->shmFd < 0)
-        w->known = false;
-    if (needsReading(*w))
-        watchThread().wake();
+    {
+        QMutexLocker lock(&watchMutex);
+        if (w->state != State::Own)
+            return;
+        follow(*w);
+        if (w->state == State::Own) {
+            w->ownGeneration = w->generation;
+            // Without a log (a file system SQLite keeps no shared memory on) the program's own
+            // commit writes the file itself: what it holds now is read again as the program's own.
+            if (w->logFd < 0 || w->shmFd < 0)
+                w->known = false;
+            if (needsReading(*w))
+                watchThread().wake();
+            return;
+        }
+    }
+    checkFile(db, true);
 }
 
 } // namespace
@@ -933,8 +1140,12 @@ void watchDatabaseFile(const QSqlDatabase &db)
             w->pageSize = q.value(0).toLongLong();
         q.exec(QStringLiteral("select count(*) from sqlite_master"));
     }
-    if (h)
+    w->handle = h;
+    if (h) {
         sqlite3_wal_hook(h, &autoCheckpoint, nullptr);
+        // SQLite's checkpoint at the closing waits for a look that proves the file (releaseDatabaseFile).
+        sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
     // The file SQLite opened, not whatever the path names now.
     int own = sqliteDescriptor(h, SQLITE_FCNTL_FILE_POINTER);
     w->fd = own >= 0 ? heldCopy(own) : -1;
@@ -982,6 +1193,30 @@ void stopWatchingDatabaseFile(const QSqlDatabase &db)
 
 void checkDatabaseFile(const QSqlDatabase &db) { checkFile(db, true); }
 
+void releaseDatabaseFile(const QSqlDatabase &db)
+{
+    const std::shared_ptr<Watch> w = watchOf(db);
+    if (!w)
+        return;
+    try {
+        checkFile(db, true);
+    } catch (const SqlError &) {
+    }
+    {
+        QMutexLocker lock(&watchMutex);
+        if (provenOwn(*w)) {
+            if (sqlite3 *h = sqliteHandle(db))
+                sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        } else if (w->state == State::Own && !otherConnection(w->shmFd) && stateOf(w->logFd).size > 0) {
+            // Not proven, perhaps in the middle of being written over: the file is left as the
+            // other program leaves it, the saves in the log beside it. (With another SQLite
+            // program on the file the log is its too, and stays.)
+            moveLogAside(*w);
+        }
+    }
+    stopWatchingDatabaseFile(db);
+}
+
 void pauseWatchThread(bool paused) { watchThread().pause(paused); }
 
 void waitForFileDigest(const QSqlDatabase &db)
@@ -1007,6 +1242,9 @@ QString databaseFileMessage(DatabaseFileChange change, const QString &path, cons
         break;
     case DatabaseFileChange::WrittenOver:
         text = QStringLiteral("数据库文件“%1”已被其他程序改写，本次操作没有保存！\n").arg(file);
+        break;
+    case DatabaseFileChange::LogWrittenOver:
+        text = QStringLiteral("数据库文件“%1”的日志或其索引文件已被其他程序改写，本次操作没有保存！\n").arg(file);
         break;
     case DatabaseFileChange::LogRemoved:
         text = QStringLiteral("数据库文件“%1”的日志或其索引文件已被删除或移动，本次操作没有保存！\n").arg(file);

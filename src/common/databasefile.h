@@ -21,8 +21,15 @@
 //   message saying what happened and naming the file that holds the confirmed saves, before
 //   anything is written.
 // - The log and its index (-wal, -shm) must stay at the path, where every program sharing the file
-//   finds them. One that leaves it stops saves; the log's saves are copied into the file through
-//   the program's connection when its index is still shared, or the database is kept beside it.
+//   finds them. One that leaves it stops saves and reads; the log's saves are copied into the file
+//   through the program's connection when its index is still shared and the file proven, or the
+//   database is kept beside it, made from the file and the log the program has open.
+// - The log must hold what SQLite's record in the index says it does (its header, every frame the
+//   record counts, never fewer in one generation): other bytes in either (a log cut to nothing, an
+//   older copy put back) stop saves and reads, and a save whose log cannot be read back after its
+//   commit is refused. Nothing at the path is touched then.
+// - SQLite copies the log into the file (its automatic checkpoint, the one at the closing) only
+//   after a look that proved the file, the log and the index the program's own.
 // - No descriptor of the file or of its -shm is ever closed: closing one drops SQLite's locks.
 #pragma once
 #include <QSqlDatabase>
@@ -35,7 +42,8 @@ enum class DatabaseFileChange {
     Replaced,      // the path no longer names it
     WrittenOver,   // bytes SQLite did not copy are in it
     LogNotFollowed, // its log was started over by another program in a way that could not be followed
-    LogRemoved      // its log or the log's index (-wal, -shm) was deleted or moved under the program
+    LogRemoved,     // its log or the log's index (-wal, -shm) was deleted or moved under the program
+    LogWrittenOver  // bytes SQLite did not write are in its log or the log's index
 };
 
 // Starts watching the file db opened (right after the opening, in WAL mode); statements run with
@@ -46,6 +54,10 @@ void watchDatabaseFile(const QSqlDatabase &db);
 void stopWatchingDatabaseFile(const QSqlDatabase &db);
 // The look on its own: throws SqlError with the message below once db's file is not the program's.
 void checkDatabaseFile(const QSqlDatabase &db);
+// Ends the watch of db's file before the connection is closed. SQLite's checkpoint at the closing
+// runs only when this last look proved the file, its log and its index the program's own; a file
+// it could not prove (another program still writing it) is left as it is, its log set aside.
+void releaseDatabaseFile(const QSqlDatabase &db);
 // Waits until the watch has looked at db's file as it is now (for tests, which look at the file
 // from outside once the program has nothing more to do with it).
 void waitForFileDigest(const QSqlDatabase &db);

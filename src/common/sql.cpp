@@ -191,8 +191,12 @@ Transaction::~Transaction()
     if (m_open) {
         control(m_db, QStringLiteral("ROLLBACK"));
         --openTransactions()[m_db.connectionName()];
-        // A file found replaced inside the transaction gets its log settled now.
-        beforeStatement(m_db, false);
+        // A file found replaced inside the transaction gets its log settled now (a refusal of
+        // reads is told at the next statement).
+        try {
+            beforeStatement(m_db, false);
+        } catch (const SqlError &) {
+        }
     }
 }
 

@@ -60,7 +60,9 @@ private:
 };
 
 // Run around every statement of run() and every Transaction: before(db, writing) first (it throws
-// SqlError to refuse a write), afterOwnWrite(db) after a write outside a transaction or a commit.
+// SqlError to refuse a write, or a read that cannot be trusted), afterOwnWrite(db) after a write
+// outside a transaction or a commit (it throws SqlError when what was written cannot be read back:
+// the save is then not confirmed).
 // The watch over the database file sets them.
 struct StatementHooks {
     void (*before)(const QSqlDatabase &db, bool writing) = nullptr;

@@ -100,13 +100,9 @@ void TDM1::disconnect()
     if (QSqlDatabase::contains(m_connection)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-            // A file replaced or written over since the last statement is found before the
-            // closing, which would otherwise copy the log into whatever file is at the path now.
-            try {
-                salon::checkDatabaseFile(db);
-            } catch (const salon::SqlError &) {
-            }
-            salon::stopWatchingDatabaseFile(db);
+            // SQLite copies the log into the file at the closing only when a last look proves it
+            // the program's own, not into whatever file is at the path now.
+            salon::releaseDatabaseFile(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(m_connection);

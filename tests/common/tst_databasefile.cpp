@@ -198,6 +198,27 @@ QString refusalFirstLine(const QString &database, DatabaseFileChange change = Da
     return databaseFileMessage(change, database).section(QLatin1Char('\n'), 0, 0);
 }
 
+// The program started on a file that holds member 9001 (李四, 200) itself, with n recharges of 100
+// confirmed in its recharge window (so the log holds the recharges alone); null when one failed.
+Tchongzhi *startWithMemberInFile(TestEnv &env, int n)
+{
+    runOn(databasePath(), QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9001', '李四', 200, 'pw')"));
+    if (!env.start())
+        return nullptr;
+    auto *w = openRecharge();
+    for (int i = 0; w && i < n; ++i)
+        if (recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")) != QStringList{kAskPrintRecharge})
+            return nullptr;
+    return w;
+}
+
+// What a recharge shows once reads stop too: the card's look-up refused with the save's refusal,
+// and then the save, which has no card to save for.
+QStringList lookUpRefused(const QString &refusal) { return {refusal, QStringLiteral("信息不完整!")}; }
+
+// A command another program runs, as a person would type it; false when it failed.
+bool outside(const QString &program, const QStringList &args) { return QProcess::execute(program, args) == 0; }
+
 } // namespace
 
 class TestDatabaseFile : public QObject {
@@ -234,6 +255,13 @@ private slots:
     void restartOverASpilledTransactionNotTakenForFollowed();
     void logOrIndexRemovedLosesNothing_data();
     void logOrIndexRemovedLosesNothing();
+    void logOrIndexWrittenInPlaceStopsSaves_data();
+    void logOrIndexWrittenInPlaceStopsSaves();
+    void checkpointedPageZeroedOrCutRefused_data();
+    void checkpointedPageZeroedOrCutRefused();
+    void logCutBySizeLimitNeverWrittenOver();
+    void logRemovedThenWrittenKeepsEverySave();
+    void closingWhileAnotherProgramCopiesLeavesItsCopy();
 };
 
 void TestDatabaseFile::savesRefusedOnceTheFileIsGone_data()
@@ -1062,12 +1090,227 @@ void TestDatabaseFile::logOrIndexRemovedLosesNothing()
     else // the saves reach the file at once, without waiting for the next one
         QTRY_COMPARE_WITH_TIMEOUT(stateAfterCrash(env.path(QStringLiteral("backup"))), QStringLiteral("ok 李四:300.0/1/1"), 5000);
 
-    for (int i = 0; i < 2; ++i)
-        QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")),
-                 QStringList{databaseFileMessage(DatabaseFileChange::LogRemoved, database, database)});
+    // The card's look-up is refused as the save is: no value is read through such a log or index.
+    const QString refusal = databaseFileMessage(DatabaseFileChange::LogRemoved, database, database);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), lookUpRefused(refusal));
+        QVERIFY_THROWS_EXCEPTION(SqlError, env.exec(QStringLiteral("update 会员信息 set 卡内金额 = 卡内金额 + 100")));
+    }
     QCOMPARE(stateAfterCrash(env.path(QStringLiteral("backup"))), otherWrites ? QStringLiteral("ok 李四:300.0,赵六:50.0/1/1")
                                                                               : QStringLiteral("ok 李四:300.0/1/1"));
     QVERIFY(logsSetAside().isEmpty());
+}
+
+void TestDatabaseFile::logOrIndexWrittenInPlaceStopsSaves_data()
+{
+    QTest::addColumn<QStringList>("putBack"); // what of an older copy goes back (none: the log cut)
+    QTest::addColumn<QString>("after");       // the database at the path, after a crash as after the exit
+    QTest::newRow("log cut to nothing") << QStringList() << QStringLiteral("ok 李四:200.0/0/0");
+    QTest::newRow("older file and log put back") << QStringList{QString(), QStringLiteral("-wal")}
+                                                 << QStringLiteral("ok 李四:300.0/1/1");
+    QTest::newRow("older file, log and index put back")
+        << QStringList{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")} << QStringLiteral("ok 李四:300.0/1/1");
+    QTest::newRow("older index put back") << QStringList{QStringLiteral("-shm")} << QStringLiteral("ok 李四:500.0/3/3");
+}
+
+// Bytes written in place into the log or its index by a program that is not SQLite (the log cut to
+// nothing, a copy of the folder put back with cp): reads and saves stop before one goes into a log
+// that cannot be read back, so no save is confirmed that a crash would lose, the file at the path
+// opens after the exit as the other program left it, and the saves still in the program's own log
+// are kept beside it.
+void TestDatabaseFile::logOrIndexWrittenInPlaceStopsSaves()
+{
+    QFETCH(QStringList, putBack);
+    QFETCH(QString, after);
+    TestEnv env;
+    const QString database = databasePath();
+    const QString older = env.path(QStringLiteral("older.db"));
+    Tchongzhi *w = startWithMemberInFile(env, 1);
+    QVERIFY(w);
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QVERIFY(copyOutside(database + suffix, older + suffix));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    waitForFileDigest(DM1->db());
+
+    pauseWatchThread(true);
+    if (putBack.isEmpty())
+        QVERIFY(outside(QStringLiteral("truncate"), {QStringLiteral("-s"), QStringLiteral("0"), database + QStringLiteral("-wal")}));
+    for (const QString &suffix : putBack)
+        QVERIFY(copyOutside(older + suffix, database + suffix));
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    pauseWatchThread(false);
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts, lookUpRefused(texts[0]));
+    QVERIFY2(texts[0].startsWith(refusalFirstLine(database, DatabaseFileChange::LogWrittenOver)), qPrintable(texts[0]));
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), texts);
+    QVERIFY_THROWS_EXCEPTION(SqlError, env.exec(QStringLiteral("update 会员信息 set 卡内金额 = 卡内金额 + 100")));
+    QCOMPARE(stateAfterCrash(env.path(QStringLiteral("backup"))), after);
+    if (putBack == QStringList{QStringLiteral("-shm")}) {
+        // The log is whole: every save is kept from it, and named.
+        const QStringList kept = keptCopies();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(texts[0], databaseFileMessage(DatabaseFileChange::LogWrittenOver, database, kept.first()));
+        QCOMPARE(stateOf(kept.first()), after);
+    }
+    QVERIFY(logsSetAside().isEmpty());
+    env.stop();
+    QCOMPARE(stateOf(database), after);
+}
+
+void TestDatabaseFile::checkpointedPageZeroedOrCutRefused_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("page zeroed") << false;
+    QTest::newRow("file cut at the page") << true;
+}
+
+// After another program's checkpoint copied the program's save into the file, a program that is
+// not SQLite zeroes the page or cuts the file there: SQLite leaves a zero page only until it
+// copies the page's latest frame, so this is a write over the file. Saves stop, and the log set
+// aside holds the save together with the file as the checkpoint left it.
+void TestDatabaseFile::checkpointedPageZeroedOrCutRefused()
+{
+    QFETCH(bool, cut);
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithMemberInFile(env, 1);
+    QVERIFY(w);
+    const QString before = env.path(QStringLiteral("before.db"));
+    const QString checkpointed = env.path(QStringLiteral("checkpointed.db"));
+    QVERIFY(copyOutside(database, before));
+    QVERIFY(otherProgram(database, {QStringLiteral("PRAGMA wal_checkpoint")}));
+    QVERIFY(copyOutside(database, checkpointed));
+    waitForFileDigest(DM1->db());
+    FileDigest was, is;
+    was.pageSize = is.pageSize = 4096;
+    {
+        const QByteArray a = bytesOf(before), b = bytesOf(checkpointed);
+        for (qint64 at = 0; at < b.size(); at += 4096) {
+            was.pages.push_back(qHashBits(a.constData() + at, size_t(std::min<qint64>(4096, std::max<qint64>(0, a.size() - at)))));
+            is.pages.push_back(qHashBits(b.constData() + at, 4096));
+        }
+    }
+    const std::vector<qint64> changed = changedPages(was, is);
+    QVERIFY(!changed.empty());
+    const QString page = QString::number(changed.back());
+    if (cut)
+        QVERIFY(outside(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(changed.back() * 4096), database}));
+    else
+        QVERIFY(outside(QStringLiteral("dd"), {QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + database, QStringLiteral("bs=4096"),
+                                               QStringLiteral("seek=") + page, QStringLiteral("count=1"), QStringLiteral("conv=notrunc"),
+                                               QStringLiteral("status=none")}));
+
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith(refusalFirstLine(database, DatabaseFileChange::WrittenOver)), qPrintable(texts[0]));
+    const QStringList aside = logsSetAside();
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(texts[0].contains(QDir::toNativeSeparators(beside(aside.first()))));
+    env.stop();
+    QCOMPARE(stateWithLog(checkpointed, beside(aside.first()), env.path(QStringLiteral("backup"))), QStringLiteral("ok 李四:300.0/1/1"));
+}
+
+// Another program that keeps its log short (journal_size_limit) writes, checkpoints and writes
+// again while the program looks away: SQLite starts the log over and cuts it at that commit,
+// exactly where the program's reading of the old log ended. That end proves nothing (frames were
+// cut with it): the file, which only SQLite wrote, is never taken for one written over, and
+// nothing is set aside; every row of both is in the file at the end.
+void TestDatabaseFile::logCutBySizeLimitNeverWrittenOver()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithMemberInFile(env, 2);
+    QVERIFY(w);
+    waitForFileDigest(DM1->db());
+    const qint64 read = QFileInfo(database + QStringLiteral("-wal")).size();
+    QVERIFY(read > 32);
+    pauseWatchThread(true);
+    const bool staged = otherProgram(
+        database, {QStringLiteral("PRAGMA journal_size_limit=%1").arg(read),
+                   QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9002', '赵六', 50, 'pw')"),
+                   QStringLiteral("PRAGMA wal_checkpoint"),
+                   QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9003', '钱七', 70, 'pw')")});
+    const qint64 cutTo = QFileInfo(database + QStringLiteral("-wal")).size();
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    pauseWatchThread(false);
+    QVERIFY(staged);
+    QCOMPARE(cutTo, read);
+    const bool saved = texts == QStringList{kAskPrintRecharge};
+    if (!saved)
+        QCOMPARE(texts, QStringList{databaseFileMessage(DatabaseFileChange::LogNotFollowed, database)});
+    QVERIFY(logsSetAside().isEmpty());
+    env.stop();
+    QCOMPARE(valueIn(database, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(valueIn(database, QStringLiteral("select group_concat(会员姓名 || ':' || 卡内金额) from 会员信息")),
+             saved ? QStringLiteral("李四:500.0,赵六:50.0,钱七:70.0") : QStringLiteral("李四:400.0,赵六:50.0,钱七:70.0"));
+}
+
+// The log removed while the program is busy, its saves copied into the file by another program's
+// checkpoint, and another program writes before the program looks: SQLite starts a log of its own
+// at the path, which the shared index now counts. Nothing is read through that index: the program
+// keeps the database beside the path from the file and the log it has open, reads stop with the
+// same message as saves, and the file and the other program's log at the path hold every save and
+// the other program's row, also after a crash.
+void TestDatabaseFile::logRemovedThenWrittenKeepsEverySave()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    Tchongzhi *w = startWithMemberInFile(env, 10);
+    QVERIFY(w);
+    QVERIFY(otherProgram(database, {QStringLiteral("PRAGMA wal_checkpoint")}));
+    waitForFileDigest(DM1->db());
+    pauseWatchThread(true);
+    QVERIFY(QFile::remove(database + QStringLiteral("-wal")));
+    const bool wrote = otherProgram(database, {QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码) values ('9002', '赵六', 50, 'pw')")});
+    const QStringList texts = recharge(env, w, QStringLiteral("9001"), QStringLiteral("100"));
+    pauseWatchThread(false);
+    QVERIFY(wrote);
+    const QStringList kept = keptCopies();
+    QCOMPARE(kept.size(), 1);
+    const QString refusal = databaseFileMessage(DatabaseFileChange::LogRemoved, database, kept.first());
+    QCOMPARE(texts, lookUpRefused(refusal));
+    QVERIFY_THROWS_EXCEPTION(SqlError, env.scalar(QStringLiteral("select 卡内金额 from 会员信息")));
+    QCOMPARE(stateOf(kept.first()), QStringLiteral("ok 李四:1200.0/10/10"));
+    const QString all = QStringLiteral("ok 李四:1200.0,赵六:50.0/10/10");
+    QCOMPARE(stateAfterCrash(env.path(QStringLiteral("backup"))), all);
+    env.stop();
+    QCOMPARE(stateOf(database), all);
+}
+
+// The program closed while another program still copies an older copy over the file, slowly, and
+// something touches the file all the while: no reading at the closing is whole, so nothing proves
+// the file the program's own and SQLite copies nothing into it. The copy is left whole, and the log
+// set aside holds every confirmed save together with that copy.
+void TestDatabaseFile::closingWhileAnotherProgramCopiesLeavesItsCopy()
+{
+    TestEnv env;
+    const QString database = databasePath();
+    const QString older = env.path(QStringLiteral("older.db"));
+    Tchongzhi *w = startWithMemberInFile(env, 0);
+    QVERIFY(w);
+    QVERIFY(copyOutside(database, older));
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    QVERIFY(otherProgram(database, {QStringLiteral("PRAGMA wal_checkpoint")}));
+    QCOMPARE(recharge(env, w, QStringLiteral("9001"), QStringLiteral("100")), QStringList{kAskPrintRecharge});
+    waitForFileDigest(DM1->db());
+
+    QProcess copying;
+    copying.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    copying.start(QStringLiteral(SALON_PEER), {QStringLiteral("slowcopy"), older, database, QStringLiteral("50")});
+    while (!copying.canReadLine())
+        QVERIFY(copying.waitForReadyRead(30000));
+    QCOMPARE(copying.readLine().trimmed(), QByteArray("copying"));
+    {
+        Toucher touching(database);
+        env.stop();
+    }
+    QVERIFY(copying.waitForFinished(30000));
+    QCOMPARE(copying.readAllStandardOutput().trimmed(), QByteArray("copied"));
+    QVERIFY(bytesOf(database) == bytesOf(older));
+    const QStringList aside = logsSetAside();
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(stateWithLog(older, beside(aside.first()), env.path(QStringLiteral("backup"))), QStringLiteral("ok 李四:400.0/2/2"));
 }
 
 QTEST_MAIN(TestDatabaseFile)

@@ -40,6 +40,10 @@
 //   salon_peer lockholder FILE
 //     The process whose lock on SQLite's shared-lock bytes of FILE keeps a writer out, as another
 //     process sees it (F_GETLK); 0: none.
+//
+//   salon_peer slowcopy FROM TO MS
+//     cp on a slow disk: TO emptied and written with FROM's bytes in place, 4,096 at a time, MS
+//     milliseconds after each; "copying" once the first are written, "copied" at the end.
 #include "app/backup.h"
 #include "common/appfolder.h"
 #include "common/dates.h"
@@ -375,6 +379,32 @@ int lockHolder(const char *file)
     return 0;
 }
 
+int slowCopy(const char *from, const char *to, int ms)
+{
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    const int out = ::open(to, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (in < 0 || out < 0) {
+        std::perror(in < 0 ? from : to);
+        return 1;
+    }
+    char block[4096];
+    bool first = true;
+    for (ssize_t n; (n = ::read(in, block, sizeof block)) > 0;) {
+        if (::write(out, block, size_t(n)) != n) {
+            std::perror(to);
+            return 1;
+        }
+        if (first)
+            std::cout << "copying" << std::endl;
+        first = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    ::close(in);
+    ::close(out);
+    std::cout << "copied" << std::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -391,7 +421,10 @@ int main(int argc, char **argv)
         return holdTransaction(argv[2], "BEGIN; select count(*) from sqlite_master", "COMMIT");
     if (argc == 3 && std::string(argv[1]) == "lockholder")
         return lockHolder(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "slowcopy")
+        return slowCopy(argv[2], argv[3], std::atoi(argv[4]));
     std::fprintf(stderr, "usage: salon_peer sql FILE STATEMENT... | salon_peer commits FILE MS | salon_peer program DIR"
-                         " | salon_peer hold FILE | salon_peer reads FILE | salon_peer lockholder FILE\n");
+                         " | salon_peer hold FILE | salon_peer reads FILE | salon_peer lockholder FILE"
+                         " | salon_peer slowcopy FROM TO MS\n");
     return 2;
 }
