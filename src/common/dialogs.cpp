@@ -7,9 +7,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -81,6 +84,90 @@ private:
     QElapsedTimer m_clock;
 };
 
+// Type and icon from a file's name alone. Qt's own provider asks QMimeDatabase about every listed
+// file's contents, opening and closing it, and closing any descriptor of the database file or its
+// -shm drops SQLite's POSIX locks on it.
+class NameOnlyIcons final : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir())
+            return icon(Folder);
+        const QMimeType mime = byName(info);
+        const QIcon themed = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
+        return themed.isNull() ? icon(File) : themed;
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isRoot() || info.isDir())
+            return QFileIconProvider::type(info); // "Folder", "Drive": nothing read
+        const QMimeType mime = byName(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeType byName(const QFileInfo &info) const
+    {
+        return m_mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+    QMimeDatabase m_mimes;
+};
+
+// QFileDialog::getOpenFileName and getSaveFileName as they were, but always Qt's widget dialog (a
+// native one, GTK's in this process, reads files' contents too) with NameOnlyIcons in place before
+// the dialog looks at any file.
+QString runFileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                      QString *selectedFilter, bool save)
+{
+    // Where Qt's functions start: dir when it is a folder, else the folder of the file it names,
+    // offering that name, else the folder Qt remembers. The name is selected only once our provider
+    // is in: the constructor would look it up with Qt's own.
+    const QFileInfo start(dir);
+    QString folder, name;
+    if (!dir.isEmpty() && start.isDir()) {
+        folder = start.absoluteFilePath();
+    } else if (!dir.isEmpty()) {
+        name = start.fileName();
+        if (QFileInfo(start.absolutePath()).isDir())
+            folder = start.absolutePath();
+    }
+
+    NameOnlyIcons icons; // outlives the dialog
+    // The constructor already lists the folder (or the one Qt remembers), but the types are asked
+    // for as the listing comes through the event loop, by then of our provider. Native dialogs are
+    // off while it runs, or it would make the platform's dialog before any option can be set.
+    const bool nativeOff = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, folder, filter);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, nativeOff);
+    QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
+    if (save)
+        options |= QFileDialog::DontConfirmOverwrite;
+    dialog->setOptions(options);
+    dialog->setIconProvider(&icons);
+
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->selectFile(name);
+    if (save)
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog->selectNameFilter(*selectedFilter);
+    const int result = dialog->exec();
+    if (!dialog) // deleted with its parent meanwhile
+        return QString();
+    QString chosen;
+    if (result == QDialog::Accepted) {
+        if (selectedFilter)
+            *selectedFilter = dialog->selectedNameFilter();
+        chosen = dialog->selectedFiles().value(0);
+    }
+    delete dialog;
+    return chosen;
+}
+
 class QtDialogs final : public Dialogs {
 public:
     void message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon) override
@@ -113,13 +200,12 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &defaultName,
                          const QString &filter, QString *selectedFilter) override
     {
-        return QFileDialog::getSaveFileName(parent, caption, defaultName, filter, selectedFilter,
-                                            QFileDialog::DontConfirmOverwrite);
+        return runFileDialog(parent, caption, defaultName, filter, selectedFilter, true);
     }
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+        return runFileDialog(parent, caption, dir, filter, nullptr, false);
     }
     void preview(QWidget *parent, const PrintJob &job) override
     {
