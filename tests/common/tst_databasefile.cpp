@@ -127,12 +127,13 @@ Tchongzhi *startWithRecharges(TestEnv &env, int n)
 // backup tool or a careless script might: every reading the program makes meanwhile is interrupted.
 class Toucher {
 public:
-    explicit Toucher(const QString &file) : m_file(QFile::encodeName(file))
+    explicit Toucher(const QString &file, std::chrono::microseconds pause = std::chrono::milliseconds(1))
+        : m_file(QFile::encodeName(file))
     {
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, pause] {
             while (!m_stop) {
                 ::utimensat(AT_FDCWD, m_file.constData(), nullptr, 0);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(pause);
             }
         });
     }
@@ -1176,6 +1177,9 @@ void TestDatabaseFile::checkpointedPageZeroedOrCutRefused()
     const QString database = databasePath();
     Tchongzhi *w = startWithMemberInFile(env, 1);
     QVERIFY(w);
+    // A member whose address takes pages the file did not have: the save ends the file.
+    env.exec(QStringLiteral("insert into 会员信息(会员卡号, 会员姓名, 卡内金额, 密码, 地址) values ('9002', '王五', 0, 'pw', ?)"),
+             {QString(6000, QLatin1Char('x'))});
     const QString before = env.path(QStringLiteral("before.db"));
     const QString checkpointed = env.path(QStringLiteral("checkpointed.db"));
     QVERIFY(copyOutside(database, before));
@@ -1194,6 +1198,8 @@ void TestDatabaseFile::checkpointedPageZeroedOrCutRefused()
     const std::vector<qint64> changed = changedPages(was, is);
     QVERIFY(!changed.empty());
     const QString page = QString::number(changed.back());
+    // Cut by its last page alone, which the save wrote.
+    QCOMPARE(changed.back(), qint64(is.pages.size()) - 1);
     if (cut)
         QVERIFY(outside(QStringLiteral("truncate"), {QStringLiteral("-s"), QString::number(changed.back() * 4096), database}));
     else
@@ -1208,7 +1214,7 @@ void TestDatabaseFile::checkpointedPageZeroedOrCutRefused()
     QCOMPARE(aside.size(), 1);
     QVERIFY(texts[0].contains(QDir::toNativeSeparators(beside(aside.first()))));
     env.stop();
-    QCOMPARE(stateWithLog(checkpointed, beside(aside.first()), env.path(QStringLiteral("backup"))), QStringLiteral("ok 李四:300.0/1/1"));
+    QCOMPARE(stateWithLog(checkpointed, beside(aside.first()), env.path(QStringLiteral("backup"))), QStringLiteral("ok 李四:300.0,王五:0.0/1/1"));
 }
 
 // Another program that keeps its log short (journal_size_limit) writes, checkpoints and writes
@@ -1279,7 +1285,7 @@ void TestDatabaseFile::logRemovedThenWrittenKeepsEverySave()
 }
 
 // The program closed while another program still copies an older copy over the file, slowly, and
-// something touches the file all the while: no reading at the closing is whole, so nothing proves
+// something touches the file without pause all the while: no reading at the closing is whole, so nothing proves
 // the file the program's own and SQLite copies nothing into it. The copy is left whole, and the log
 // set aside holds every confirmed save together with that copy.
 void TestDatabaseFile::closingWhileAnotherProgramCopiesLeavesItsCopy()
@@ -1302,7 +1308,7 @@ void TestDatabaseFile::closingWhileAnotherProgramCopiesLeavesItsCopy()
         QVERIFY(copying.waitForReadyRead(30000));
     QCOMPARE(copying.readLine().trimmed(), QByteArray("copying"));
     {
-        Toucher touching(database);
+        Toucher touching(database, std::chrono::microseconds(0));
         env.stop();
     }
     QVERIFY(copying.waitForFinished(30000));
