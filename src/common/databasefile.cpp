@@ -1108,9 +1108,10 @@ void noteOwnWrite(const QSqlDatabase &db)
         return;
     {
         QMutexLocker lock(&watchMutex);
-        if (w->state != State::Own)
-            return;
-        follow(*w);
+        // The statement ran only while reads were allowed: a log found unreadable since (by this
+        // look, or by the automatic checkpoint's at the commit) refuses it.
+        if (w->state == State::Own)
+            follow(*w);
         if (w->state == State::Own) {
             w->ownGeneration = w->generation;
             // Without a log (a file system SQLite keeps no shared memory on) the program's own
@@ -1121,6 +1122,8 @@ void noteOwnWrite(const QSqlDatabase &db)
                 watchThread().wake();
             return;
         }
+        if (!readsStop(w->state))
+            return;
     }
     checkFile(db, true);
 }

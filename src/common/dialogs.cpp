@@ -8,6 +8,8 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -18,7 +20,9 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace salon {
@@ -148,6 +152,17 @@ QString runFileDialog(QWidget *parent, const QString &caption, const QString &di
         options |= QFileDialog::DontConfirmOverwrite;
     dialog->setOptions(options);
     dialog->setIconProvider(&icons);
+
+    // Wide enough that the size and the date show whole, on the smallest screen the shop uses.
+    if (const QScreen *screen = (parent ? parent->screen() : QGuiApplication::primaryScreen())) {
+        const QRect room = screen->availableGeometry();
+        dialog->resize(std::min(800, room.width() - 40), std::min(500, room.height() - 60));
+    }
+    if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < list->header()->count(); ++column)
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->selectFile(name);
