@@ -210,19 +210,21 @@ struct OwnCheckpoint {
     OwnCheckpoint &operator=(const OwnCheckpoint &) = delete;
 };
 
-// Whether a checkpoint is running: one of the program's own, or another process's, which holds
-// SQLite's checkpoint lock, the byte after the index headers and the checkpoint information in -shm.
-bool checkpointRunning(int shmFd)
+// Whether another process holds a lock on byte at of -shm (SQLite's locks sit from byte 120 on);
+// this process's own do not show.
+bool lockedElsewhere(int shmFd, off_t at)
 {
-    if (ownCheckpoints > 0)
-        return true;
     struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = 120 + 1;
+    lock.l_start = at;
     lock.l_len = 1;
     return shmFd >= 0 && ::fcntl(shmFd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
+
+// Whether a checkpoint is running: one of the program's own, or another process's, which holds
+// SQLite's checkpoint lock, the byte after the index headers and the checkpoint information in -shm.
+bool checkpointRunning(int shmFd) { return ownCheckpoints > 0 || lockedElsewhere(shmFd, 120 + 1); }
 
 // ---- the watch of one file ----
 
@@ -812,16 +814,8 @@ bool fileHolds(Watch &w)
 }
 
 // Whether another process has the database open through SQLite: each connection holds a read lock
-// on the byte of -shm after SQLite's locks (its "dead man switch"); the process's own do not show.
-bool otherConnection(int shmFd)
-{
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 120 + 8;
-    lock.l_len = 1;
-    return shmFd >= 0 && ::fcntl(shmFd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-}
+// on the byte of -shm after SQLite's eight locks (its "dead man switch").
+bool otherConnection(int shmFd) { return lockedElsewhere(shmFd, 120 + 8); }
 
 // The page of frame slot (from 1) of the log open at logFd written into out at its place, when its
 // bytes are still those of f.
@@ -901,7 +895,6 @@ QString keepFromOwnLog(Watch &w)
     }
     return kept;
 }
-
 
 // Once the log may hold pages of a file other than the one at the path, closing must not copy it
 // anywhere: SQLite's checkpoint at close would write it into whatever file is there then.
