@@ -833,10 +833,11 @@ bool copyFrame(int logFd, quint32 slot, const LogFrame &f, qint64 pageSize, int 
 // program may have changed the one at the path): the file's bytes, held to what the watch knows,
 // with every committed frame of that log on top in order, then those another program went on
 // writing after them into the log now at the path; written beside the path for the owner alone.
-// Empty when the file or the log no longer holds what it did.
+// Only for a file that holds what it should (fileHolds). Empty when the log no longer holds what
+// it did.
 QString keepFromOwnLog(Watch &w)
 {
-    if (w.logFd < 0 || w.pageSize <= 0 || !fileHolds(w))
+    if (w.logFd < 0 || w.pageSize <= 0)
         return {};
     const LogHeader header = readLogHeader(w.logFd);
     LogRun own;
@@ -995,7 +996,8 @@ bool settleLogGone(const QSqlDatabase &db, Watch &w)
         QMutexLocker lock(&watchMutex);
         ours = indexAtPath(w) && follow(w) == Follow::Done;
     }
-    if (ours && fileHolds(w)) {
+    const bool holds = fileHolds(w);
+    if (ours && holds) {
         OwnCheckpoint running;
         QSqlQuery q(db);
         if (q.exec(QStringLiteral("PRAGMA wal_checkpoint")) && q.next() && q.value(0).toInt() == 0
@@ -1004,7 +1006,7 @@ bool settleLogGone(const QSqlDatabase &db, Watch &w)
             return true;
         }
     }
-    w.savedIn = keepFromOwnLog(w);
+    w.savedIn = holds ? keepFromOwnLog(w) : QString();
     return true;
 }
 
@@ -1013,16 +1015,12 @@ bool settleLogGone(const QSqlDatabase &db, Watch &w)
 // log was copied into it. Nothing at the path is touched.
 bool settleLogWrittenOver(Watch &w)
 {
+    if (!fileHolds(w))
+        return true;
     w.savedIn = keepFromOwnLog(w);
-    if (w.savedIn.isEmpty()) {
-        bool copied = false;
-        {
-            QMutexLocker lock(&watchMutex);
-            copied = w.provenTo >= w.frames.size();
-        }
-        if (copied && fileHolds(w))
-            w.savedIn = w.path;
-    }
+    QMutexLocker lock(&watchMutex);
+    if (w.savedIn.isEmpty() && w.provenTo >= w.frames.size())
+        w.savedIn = w.path;
     return true;
 }
 
